@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "board/chesspiece.h"
+#include "board/move_word.h"
+#include "board/square.h"
+#include "search/search_line.h"
+#include "search/tie_break_random.h"
+
+constexpr int32_t PIECES_PER_SIDE = 16;
+constexpr uint32_t JAIL_SIZE = 32;
+constexpr uint32_t BEST_LINE_COUNT = 8;
+constexpr uint32_t DEFAULT_DEPTH = 4;
+// setMaxDepth keeps the depth within 1..MAX_DEPTH, so a line always fits MAX_LINE.
+constexpr uint32_t MAX_DEPTH = MAX_LINE - 1;
+
+// The engine object: the squares, both piece sets, the jail of captured pieces,
+// the search settings and the places where the search leaves its results.
+//
+// The front end drives it through the methods only. The state is public because
+// the tests and the reference search build positions and read results directly.
+class ChessBoard {
+public:
+    ChessBoard();
+    ~ChessBoard();
+    ChessBoard(const ChessBoard&) = delete;
+    ChessBoard& operator=(const ChessBoard&) = delete;
+
+    // Game set-up (chessboard.cpp).
+    void newGame();
+    void clearGame();
+
+    // Settings and results.
+    int32_t setPly(int32_t n);
+    uint32_t getMaxDepth() const { return m_maxDepth; }
+    void setMaxDepth(int32_t n);
+    int32_t setLogFile(FILE* stream);
+    bool isGameOver() const { return m_gameOver; }
+    const char* getMoveText() const { return m_moveText; }
+
+    int32_t allocBestLines(uint32_t count);
+    void resetBestLines();
+
+    // Making and taking back moves (chessboard_moves.cpp).
+    int32_t forwardMove(MoveWord& move, bool& kingCaptured);
+    int32_t reverseMove(MoveWord& move);
+    int32_t userMove(const char* text);
+    void logMoveError(int32_t code) const;
+
+    // The board diagram (chessboard_display.cpp).
+    int32_t printBoard(FILE* stream) const;
+
+    // The engine's own move (search/think.cpp, search/search.cpp).
+    int32_t think();
+    // As think, with the tie-break draws seeded by the caller, so a search repeats.
+    int32_t thinkSeeded(uint32_t seed);
+    int32_t search(bool& kingCaptured);
+
+    ChessPiece* m_board[SQUARE_COUNT] = {};
+    ChessPiece* m_whitePieces = nullptr;
+    ChessPiece* m_blackPieces = nullptr;
+    ChessPiece* m_jail[JAIL_SIZE] = {};
+    int32_t m_dimension = BOARD_EDGE;
+    uint32_t m_maxDepth = DEFAULT_DEPTH;
+    uint32_t m_searchPly = 0;
+    int32_t m_gamePly = 0;
+    bool m_whiteToMove = true;
+    // 64 bits wide: a deep exhaustive search generates more than 2^31 moves.
+    int64_t m_movesConsidered = 0;
+    char m_moveText[8] = {};
+    FILE* m_log = stdout;
+    bool m_gameOver = false;
+    int32_t m_moveSerial = 0;
+    MoveWord m_pvMoves[MAX_LINE] = {};
+    int32_t m_pvScores[MAX_LINE] = {};
+    uint32_t m_nBestLines = 0;
+    SearchLine** m_bestLines = nullptr;
+    TieBreakRandom m_random;
+
+private:
+    void releaseBestLines();
+    uint32_t lowestFreeJailSlot() const;
+    void writeThinking() const;
+    int32_t material() const;
+    void updateBestLines(MoveWord move, int32_t staticScore, int32_t value);
+};

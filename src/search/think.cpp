@@ -1,0 +1,50 @@
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "board/chessboard.h"
+#include "board/move_text.h"
+
+int32_t ChessBoard::think() {
+    // Calls within the same second draw the same tie-breaks.
+    return thinkSeeded(static_cast<uint32_t>(std::time(nullptr)));
+}
+
+int32_t ChessBoard::thinkSeeded(uint32_t seed) {
+    m_random.seed(seed);
+    m_gameOver = false;
+    m_searchPly = 0;
+    m_movesConsidered = 0;
+    m_whiteToMove = m_gamePly % 2 == 0;
+    resetBestLines();
+
+    bool kingCaptured = false;
+    MoveWord best = static_cast<MoveWord>(search(kingCaptured));
+    if (!m_gameOver) {
+        forwardMove(best, kingCaptured);
+        // The text is at most six characters, so it fits with its terminator.
+        const char* text = moveToText(best, false);
+        std::memset(m_moveText, 0, sizeof m_moveText);
+        std::memcpy(m_moveText, text, std::min(std::strlen(text), sizeof m_moveText - 1));
+    }
+    if (m_log) writeThinking();
+    return 1;
+}
+
+// The count of generated moves, then the best lines, best first: the root value,
+// and for every ply the static score and the move, captures marked.
+void ChessBoard::writeThinking() const {
+    std::fprintf(m_log, "%" PRId64 " moves considered\n", m_movesConsidered);
+    for (uint32_t i = 0; i < m_nBestLines; ++i) {
+        const SearchLine& line = *m_bestLines[i];
+        std::fprintf(m_log, "[%5d ] ", line.score);
+        for (uint32_t j = 0; j < line.length; ++j) {
+            std::fprintf(m_log, "%5d ", line.scores[j]);
+            std::fprintf(m_log, "%-5s ", moveToText(line.moves[j], true));
+        }
+        std::fputs("\n", m_log);
+        std::fflush(m_log);
+    }
+}
