@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include "search_fixture.h"
+
+namespace {
+
+using namespace search_test;
+
+struct InitialCount {
+    uint32_t depth;
+    int64_t considered;
+};
+
+// Every generated destination of every node counts, refused and dropped moves
+// included; from the initial position the figures grow with the tree.
+constexpr InitialCount INITIAL_COUNTS[] = {{1, 20}, {2, 420}, {3, 9322}, {4, 207064}};
+
+class InitialPositionCount : public testing::TestWithParam<InitialCount> {};
+
+TEST_P(InitialPositionCount, MatchesTheFullTreeWalk) {
+    const InitialCount expected = GetParam();
+    ChessBoard board;
+    board.setLogFile(nullptr);
+    board.newGame();
+    const int64_t walked = countGenerated(board, expected.depth, true);
+
+    prepare(board, true, expected.depth);
+    board.thinkSeeded(1);
+
+    EXPECT_EQ(walked, expected.considered);
+    EXPECT_EQ(board.m_movesConsidered, expected.considered);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, InitialPositionCount, testing::ValuesIn(INITIAL_COUNTS),
+                         [](const testing::TestParamInfo<InitialCount>& info) {
+                             return "Depth" + std::to_string(info.param.depth);
+                         });
+
+struct WalkCase {
+    const char* name;
+    bool mirror;
+    uint32_t depth;
+};
+
+constexpr WalkCase SPECIAL_WALKS[] = {
+    {"WhiteToMove", false, 3},
+    {"BlackToMove", true, 3},
+    {"WhiteDeeper", false, 4},
+};
+
+class SpecialMovesCount : public testing::TestWithParam<WalkCase> {};
+
+TEST_P(SpecialMovesCount, MatchesTheFullTreeWalk) {
+    const WalkCase& c = GetParam();
+    const bool white = !c.mirror;
+    ChessBoard board;
+    board.setLogFile(nullptr);
+    setUp(board, c.mirror ? mirrored(SPECIAL_MOVES) : SPECIAL_MOVES);
+    const int64_t walked = countGenerated(board, c.depth, white);
+
+    prepare(board, white, c.depth);
+    board.thinkSeeded(7);
+
+    EXPECT_GT(walked, 0);
+    EXPECT_EQ(board.m_movesConsidered, walked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, SpecialMovesCount, testing::ValuesIn(SPECIAL_WALKS),
+                         [](const testing::TestParamInfo<WalkCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// After 1. e4 the engine plays Black: the walk starts with Black's pawns.
+TEST(MoveCount, BlackToMoveAfterAnOpeningMove) {
+    ChessBoard board;
+    board.setLogFile(nullptr);
+    board.newGame();
+    ASSERT_EQ(board.userMove("e2e4"), MOVE_OK);
+    const int64_t walked = countGenerated(board, 3, false);
+
+    prepare(board, false, 3);
+    board.thinkSeeded(3);
+
+    EXPECT_EQ(board.m_movesConsidered, walked);
+}
+
+// The count restarts with every search instead of adding up over a game.
+TEST(MoveCount, RestartsWithEverySearch) {
+    ChessBoard board;
+    board.setLogFile(nullptr);
+    board.newGame();
+    prepare(board, true, 2);
+    board.thinkSeeded(5);
+    ASSERT_EQ(board.m_movesConsidered, 420);
+
+    const int64_t walked = countGenerated(board, 2, false);
+    prepare(board, false, 2);
+    board.thinkSeeded(5);
+    EXPECT_EQ(board.m_movesConsidered, walked);
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "search_fixture.h"
+
+namespace {
+
+using namespace search_test;
+
+struct NoMoveCase {
+    const char* name;
+    Position position;  // White to move
+    uint32_t depth;
+};
+
+// Either White has nothing to move, or every move of the king walks into a capture.
+const NoMoveCase NO_MOVE_CASES[] = {
+    {"NoWhitePieces", {{piece_id::BLACK_KING, "h8"}, {piece_id::BLACK_ROOK, "a8"}}, 1},
+    {"NoWhitePiecesDeeper", {{piece_id::BLACK_KING, "h8"}, {piece_id::BLACK_ROOK, "a8"}}, 3},
+    {"StalematedKing",
+     {{piece_id::WHITE_KING, "a1"}, {piece_id::BLACK_QUEEN, "b3"}, {piece_id::BLACK_KING, "h8"}},
+     2},
+    {"StalematedKingDeeper",
+     {{piece_id::WHITE_KING, "a1"}, {piece_id::BLACK_QUEEN, "b3"}, {piece_id::BLACK_KING, "h8"}},
+     3},
+    {"MatedKing",
+     {{piece_id::WHITE_KING, "h1"},
+      {piece_id::WHITE_PAWN, "g2"},
+      {piece_id::WHITE_PAWN, "h2"},
+      {piece_id::BLACK_ROOK, "a1"},
+      {piece_id::BLACK_KING, "h8"},
+      {piece_id::BLACK_PAWN, "g3"}},
+     2},
+};
+
+std::string expectedNoMoveOutput(int64_t considered) {
+    std::string text = std::to_string(considered) + " moves considered\n";
+    for (uint32_t i = 0; i < BEST_LINE_COUNT; ++i)
+        text += EMPTY_RECORD_TEXT;
+    return text;
+}
+
+class NoMove : public testing::TestWithParam<NoMoveCase> {
+  protected:
+    // Searches the case's position; `board` may carry an earlier engine move.
+    void searchWithoutMove(ChessBoard& board, bool white) {
+        const NoMoveCase& c = GetParam();
+        setUp(board, white ? c.position : mirrored(c.position));
+        const int64_t walked = countGenerated(board, c.depth, white);
+        const std::string before = describeState(board);
+        char textBefore[sizeof board.m_moveText];
+        std::memcpy(textBefore, board.m_moveText, sizeof textBefore);
+
+        LogCapture log;
+        board.setLogFile(log.stream());
+        prepare(board, white, c.depth);
+        EXPECT_EQ(board.thinkSeeded(9), 1);
+
+        EXPECT_TRUE(board.isGameOver());
+        EXPECT_EQ(describeState(board), before);
+        EXPECT_EQ(std::memcmp(board.m_moveText, textBefore, sizeof textBefore), 0);
+        EXPECT_EQ(log.text(), expectedNoMoveOutput(walked));
+        EXPECT_EQ(filledLines(board), 0u);
+        board.setLogFile(nullptr);
+    }
+};
+
+TEST_P(NoMove, BeforeAnyEngineMoveLeavesTheTextEmpty) {
+    for (const bool white : {true, false}) {
+        SCOPED_TRACE(white ? "White" : "Black");
+        ChessBoard board;
+        searchWithoutMove(board, white);
+        EXPECT_STREQ(board.getMoveText(), "");
+    }
+}
+
+TEST_P(NoMove, KeepsTheTextOfTheEarlierMove) {
+    for (const bool white : {true, false}) {
+        SCOPED_TRACE(white ? "White" : "Black");
+        ChessBoard board;
+        board.setLogFile(nullptr);
+        board.newGame();
+        prepare(board, true, 1);
+        board.thinkSeeded(4);
+        ASSERT_FALSE(board.isGameOver());
+        const std::string earlier = board.getMoveText();
+        ASSERT_EQ(earlier.size(), 4u);
+
+        searchWithoutMove(board, white);
+        EXPECT_EQ(board.getMoveText(), earlier);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, NoMove, testing::ValuesIn(NO_MOVE_CASES),
+                         [](const testing::TestParamInfo<NoMoveCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "search_fixture.h"
+
+namespace {
+
+using namespace search_test;
+
+// Sets up the position a case searches from, the same way on every board.
+using SetUp = void (*)(ChessBoard& board);
+
+void specialMoves(ChessBoard& board) {
+    setUp(board, SPECIAL_MOVES);
+}
+void specialMovesMirrored(ChessBoard& board) {
+    setUp(board, mirrored(SPECIAL_MOVES));
+}
+
+// A game under way: histories deeper than one entry, pieces in the jail.
+void openingWithCaptures(ChessBoard& board) {
+    board.newGame();
+    for (const char* move : {"e2e4", "d7d5", "e4d5", "d8d5", "b1c3", "d5a5"}) {
+        ASSERT_EQ(board.userMove(move), MOVE_OK) << move;
+    }
+}
+
+struct RestoreCase {
+    const char* name;
+    SetUp setUpPosition;
+    bool whiteToMove;
+    uint32_t depth;
+};
+
+constexpr RestoreCase RESTORE_CASES[] = {
+    {"SpecialMovesDepth1", specialMoves, true, 1},
+    {"SpecialMovesDepth3", specialMoves, true, 3},
+    {"SpecialMovesBlackDepth3", specialMovesMirrored, false, 3},
+    {"SpecialMovesDepth4", specialMoves, true, 4},
+    {"OpeningWithCapturesDepth3", openingWithCaptures, true, 3},
+};
+
+class SearchRestores : public testing::TestWithParam<RestoreCase> {};
+
+TEST_P(SearchRestores, SearchLeavesEverythingAsItFoundIt) {
+    const RestoreCase& c = GetParam();
+    ChessBoard board;
+    board.setLogFile(nullptr);
+    c.setUpPosition(board);
+    prepare(board, c.whiteToMove, c.depth);
+    board.m_whiteToMove = c.whiteToMove;
+    board.resetBestLines();
+    const std::string before = describeState(board);
+
+    bool kingCaptured = false;
+    const MoveWord chosen = static_cast<MoveWord>(board.search(kingCaptured));
+
+    EXPECT_NE(chosen, 0u);
+    EXPECT_FALSE(board.isGameOver());
+    EXPECT_EQ(describeState(board), before);
+}
+
+// think makes exactly one move on top of the untouched position: the same board
+// as one where that move arrives as text.
+TEST_P(SearchRestores, ThinkAddsOnlyItsOwnMove) {
+    const RestoreCase& c = GetParam();
+    ChessBoard engine;
+    engine.setLogFile(nullptr);
+    c.setUpPosition(engine);
+    prepare(engine, c.whiteToMove, c.depth);
+    const int32_t serialBefore = engine.m_moveSerial;
+    engine.thinkSeeded(23);
+    ASSERT_FALSE(engine.isGameOver());
+
+    ChessBoard twin;
+    twin.setLogFile(nullptr);
+    c.setUpPosition(twin);
+    ASSERT_EQ(twin.userMove(engine.getMoveText()), MOVE_OK) << engine.getMoveText();
+
+    EXPECT_EQ(engine.m_moveSerial, serialBefore + 1);
+    EXPECT_EQ(engine.m_searchPly, 0u);
+    EXPECT_EQ(describeState(engine), describeState(twin));
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, SearchRestores, testing::ValuesIn(RESTORE_CASES),
+                         [](const testing::TestParamInfo<RestoreCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
