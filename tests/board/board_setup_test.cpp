@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "board/chessboard.h"
+
+namespace {
+
+struct StartPiece {
+    int32_t index;
+    int32_t whiteId;
+    Square whiteSquare;
+    int32_t blackId;
+    Square blackSquare;
+};
+
+// The search visits a side's pieces in set order, so the order is behaviour.
+// Black index k stands on 63 - k, with king and queen swapped against White.
+const StartPiece START_PIECES[] = {
+    {0, 4, 0, 10, 63},  {1, 2, 1, 8, 62},   {2, 3, 2, 9, 61},   {3, 5, 3, 12, 60},
+    {4, 6, 4, 11, 59},  {5, 3, 5, 9, 58},   {6, 2, 6, 8, 57},   {7, 4, 7, 10, 56},
+    {8, 1, 8, 7, 55},   {9, 1, 9, 7, 54},   {10, 1, 10, 7, 53}, {11, 1, 11, 7, 52},
+    {12, 1, 12, 7, 51}, {13, 1, 13, 7, 50}, {14, 1, 14, 7, 49}, {15, 1, 15, 7, 48},
+};
+
+void expectStartPiece(const ChessBoard& board, const ChessPiece& piece, int32_t id, Square square) {
+    EXPECT_EQ(board.m_board[square], &piece);
+    EXPECT_EQ(piece.m_type, id);
+    EXPECT_EQ(piece.m_curPos, square);
+    EXPECT_EQ(piece.m_nMoves, 0);
+    EXPECT_EQ(piece.m_pos[0], square);
+    EXPECT_EQ(piece.m_serial[0], 0);
+    EXPECT_TRUE(piece.m_alive);
+    EXPECT_EQ(piece.m_pDimension, &board.m_dimension);
+}
+
+void expectInitialPosition(const ChessBoard& board) {
+    ASSERT_NE(board.m_whitePieces, nullptr);
+    ASSERT_NE(board.m_blackPieces, nullptr);
+    for (const StartPiece& start : START_PIECES) {
+        SCOPED_TRACE(testing::Message() << "set index " << start.index);
+        expectStartPiece(board, board.m_whitePieces[start.index], start.whiteId, start.whiteSquare);
+        expectStartPiece(board, board.m_blackPieces[start.index], start.blackId, start.blackSquare);
+        EXPECT_EQ(start.blackSquare, 63 - start.index);
+    }
+    for (Square square = 16; square < 48; ++square)
+        EXPECT_EQ(board.m_board[square], nullptr);
+    for (const ChessPiece* slot : board.m_jail)
+        EXPECT_EQ(slot, nullptr);
+}
+
+void expectNoGame(const ChessBoard& board) {
+    EXPECT_EQ(board.m_whitePieces, nullptr);
+    EXPECT_EQ(board.m_blackPieces, nullptr);
+    for (const ChessPiece* square : board.m_board)
+        EXPECT_EQ(square, nullptr);
+    for (const ChessPiece* slot : board.m_jail)
+        EXPECT_EQ(slot, nullptr);
+}
+
+TEST(ChessBoardConstruction, StartsWithoutPiecesAndWithDefaultSettings) {
+    const ChessBoard board;
+    expectNoGame(board);
+    EXPECT_EQ(board.getMaxDepth(), 4u);
+    EXPECT_FALSE(board.isGameOver());
+    EXPECT_EQ(board.m_log, stdout);
+    EXPECT_EQ(board.m_dimension, 8);
+    EXPECT_EQ(board.m_searchPly, 0u);
+    EXPECT_EQ(board.m_gamePly, 0);
+    EXPECT_TRUE(board.m_whiteToMove);
+    EXPECT_EQ(board.m_movesConsidered, 0);
+    EXPECT_EQ(board.m_moveSerial, 0);
+    EXPECT_STREQ(board.getMoveText(), "");
+    for (uint32_t ply = 0; ply < MAX_LINE; ++ply) {
+        EXPECT_EQ(board.m_pvMoves[ply], 0u);
+        EXPECT_EQ(board.m_pvScores[ply], 0);
+    }
+}
+
+TEST(ChessBoardConstruction, HasEightResetBestLines) {
+    const ChessBoard board;
+    ASSERT_EQ(board.m_nBestLines, 8u);
+    ASSERT_NE(board.m_bestLines, nullptr);
+    for (uint32_t i = 0; i < board.m_nBestLines; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(board.m_bestLines[i], nullptr);
+        EXPECT_EQ(board.m_bestLines[i]->score, static_cast<int32_t>(0x80000001u));
+        EXPECT_EQ(board.m_bestLines[i]->length, 0u);
+        for (uint32_t j = 0; j < i; ++j)
+            EXPECT_NE(board.m_bestLines[i], board.m_bestLines[j]);
+    }
+}
+
+// The search leaves its lines in the records; a reset empties them by score and
+// length alone.
+TEST(BestLines, ResetEmptiesEveryRecordButKeepsItsArrays) {
+    ChessBoard board;
+    for (uint32_t i = 0; i < board.m_nBestLines; ++i) {
+        board.m_bestLines[i]->score = 100 + static_cast<int32_t>(i);
+        board.m_bestLines[i]->length = 3;
+        board.m_bestLines[i]->moves[0] = 0x1C0C0000u;
+        board.m_bestLines[i]->scores[0] = 7;
+    }
+    board.resetBestLines();
+    for (uint32_t i = 0; i < board.m_nBestLines; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(board.m_bestLines[i]->score, static_cast<int32_t>(0x80000001u));
+        EXPECT_EQ(board.m_bestLines[i]->length, 0u);
+        EXPECT_EQ(board.m_bestLines[i]->moves[0], 0x1C0C0000u);
+        EXPECT_EQ(board.m_bestLines[i]->scores[0], 7);
+    }
+}
+
+TEST(BestLines, AllocatingTheCountInForceChangesNothing) {
+    ChessBoard board;
+    SearchLine** const lines = board.m_bestLines;
+    board.m_bestLines[0]->score = 5;
+    EXPECT_EQ(board.allocBestLines(8), 1);
+    EXPECT_EQ(board.m_bestLines, lines);
+    EXPECT_EQ(board.m_nBestLines, 8u);
+    EXPECT_EQ(board.m_bestLines[0]->score, 5);
+}
+
+TEST(NewGame, SetsUpEveryPieceOfBothSetsInOrder) {
+    ChessBoard board;
+    board.newGame();
+    expectInitialPosition(board);
+}
+
+TEST(NewGame, AgainAfterPlayGivesFreshRecords) {
+    ChessBoard board;
+    board.setLogFile(nullptr);
+    board.newGame();
+    // A few moves with a capture, so histories grow and the jail holds a pawn.
+    for (const char* move : {"e2e4", "d7d5", "e4d5", "g8f6"})
+        ASSERT_EQ(board.userMove(move), 1);
+    ASSERT_NE(board.m_jail[0], nullptr);
+    board.setMaxDepth(6);
+    board.setPly(4);
+    const int32_t serial = board.m_moveSerial;
+
+    board.newGame();
+    expectInitialPosition(board);
+    // The settings are not part of a game.
+    EXPECT_EQ(board.getMaxDepth(), 6u);
+    EXPECT_EQ(board.m_log, nullptr);
+    EXPECT_EQ(board.m_gamePly, 4);
+    EXPECT_EQ(board.m_moveSerial, serial);
+}
+
+TEST(ClearGame, ReleasesBothSetsAndEmptiesSquaresAndJail) {
+    ChessBoard board;
+    board.setLogFile(nullptr);
+    board.newGame();
+    ASSERT_EQ(board.userMove("e2e4"), 1);
+    ASSERT_EQ(board.userMove("d7d5"), 1);
+    ASSERT_EQ(board.userMove("e4d5"), 1);
+    board.setMaxDepth(7);
+
+    board.clearGame();
+    expectNoGame(board);
+    EXPECT_EQ(board.getMaxDepth(), 7u);
+    EXPECT_EQ(board.m_nBestLines, 8u);
+}
+
+TEST(ClearGame, OnABoardWithoutPiecesIsHarmless) {
+    ChessBoard board;
+    board.clearGame();
+    board.clearGame();
+    expectNoGame(board);
+    board.newGame();
+    expectInitialPosition(board);
+}
+
+}  // namespace
