@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdio>
+
+#include "board/chessboard.h"
+
+// The one engine object: built before main runs and destroyed at process exit.
+extern ChessBoard g_board;
+
+// The protocol log, or null when it could not be opened (or is already closed).
+extern FILE* g_logFile;
+
+constexpr const char* LOG_FILE_NAME = "log.txt";
+
+// Replaces any earlier log in the working directory; a failure leaves no log.
+void openLog();
+
+// Closes the log once. The engine is told first, so it never writes to a closed stream.
+void closeLog();

@@ -1,0 +1,48 @@
+#include <cstdio>
+
+#include "frontend/command_line.h"
+#include "frontend/console_mode.h"
+#include "frontend/globals.h"
+#include "frontend/protocol_limits.h"
+#include "frontend/self_play.h"
+#include "frontend/xboard_handler.h"
+
+namespace {
+
+constexpr int EXIT_NO_LINE_BUFFERING = 0;
+constexpr int EXIT_LOOP_ENDED = 1;
+
+bool setLineBuffered(FILE* stream) {
+    return std::setvbuf(stream, nullptr, _IOLBF, STDIO_BUFFER_SIZE) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    printBanner();
+    StartupOptions options;
+    if (const auto exitCode = readSwitches(argc, argv, options)) return *exitCode;
+
+    // Opened only now, so help and usage errors leave an earlier log alone.
+    openLog();
+    if (!setLineBuffered(stdin)) {
+        std::fputs("error: couldn't set stdin to line buffered\n", stdout);
+        return EXIT_NO_LINE_BUFFERING;
+    }
+    if (!setLineBuffered(stdout)) {
+        std::fputs("error: couldn't set stdout to line buffered\n", stdout);
+        return EXIT_NO_LINE_BUFFERING;
+    }
+
+    g_board.newGame();
+    g_board.setMaxDepth(options.depth);
+    if (!options.xboardMode) showConsoleStartup();
+    if (options.selfPlay) selfPlayLoop();
+    if (options.xboardMode) {
+        xboardLoop();
+    } else {
+        consoleLoop();
+    }
+    closeLog();
+    return EXIT_LOOP_ENDED;
+}

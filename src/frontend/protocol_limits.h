@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+
+// One read from the interface: at most 127 characters up to and including a
+// newline, and the terminator. Longer input lines arrive as several reads.
+constexpr int LINE_BUFFER_SIZE = 128;
+
+// A reply is formatted into a buffer of the same size, so at most 127 characters
+// of it go out.
+constexpr std::size_t REPLY_BUFFER_SIZE = 128;
+
+// A log record is its prefix plus its text; the text is cut so the whole fits.
+constexpr std::size_t LOG_RECORD_SIZE = 2048;
+
+// Standard input and output are line buffered through a buffer of this size.
+constexpr std::size_t STDIO_BUFFER_SIZE = 512;
+
+// What marks each record in the protocol log.
+constexpr const char* XBOARD_READ_PREFIX = "--> ";
+constexpr const char* CONSOLE_READ_PREFIX = "> ";
+constexpr const char* SENT_FORMATTED_PREFIX = "--> ";
+constexpr const char* SENT_LINE_PREFIX = "<-- ";

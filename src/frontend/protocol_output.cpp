@@ -1,0 +1,70 @@
+#include "frontend/protocol_output.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "frontend/globals.h"
+#include "frontend/protocol_limits.h"
+
+namespace {
+
+constexpr const char* WHITE_HAS_NO_MOVE = "0-1 {Black mates}\n";
+constexpr const char* BLACK_HAS_NO_MOVE = "1-0 {White mates}\n";
+
+// The prefix and the text as one record, the text cut so that the whole fits.
+void writeRecord(const char* prefix, const char* text) {
+    char record[LOG_RECORD_SIZE];
+    std::snprintf(record, sizeof record, "%s%s", prefix, text);
+    std::fputs(record, g_logFile);
+}
+
+void logBoardAndFlush() {
+    if (g_logFile == nullptr) return;
+    g_board.printBoard(g_logFile);
+    std::fflush(g_logFile);
+}
+
+}  // namespace
+
+void sendLine(const char* text) {
+    std::fputs(text, stdout);
+    std::fputs("\n", stdout);
+    if (g_logFile != nullptr) {
+        writeRecord(SENT_LINE_PREFIX, text);
+        std::fflush(g_logFile);
+    }
+    std::fflush(stdout);
+}
+
+void sendFormatted(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    va_list forLog;
+    va_copy(forLog, arguments);
+    std::vfprintf(stdout, format, arguments);
+    if (g_logFile != nullptr) {
+        std::fputs(SENT_FORMATTED_PREFIX, g_logFile);
+        std::vfprintf(g_logFile, format, forLog);
+    }
+    va_end(forLog);
+    va_end(arguments);
+    std::fflush(stdout);
+}
+
+void sendIllegalMove(const char* moveText) {
+    char reply[REPLY_BUFFER_SIZE];
+    std::snprintf(reply, sizeof reply, "Illegal move: %s\n", moveText);
+    sendLine(reply);
+    logBoardAndFlush();
+}
+
+void sendResult(bool whiteWasToMove) {
+    sendLine(whiteWasToMove ? WHITE_HAS_NO_MOVE : BLACK_HAS_NO_MOVE);
+    logBoardAndFlush();
+}
+
+void logLineRead(const char* prefix, const char* line) {
+    if (g_logFile == nullptr || line[0] == '\0') return;
+    writeRecord(prefix, line);
+    std::fflush(g_logFile);
+}

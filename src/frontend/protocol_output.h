@@ -1,0 +1,24 @@
+#pragma once
+
+// Everything the engine says to the interface goes to standard output and, as a
+// record, to the protocol log. Texts that came from outside are always passed as
+// data, never as a format.
+
+// One complete reply. Standard output gets the text and one more newline; the log
+// gets "<-- " and the text, and is flushed.
+void sendLine(const char* text);
+
+// A message made of one of the program's own formats and its arguments. The log
+// gets "--> " and exactly the text that went out; it is not flushed here.
+void sendFormatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The reply to a refused move, quoting what the interface sent as the move; the
+// board follows in the log.
+void sendIllegalMove(const char* moveText);
+
+// The result line when the side to move has no move; the board follows in the log.
+void sendResult(bool whiteWasToMove);
+
+// The record of a line just read: the prefix and the line as read. Empty lines
+// leave no record.
+void logLineRead(const char* prefix, const char* line);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+#include "frontend/line_result.h"
+
+// The protocol handler's state between lines.
+struct XboardSession {
+    int32_t ply = 0;         // half-moves played; even: White to move
+    bool forceMode = false;  // the engine makes no move of its own until "go"
+};
+
+constexpr const char* ENGINE_NAME = "quorvel v0.42 KZ";
+
+// Handles one line as the loop reads it (at most 127 characters, its newline
+// included when it had one): logs it, then carries out the command it starts with,
+// or takes it as a bare move.
+LineResult handleXboardLine(XboardSession& session, const char* line);
+
+// Reads and handles lines until "quit" or the end of input. The engine's thinking
+// goes to the protocol log, and SIGINT, which interfaces send freely, is ignored.
+void xboardLoop();

@@ -1,0 +1,188 @@
+"""Runs the built quorvel as a child process in a fresh directory and hands back
+what it wrote: standard output, the exit status and log.txt, all as exact text.
+
+The binary comes from the QUORVEL_BINARY environment variable (CTest sets it)."""
+
+import os
+import re
+import select
+import subprocess
+import tempfile
+import time
+import unittest
+from dataclasses import dataclass
+from typing import Optional
+
+BINARY = os.environ.get("QUORVEL_BINARY", "")
+PROGRAM_NAME = "quorvel"  # what the child sees as its name, so usage blocks are fixed
+RUN_TIMEOUT = 120
+STOP_TIMEOUT = 30  # how long a stopped or closed child may take to end
+
+HEADING = "\nQuorvel; a lousy chess engine.\nby the Quorvel developers\n\n"
+SWITCH_LINES = (
+    "-i         - interactive mode (console)\n"
+    "-l         - log incoming protocol to log.txt\n"
+    "-a         - have it automatically play itself\n"
+    "-d <depth> - set the engine to search to <depth> ply\n"
+    "-h         - this help screen\n"
+)
+BANNER = (HEADING + "restart engine with one one these switches:\n\n" + SWITCH_LINES
+          + "\ntype 'quit' to exit\n")
+USAGE = HEADING + PROGRAM_NAME + " [-liadh]\n" + SWITCH_LINES + "\n"
+
+FILES = "   a b c d e f g h\n"
+FRAME = "  #-|-|-|-|-|-|-|-#\n"
+START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR"
+
+EXIT_LOOP_ENDED = 1
+EXIT_USAGE_ERROR = 1
+EXIT_AFTER_HELP = 0
+
+# A log that a run must leave alone, when it ends before opening its own.
+EARLIER_LOG = "an earlier run's log\n"
+
+
+def board(placement: str = START) -> str:
+    """The engine's diagram of a position given as the piece placement of a FEN."""
+    lines = [FILES, FRAME]
+    for index, row in enumerate(placement.split("/")):
+        rank = 8 - index
+        squares = "".join("." * int(c) if c.isdigit() else c for c in row)
+        assert len(squares) == 8, placement
+        lines.append(f"{rank} |{' '.join(squares)}| {rank}\n")
+    return "".join(lines + [FRAME, FILES, "\n"])
+
+
+EMPTY_RECORD = "[-2147483647 ] \n"
+
+
+def thinking(considered: int, lines: list) -> str:
+    """The engine's thinking output: the move count, then eight best lines, each a
+    (score, [(static score, move text), ...]) pair; missing lines print empty."""
+    text = f"{considered} moves considered\n"
+    for score, plies in lines:
+        text += f"[{score:5d} ] " + "".join(f"{s:5d} {m:<5s} " for s, m in plies) + "\n"
+    return text + EMPTY_RECORD * (8 - len(lines))
+
+
+# After 1. e4 d5 (and in the positions the tests reach from there) White has 31
+# destinations, and at depth 1 the quiet moves that fill the best lines behind the
+# one capture are these, most recent first, all of the same value.
+QUIET_WHITE = ["f1e2", "e1e2", "d1h5", "d1g4", "d1f3", "d1e2", "b1a3"]
+
+
+def white_lines(capture: str, gain: int, base: int) -> str:
+    """White's thinking at depth 1 when `capture` wins `gain` over a material `base`."""
+    return thinking(31, [(base + gain, [(base + gain, capture + "*")])]
+                    + [(base, [(base, move)]) for move in QUIET_WHITE])
+
+
+@dataclass
+class Run:
+    stdout: str
+    code: int
+    log: Optional[str]  # None when the run left no log.txt
+
+
+def _read_log(directory: str) -> Optional[str]:
+    path = os.path.join(directory, "log.txt")
+    if not os.path.isfile(path):
+        return None
+    with open(path, encoding="latin-1", newline="") as log:
+        return log.read()
+
+
+def run(args=(), stdin: str = "", earlier_log: Optional[str] = None,
+        log_blocked: bool = False) -> Run:
+    """One run to its end with `stdin` as the whole input. With `log_blocked` a
+    directory stands where log.txt would go, so the child cannot open its log."""
+    with tempfile.TemporaryDirectory(prefix="quorvel-") as directory:
+        if log_blocked:
+            os.mkdir(os.path.join(directory, "log.txt"))
+        if earlier_log is not None:
+            with open(os.path.join(directory, "log.txt"), "w", newline="") as log:
+                log.write(earlier_log)
+        done = subprocess.run([PROGRAM_NAME, *args], executable=BINARY, cwd=directory,
+                              input=stdin.encode("latin-1"), stdout=subprocess.PIPE,
+                              timeout=RUN_TIMEOUT)
+        return Run(done.stdout.decode("latin-1"), done.returncode, _read_log(directory))
+
+
+class Running:
+    """A child that keeps running (self-play) until the test stops it by signal."""
+
+    def __init__(self, args, with_input: bool = False):
+        self._directory = tempfile.TemporaryDirectory(prefix="quorvel-")
+        self.directory = self._directory.name
+        self.process = subprocess.Popen([PROGRAM_NAME, *args], executable=BINARY,
+                                        cwd=self.directory,
+                                        stdin=subprocess.PIPE if with_input else subprocess.DEVNULL,
+                                        stdout=subprocess.PIPE)
+        self.seen = b""
+
+    def send(self, text: str) -> None:
+        self.process.stdin.write(text.encode("latin-1"))
+        self.process.stdin.flush()
+
+    def close_input(self) -> None:
+        if self.process.stdin:
+            self.process.stdin.close()
+            self.process.stdin = None
+
+    def read_until(self, text: str) -> None:
+        """Reads standard output until `text` has appeared."""
+        wanted = text.encode("latin-1")
+        deadline = time.monotonic() + RUN_TIMEOUT
+        while wanted not in self.seen:
+            remaining = deadline - time.monotonic()
+            if remaining <= 0 or not select.select([self.process.stdout], [], [], remaining)[0]:
+                self.process.kill()
+                raise AssertionError(f"no {text!r} within {RUN_TIMEOUT} s")
+            chunk = self.process.stdout.read1(65536)
+            if not chunk:
+                raise AssertionError(f"output ended before {text!r}")
+            self.seen += chunk
+
+    def still_running_after(self, seconds: float) -> bool:
+        time.sleep(seconds)
+        return self.process.poll() is None
+
+    def signal(self, number: int) -> None:
+        self.process.send_signal(number)
+
+    def finish(self, timeout: float = STOP_TIMEOUT) -> Run:
+        """Waits for the child's end, reading what it still writes. A child that does
+        not end in time is killed and the test fails."""
+        self.close_input()
+        try:
+            rest, _ = self.process.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.communicate()
+            self._directory.cleanup()
+            raise AssertionError(f"the child did not end within {timeout} s")
+        result = Run((self.seen + rest).decode("latin-1"), self.process.returncode,
+                     _read_log(self.directory))
+        self._directory.cleanup()
+        return result
+
+
+def killed_by(number: int) -> int:
+    """The return code subprocess reports for a child ended by this signal."""
+    return -number
+
+
+MOVE = re.compile(r"[a-h][1-8][a-h][1-8]q?")
+
+
+class QuorvelTestCase(unittest.TestCase):
+    maxDiff = None
+
+    @classmethod
+    def setUpClass(cls):
+        assert os.access(BINARY, os.X_OK), "QUORVEL_BINARY must name the built quorvel"
+
+    def assertRun(self, result: Run, stdout: str, code: int, log: Optional[str]):
+        self.assertEqual(result.stdout, stdout)
+        self.assertEqual(result.code, code)
+        self.assertEqual(result.log, log)
