@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+#include "board/chessboard.h"
+#include "robustness/board_consistency.h"
+
+// The board checks as the fuzz targets call them. They live in a translation unit of
+// their own, built without the fuzzer's coverage instrumentation: the checks run
+// after every move, and instrumented they would cost more than the engine itself
+// and steer the fuzzer towards their own comparisons.
+
+// What a move may change, taken now.
+consistency::Snapshot markGame(const ChessBoard& board);
+
+// True when nothing has changed since the mark.
+bool gameUnchanged(const consistency::Snapshot& mark, const ChessBoard& board);
+
+// The first inconsistency of the board, or an empty string.
+std::string boardFault(const ChessBoard& board);
