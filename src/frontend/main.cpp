@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 
 #include "frontend/command_line.h"
@@ -16,9 +20,21 @@ bool setLineBuffered(FILE* stream) {
     return std::setvbuf(stream, nullptr, _IOLBF, STDIO_BUFFER_SIZE) == 0;
 }
 
+// A standard stream started closed would hand its descriptor to the next file
+// opened, and the replies would land among the log's records. It reads as empty
+// and swallows what is written instead.
+void keepStandardDescriptorsTaken() {
+    for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
+        if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+        const int flags = descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY;
+        if (open("/dev/null", flags) != descriptor) return;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    keepStandardDescriptorsTaken();
     printBanner();
     StartupOptions options;
     if (const auto exitCode = readSwitches(argc, argv, options)) return *exitCode;

@@ -195,9 +195,8 @@ class StandardStreamClosedAtStart(FaultTestCase):
         outcome = child.finish()
         self.assertEndedCleanly(outcome)
 
-    # The engine takes the streams as it finds them, so what it prints goes into
-    # the log through the shared descriptor.
-    @unittest.expectedFailure
+    # What the engine prints must not reach the log through a descriptor that the
+    # log would otherwise have taken over.
     def test_output_closed_leaves_the_log_to_its_records(self):
         child = Child(setup=closing(1))
         child.send(SESSION)
