@@ -80,9 +80,28 @@ public:
     TieBreakRandom m_random;
 
 private:
+    // The search's fast walk makes its own moves on the board and keeps the best
+    // lines through updateBestLines.
+    friend class TreeWalk;
+
     void releaseBestLines();
     uint32_t lowestFreeJailSlot() const;
     void writeThinking() const;
     int32_t material() const;
     void updateBestLines(MoveWord move, int32_t staticScore, int32_t value);
+    int32_t searchPlain(bool& kingCaptured);
+
+    // A pawn becomes a queen on the far rank: White's is the eighth, Black's the first.
+    static constexpr bool promotes(int32_t id, Square dst) {
+        return (id == piece_id::WHITE_PAWN && dst >= SQUARE_COUNT - BOARD_EDGE) ||
+               (id == piece_id::BLACK_PAWN && dst < BOARD_EDGE);
+    }
+    static constexpr int32_t queenOf(bool white) {
+        return white ? piece_id::WHITE_QUEEN : piece_id::BLACK_QUEEN;
+    }
+    // The pawn taken en passant stands beside the destination, one rank behind it
+    // as seen from the capturing pawn.
+    static constexpr Square enPassantVictim(bool whiteMover, Square dst) {
+        return whiteMover ? dst - BOARD_EDGE : dst + BOARD_EDGE;
+    }
 };

@@ -6,19 +6,6 @@
 #include "board/status.h"
 #include "movegen/movegen.h"
 
-namespace {
-
-constexpr Square WHITE_PROMOTION_FROM = SQUARE_COUNT - BOARD_EDGE;  // a8
-constexpr Square BLACK_PROMOTION_BELOW = BOARD_EDGE;                // a2
-
-// The pawn taken en passant stands beside the destination, one rank behind it as
-// seen from the capturing pawn.
-constexpr Square enPassantVictimSquare(bool whiteMover, Square dst) {
-    return whiteMover ? dst - BOARD_EDGE : dst + BOARD_EDGE;
-}
-
-}  // namespace
-
 uint32_t ChessBoard::lowestFreeJailSlot() const {
     uint32_t i = 0;
     while (i < JAIL_SIZE && m_jail[i] != nullptr) ++i;
@@ -80,11 +67,8 @@ int32_t ChessBoard::forwardMove(MoveWord& move, bool& kingCaptured) {
     m_board[dst] = piece;
     m_board[src] = nullptr;
 
-    if (piece->m_type == piece_id::WHITE_PAWN && dst >= WHITE_PROMOTION_FROM) {
-        piece->m_type = piece_id::WHITE_QUEEN;
-        move = withPromotion(move);
-    } else if (piece->m_type == piece_id::BLACK_PAWN && dst < BLACK_PROMOTION_BELOW) {
-        piece->m_type = piece_id::BLACK_QUEEN;
+    if (promotes(piece->m_type, dst)) {
+        piece->m_type = queenOf(whiteMover);
         move = withPromotion(move);
     }
 
@@ -95,7 +79,7 @@ int32_t ChessBoard::forwardMove(MoveWord& move, bool& kingCaptured) {
     }
 
     if (flags & ENTRY_EN_PASSANT) {
-        const Square idx = enPassantVictimSquare(whiteMover, dst);
+        const Square idx = enPassantVictim(whiteMover, dst);
         CHESSBOARD_CHECK(m_board[idx] != nullptr, "m_board[idx] != 0");
         const uint32_t i = lowestFreeJailSlot();
         CHESSBOARD_CHECK(i < JAIL_SIZE, "i < 32");
@@ -139,7 +123,7 @@ int32_t ChessBoard::reverseMove(MoveWord& move) {
     }
 
     if (isEnPassantMove(move)) {
-        const Square idx = enPassantVictimSquare(white, dst);
+        const Square idx = enPassantVictim(white, dst);
         CHESSBOARD_CHECK(m_board[idx] == nullptr, "m_board[idx] == 0");
         const uint32_t jail_id = moveJail(move);
         CHESSBOARD_CHECK(jail_id != NO_JAIL, "jail_id != 31");

@@ -1,15 +1,8 @@
-#include <cstdio>
-
 #include "board/chessboard.h"
-#include "board/status.h"
-#include "movegen/movegen.h"
 #include "search/search_scores.h"
+#include "search/tree_walk.h"
 
 namespace {
-
-// Every move accepted at one node gets a slot of its own: at most 16 pieces with 27
-// destinations each.
-constexpr int32_t MOVE_SLOTS = 512;
 
 int32_t sideMaterial(const ChessPiece* pieces) {
     int32_t sum = 0;
@@ -52,72 +45,12 @@ void ChessBoard::updateBestLines(MoveWord move, int32_t staticScore, int32_t val
 // Plain minimax over material to the depth limit. At the root the result is the
 // chosen move, below it the node's value. A move after which some reply captures a
 // king is dropped: that is how the search keeps the own king safe.
+//
+// Boards that a game reaches go through the fast walk; hand-made states it is not
+// written for go move by move through forwardMove and reverseMove. Both give the
+// same results.
 int32_t ChessBoard::search(bool& kingCaptured) {
-    const uint32_t ply = m_searchPly;
-    const uint32_t depth = m_maxDepth;
-    const bool whiteMoves = ((static_cast<uint32_t>(m_gamePly) + ply) & 1u) == 0;
-    ChessPiece* const side = whiteMoves ? m_whitePieces : m_blackPieces;
-    const bool maximizing = whiteMoves == m_whiteToMove;
-
-    int32_t bestValue = maximizing ? MAXIMIZING_START : MINIMIZING_START;
-    MoveWord bestMove = 0;
-    int32_t bestStatic = bestValue;
-    MoveWord lineMoves[MAX_LINE];
-    int32_t lineScores[MAX_LINE];
-    int32_t entries[MAX_DESTINATIONS];
-    MoveWord slots[MOVE_SLOTS];
-    int32_t usedSlots = 0;
-
-    for (int32_t index = 0; index < PIECES_PER_SIDE; ++index) {
-        ChessPiece& piece = side[index];
-        if (!piece.m_alive || !isPieceId(piece.m_type)) continue;
-        const int32_t count = moveGenerators[piece.m_type](piece, m_board, entries);
-        m_movesConsidered += count;
-        for (int32_t e = 0; e < count; ++e) {
-            MoveWord& move = slots[usedSlots];
-            move = makeMoveWord(piece.m_curPos, entries[e]);
-            if (forwardMove(move, kingCaptured) < 0) continue;
-            ++usedSlots;
-
-            const int32_t score = staticScore(material(), maximizing, ply);
-            bool replyCapturedKing = false;
-            int32_t value = score;
-            if (ply < depth - 1) {
-                m_searchPly = ply + 1;
-                value = score + search(replyCapturedKing);
-                m_searchPly = ply;
-            }
-            const int32_t status = reverseMove(move);
-            if (status < MOVE_ERR_BAD_TEXT) {
-                if (m_log) std::fputs("reverseMove has a booboo\n", m_log);
-                logMoveError(status);
-            }
-            if (replyCapturedKing) continue;
-
-            const bool better = maximizing ? value > bestValue : value < bestValue;
-            if (better || (value == bestValue && tieTakesBest(m_random.next()))) {
-                bestValue = value;
-                bestMove = move;
-                bestStatic = score;
-                for (uint32_t i = ply + 1; i < depth; ++i) {
-                    lineMoves[i] = m_pvMoves[i];
-                    lineScores[i] = m_pvScores[i];
-                }
-            }
-            lineMoves[ply] = bestMove;
-            lineScores[ply] = bestStatic;
-            if (ply == 0) updateBestLines(move, score, value);
-        }
-    }
-
-    if (foundNoCandidate(bestValue)) {
-        if (ply == 0) m_gameOver = true;
-        return 0;
-    }
-    if (ply == 0) return static_cast<int32_t>(bestMove);
-    for (uint32_t i = ply; i < depth; ++i) {
-        m_pvMoves[i] = lineMoves[i];
-        m_pvScores[i] = lineScores[i];
-    }
-    return bestValue;
+    if (!TreeWalk::suits(*this)) return searchPlain(kingCaptured);
+    TreeWalk walk(*this);
+    return walk.run(kingCaptured);
 }

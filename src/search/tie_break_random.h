@@ -5,18 +5,56 @@
 // The draws that break ties between equally valued moves: uniform on 0..32767.
 // A linear congruential generator is plenty for a one-in-ten coin and costs a
 // multiply and an add on the search's hot path.
+//
+// Being linear, n steps at once are one multiply and one add too: the search's
+// fast walk counts the draws of a node and looks only at the few it needs.
 class TieBreakRandom {
 public:
     static constexpr int32_t MAX_DRAW = 32767;
+    static constexpr uint32_t MULTIPLIER = 1103515245u;
+    static constexpr uint32_t INCREMENT = 12345u;
+
+    static constexpr uint32_t step(uint32_t state) { return state * MULTIPLIER + INCREMENT; }
+    static constexpr int32_t drawOf(uint32_t state) {
+        return static_cast<int32_t>((state >> 16) & MAX_DRAW);
+    }
+    // The state after `steps` steps from `state`.
+    static uint32_t advance(uint32_t state, uint32_t steps);
 
     void seed(uint32_t seed) { m_state = seed; }
     uint32_t state() const { return m_state; }
 
     int32_t next() {
-        m_state = m_state * 1103515245u + 12345u;
-        return static_cast<int32_t>((m_state >> 16) & MAX_DRAW);
+        m_state = step(m_state);
+        return drawOf(m_state);
     }
 
 private:
     uint32_t m_state = 1;
 };
+
+// n steps of the generator as one affine map: state -> multiplier[n] * state + increment[n].
+struct RandomJumps {
+    static constexpr uint32_t SIZE = 512;
+    uint32_t multiplier[SIZE];
+    uint32_t increment[SIZE];
+
+    constexpr RandomJumps() : multiplier{}, increment{} {
+        multiplier[0] = 1;
+        increment[0] = 0;
+        for (uint32_t n = 1; n < SIZE; ++n) {
+            multiplier[n] = multiplier[n - 1] * TieBreakRandom::MULTIPLIER;
+            increment[n] =
+                increment[n - 1] * TieBreakRandom::MULTIPLIER + TieBreakRandom::INCREMENT;
+        }
+    }
+};
+inline constexpr RandomJumps RANDOM_JUMPS{};
+
+inline uint32_t TieBreakRandom::advance(uint32_t state, uint32_t steps) {
+    for (; steps >= RandomJumps::SIZE; steps -= RandomJumps::SIZE - 1) {
+        state = RANDOM_JUMPS.multiplier[RandomJumps::SIZE - 1] * state +
+                RANDOM_JUMPS.increment[RandomJumps::SIZE - 1];
+    }
+    return RANDOM_JUMPS.multiplier[steps] * state + RANDOM_JUMPS.increment[steps];
+}

@@ -1,0 +1,134 @@
+#include "search/tree_walk.h"
+
+#include "movegen/destinations.h"
+#include "movegen/generator_common.h"
+#include "search/id_board.h"
+#include "search/search_scores.h"
+#include "search/walk_moves.h"
+
+TreeWalk::TreeWalk(ChessBoard& board)
+    : m_board(board), m_depth(board.m_maxDepth), m_random(board.m_random.state()) {
+    for (Square square = 0; square < SQUARE_COUNT; ++square) {
+        const ChessPiece* piece = board.m_board[square];
+        m_ids[square] = static_cast<int8_t>(piece ? piece->m_type : piece_id::EMPTY);
+    }
+}
+
+int32_t TreeWalk::run(bool& kingCaptured) {
+    const uint32_t ply = m_board.m_searchPly;
+    const bool white = ((static_cast<uint32_t>(m_board.m_gamePly) + ply) & 1u) == 0;
+    const bool maximizing = white == m_board.m_whiteToMove;
+    const int32_t material = m_board.material();
+    const int32_t result = white ? (maximizing ? start<true, true>(ply, material, kingCaptured)
+                                               : start<true, false>(ply, material, kingCaptured))
+                                 : (maximizing ? start<false, true>(ply, material, kingCaptured)
+                                               : start<false, false>(ply, material, kingCaptured));
+    m_board.m_random.seed(m_random);
+    m_board.m_movesConsidered += m_movesConsidered;
+    return result;
+}
+
+namespace {
+
+constexpr uint32_t ALL_PIECES = (1u << PIECES_PER_SIDE) - 1;
+
+}  // namespace
+
+// The root always makes its moves: every candidate there enters the best lines with
+// its full move word. Below it a search can start at the deepest ply, where every
+// piece is listed afresh.
+template <bool White, bool Maximizing>
+int32_t TreeWalk::start(uint32_t ply, int32_t material, bool& kingCaptured) {
+    if (ply == 0 || ply + 1 < m_depth) return node<White, Maximizing>(ply, material, kingCaptured);
+    return frontier<White, Maximizing>(ply, material, kingCaptured, ALL_PIECES);
+}
+
+template <bool White, bool Maximizing>
+int32_t TreeWalk::node(uint32_t ply, int32_t material, bool& kingCaptured) {
+    ChessPiece* const side = White ? m_board.m_whitePieces : m_board.m_blackPieces;
+    const IdBoard view{m_ids, m_board.m_board};
+    if (ply + 2 == m_depth) cacheReplies<!White>();
+
+    NodeBest best(Maximizing);
+    int32_t entries[MAX_DESTINATIONS];
+    for (int32_t index = 0; index < PIECES_PER_SIDE; ++index) {
+        const ChessPiece& piece = side[index];
+        if (!piece.m_alive) continue;
+        EntryList list{entries};
+        destinations::anyPiece<White>(piece, view, list);
+        m_movesConsidered += list.count;
+        const Square from = piece.m_curPos;
+        for (int32_t e = 0; e < list.count; ++e) {
+            MoveWord move = makeMoveWord(from, entries[e]);
+            Candidate candidate;
+            if (!tryMove<White, Maximizing>(ply, material, move, entries[e], kingCaptured,
+                                            candidate)) {
+                continue;
+            }
+            consider<Maximizing>(best, ply, move, candidate);
+            if (ply == 0) m_board.updateBestLines(move, candidate.score, candidate.value);
+        }
+    }
+    return finishNode(best, ply);
+}
+
+// Makes the move, searches the replies and takes it back. False when the move was
+// refused or a reply captured the mover's king; otherwise `candidate` holds its
+// static score and value.
+template <bool White, bool Maximizing>
+bool TreeWalk::tryMove(uint32_t ply, int32_t material, MoveWord& move, int32_t entry,
+                       bool& kingCaptured, Candidate& candidate) {
+    IdChange change;
+    const int32_t gain = make<White>(move, entry, kingCaptured, change);
+    if (gain < 0) return false;
+    const int32_t after = Maximizing ? material + gain : material - gain;
+    candidate.score = staticScore(after, Maximizing, ply);
+    candidate.value = candidate.score;
+    bool replyCapturedKing = false;
+    if (ply + 2 == m_depth) {
+        const uint32_t relist = m_replies.watching(change.squares);
+        candidate.value += frontier<!White, !Maximizing>(ply + 1, after, replyCapturedKing, relist);
+    } else if (ply + 1 < m_depth) {
+        candidate.value += node<!White, !Maximizing>(ply + 1, after, replyCapturedKing);
+    }
+    unmake<White>(move, change);
+    return !replyCapturedKing;
+}
+
+// A candidate takes the best place when it is better, or equal and wins its draw;
+// either way the node's own line entry shows the best so far.
+template <bool Maximizing>
+void TreeWalk::consider(NodeBest& best, uint32_t ply, MoveWord move, const Candidate& candidate) {
+    const int32_t value = candidate.value;
+    bool takes = Maximizing ? value > best.value : value < best.value;
+    if (!takes && value == best.value) {
+        m_random = TieBreakRandom::step(m_random);
+        takes = tieTakesBest(TieBreakRandom::drawOf(m_random));
+    }
+    if (takes) {
+        best.value = value;
+        best.move = move;
+        best.score = candidate.score;
+        for (uint32_t i = ply + 1; i < m_depth; ++i) {
+            best.lineMoves[i] = m_board.m_pvMoves[i];
+            best.lineScores[i] = m_board.m_pvScores[i];
+        }
+    }
+    best.lineMoves[ply] = best.move;
+    best.lineScores[ply] = best.score;
+}
+
+// The root returns its move; below it a node hands its line up through the line
+// arrays and returns its value. A node without candidates leaves them alone.
+int32_t TreeWalk::finishNode(const NodeBest& best, uint32_t ply) {
+    if (foundNoCandidate(best.value)) {
+        if (ply == 0) m_board.m_gameOver = true;
+        return 0;
+    }
+    if (ply == 0) return static_cast<int32_t>(best.move);
+    for (uint32_t i = ply; i < m_depth; ++i) {
+        m_board.m_pvMoves[i] = best.lineMoves[i];
+        m_board.m_pvScores[i] = best.lineScores[i];
+    }
+    return best.value;
+}

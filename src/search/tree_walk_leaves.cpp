@@ -1,0 +1,147 @@
+#include "board/engine_check.h"
+#include "movegen/destinations.h"
+#include "movegen/generator_common.h"
+#include "search/id_board.h"
+#include "search/leaf_scorer.h"
+#include "search/reply_cache.h"
+#include "search/search_scores.h"
+#include "search/tree_walk.h"
+
+namespace {
+
+// A pawn one step from the far rank promotes with every move it has.
+template <bool White>
+int32_t promotionGainOf(const ChessPiece& piece) {
+    constexpr int32_t LAST_BUT_ONE_RANK = White ? BOARD_EDGE - 2 : 1;
+    constexpr int32_t PAWN = White ? piece_id::WHITE_PAWN : piece_id::BLACK_PAWN;
+    const bool promoting = piece.m_type == PAWN && rankOf(piece.m_curPos) == LAST_BUT_ONE_RANK;
+    return promoting ? PROMOTION_GAIN : 0;
+}
+
+uint32_t sourceBits(const ChessPiece& piece) {
+    return static_cast<uint32_t>(piece.m_curPos) << move_bits::SRC_SHIFT;
+}
+
+}  // namespace
+
+template <bool White>
+void TreeWalk::cacheReplies() {
+    const ChessPiece* const side = White ? m_board.m_whitePieces : m_board.m_blackPieces;
+    for (int32_t index = 0; index < PIECES_PER_SIDE; ++index) {
+        const ChessPiece& piece = side[index];
+        CachedMoves& slot = m_replies.pieces[index];
+        // A captured piece stays captured below the node. A piece whose history is
+        // full is listed afresh every time, so that its moves are refused one by one.
+        if (!piece.m_alive) {
+            slot.clear(0);
+            continue;
+        }
+        if (!piece.hasHistoryRoom()) {
+            slot.clear(EVERY_SQUARE);
+            continue;
+        }
+        slot.clear(squareBit(piece.m_curPos));
+        const RecordingBoard view{IdBoard{m_ids, m_board.m_board}, &slot.examined};
+        MoveListSink sink{slot.moves, slot.gains, sourceBits(piece), promotionGainOf<White>(piece)};
+        destinations::anyPiece<White>(piece, view, sink);
+        slot.count = sink.count;
+        slot.collectMaxMoves();
+    }
+    m_replies.index();
+}
+
+// The moves of the piece at `index` on the current board, into `moves` and `gains`;
+// returns how many are to be scored. A piece whose history is full has every move
+// refused, each with its diagnostic, as making it would.
+template <bool White>
+int32_t TreeWalk::listAfresh(int32_t index, MoveWord* moves, int32_t* gains, bool& kingCaptured) {
+    const ChessPiece& piece = (White ? m_board.m_whitePieces : m_board.m_blackPieces)[index];
+    if (!piece.m_alive) return 0;
+    MoveListSink sink{moves, gains, sourceBits(piece), promotionGainOf<White>(piece)};
+    destinations::anyPiece<White>(piece, IdBoard{m_ids, m_board.m_board}, sink);
+    if (piece.hasHistoryRoom()) return sink.count;
+    m_movesConsidered += sink.count;
+    for (int32_t e = 0; e < sink.count; ++e) {
+        MoveWord move = moves[e];
+        m_board.forwardMove(move, kingCaptured);
+    }
+    return 0;
+}
+
+// Scores the cached pieces from `from` up to `to`: as the cache's own scoring went,
+// when they start from the same best gain, else piece by piece.
+void TreeWalk::scoreCached(LeafScorer& scorer, int32_t from, int32_t to) const {
+    if (from >= to) return;
+    const LeafScorer::State& before = from == 0 ? m_replies.start : m_replies.after[from - 1];
+    if (scorer.replay(before, m_replies.after[to - 1], m_replies.runs)) return;
+    for (int32_t index = from; index < to; ++index)
+        scorer.addCached(m_replies.pieces[index]);
+}
+
+// Scores the node with the pieces in `relist` listed afresh into `moves` and
+// `gains`, the others from the cache.
+template <bool White>
+LeafScorer::State TreeWalk::scoreRelisting(uint32_t relist, LeafScorer::TieRun* ties,
+                                           MoveWord* moves, int32_t* gains, bool& kingCaptured) {
+    LeafScorer scorer(ties);
+    int32_t listed = 0;
+    int32_t next = 0;  // the first piece not scored yet
+    for (int32_t index = 0; index < PIECES_PER_SIDE; ++index) {
+        if ((relist & (1u << index)) == 0) continue;
+        scoreCached(scorer, next, index);
+        const int32_t count =
+            listAfresh<White>(index, moves + listed, gains + listed, kingCaptured);
+        scorer.addMoves(moves + listed, gains + listed, count);
+        listed += count;
+        next = index + 1;
+    }
+    scoreCached(scorer, next, PIECES_PER_SIDE);
+    return scorer.state();
+}
+
+template <bool White, bool Maximizing>
+int32_t TreeWalk::frontier(uint32_t ply, int32_t material, bool& kingCaptured, uint32_t relist) {
+    // The ties point into these until the choice is made.
+    LeafScorer::TieRun ownTies[LeafScorer::MAX_TIE_RUNS];
+    MoveWord moves[LeafScorer::MAX_MOVES];
+    int32_t gains[LeafScorer::MAX_MOVES];
+    // Without relisted pieces the cache's own scoring is the node's.
+    const bool cachedOnly = relist == 0;
+    const LeafScorer::State result =
+        cachedOnly ? m_replies.after[PIECES_PER_SIDE - 1]
+                   : scoreRelisting<White>(relist, ownTies, moves, gains, kingCaptured);
+    const LeafScorer::TieRun* const ties = cachedOnly ? m_replies.runs : ownTies;
+    m_movesConsidered += result.count;
+    if (LeafScorer::kingTaken(result)) kingCaptured = true;
+    const MoveWord chosen = LeafScorer::choose(result, ties, m_random);
+    if (result.count == 0) return 0;
+    const int32_t quiet = staticScore(material, Maximizing, ply);
+    const int32_t best = Maximizing ? quiet + result.bestGain : quiet - result.bestGain;
+    m_board.m_pvMoves[ply] = finishLeafMove(chosen);
+    m_board.m_pvScores[ply] = best;
+    return best;
+}
+
+// The word as making and taking back the move leaves it: a capture on the
+// destination keeps the jail slot the captured piece went to, an en passant capture
+// (onto an empty square) ends with none, and a promotion carries its marker.
+MoveWord TreeWalk::finishLeafMove(MoveWord move) const {
+    const Square src = moveSrc(move);
+    const Square dst = moveDst(move);
+    uint32_t jail = NO_JAIL;
+    if (m_ids[dst] != piece_id::EMPTY) {
+        jail = m_board.lowestFreeJailSlot();
+        CHESSBOARD_CHECK(jail < JAIL_SIZE, "i < 32");
+    }
+    move = withJail(move, jail);
+    if (ChessBoard::promotes(m_ids[src], dst)) move = withPromotion(move);
+    return move;
+}
+
+// The walk's other plies call these for both colours and roles.
+template void TreeWalk::cacheReplies<true>();
+template void TreeWalk::cacheReplies<false>();
+template int32_t TreeWalk::frontier<true, true>(uint32_t, int32_t, bool&, uint32_t);
+template int32_t TreeWalk::frontier<true, false>(uint32_t, int32_t, bool&, uint32_t);
+template int32_t TreeWalk::frontier<false, true>(uint32_t, int32_t, bool&, uint32_t);
+template int32_t TreeWalk::frontier<false, false>(uint32_t, int32_t, bool&, uint32_t);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "board/chessboard.h"
+#include "oracle/search_outcome.h"
+#include "oracle/test_positions.h"
+
+// Runs the engine and the reference on twin boards and collects both outcomes.
+
+namespace oracle {
+
+// Seeds for the tie-break draws: the ends of the range and a spread in between.
+inline const std::vector<uint32_t>& testSeeds() {
+    static const std::vector<uint32_t> seeds = {0u,          1u,          2u,          7u,
+                                                12345u,      65535u,      65536u,      1700000000u,
+                                                2147483647u, 2863311530u, 4000000000u, 4294967295u};
+    return seeds;
+}
+
+// Line arrays as an earlier search may have left them, so that stale entries that
+// a search copies show up in its best lines.
+inline void fillStaleLines(ChessBoard& board) {
+    for (uint32_t i = 0; i < MAX_LINE; ++i) {
+        board.m_pvMoves[i] = makeMoveWord(static_cast<Square>((i * 11) % SQUARE_COUNT),
+                                          static_cast<int32_t>((i * 5 + 3) % SQUARE_COUNT)) |
+                             (NO_JAIL << move_bits::JAIL_SHIFT);
+        board.m_pvScores[i] = static_cast<int32_t>(i * 37) - 500;
+    }
+}
+
+enum class Engine { Optimised, Reference };
+
+// thinkSeeded on one board, its thinking output captured.
+SearchOutcome thinkOn(ChessBoard& board, Engine engine, uint32_t seed);
+
+// The search alone from `ply`, with the preconditions think gives the root; at
+// ply 0 the outcome's result is the chosen move word, below it the node's value.
+SearchOutcome searchOn(ChessBoard& board, Engine engine, uint32_t seed, uint32_t ply = 0);
+
+}  // namespace oracle

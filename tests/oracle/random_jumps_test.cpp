@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "search/tie_break_random.h"
+
+// The fast walk jumps the tie-break generator ahead by a node's count of draws
+// instead of drawing them one by one; the jump must land on the same state.
+
+namespace {
+
+uint32_t stepByStep(uint32_t state, uint32_t steps) {
+    for (uint32_t i = 0; i < steps; ++i)
+        state = TieBreakRandom::step(state);
+    return state;
+}
+
+TEST(RandomJumps, AJumpLandsWhereSingleStepsLand) {
+    constexpr uint32_t SEEDS[] = {0u, 1u, 12345u, 2863311530u, 4294967295u};
+    // Within the table, at its end and past it, where jumps are chained.
+    constexpr uint32_t STEPS[] = {0, 1, 2, 10, 510, 511, 512, 513, 1022, 1023, 1500};
+    for (const uint32_t seed : SEEDS) {
+        for (const uint32_t steps : STEPS) {
+            EXPECT_EQ(TieBreakRandom::advance(seed, steps), stepByStep(seed, steps))
+                << "seed " << seed << ", " << steps << " steps";
+        }
+    }
+}
+
+TEST(RandomJumps, NextDrawsTheSteppedState) {
+    TieBreakRandom random;
+    random.seed(77);
+    const int32_t draw = random.next();
+    EXPECT_EQ(random.state(), TieBreakRandom::step(77));
+    EXPECT_EQ(draw, TieBreakRandom::drawOf(random.state()));
+    EXPECT_GE(draw, 0);
+    EXPECT_LE(draw, TieBreakRandom::MAX_DRAW);
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+#include "oracle/reference_search.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "board/move_text.h"
+#include "board/status.h"
+#include "movegen/movegen.h"
+
+namespace {
+
+constexpr int32_t MOVE_SLOTS = 512;
+constexpr int32_t MAXIMIZING_START = -2147483640;
+constexpr int32_t MINIMIZING_START = +2147483640;
+constexpr int32_t TIE_TAKES_BEST_BELOW = 3277;
+
+int32_t sideMaterial(const ChessPiece* pieces) {
+    int32_t sum = 0;
+    for (int32_t i = 0; i < PIECES_PER_SIDE; ++i) {
+        if (pieces[i].m_alive) sum += PIECE_CATALOGUE[pieces[i].m_type].value;
+    }
+    return sum * 100;
+}
+
+int32_t material(const ChessBoard& board) {
+    const int32_t white = sideMaterial(board.m_whitePieces);
+    const int32_t black = sideMaterial(board.m_blackPieces);
+    return board.m_whiteToMove ? white - black : black - white;
+}
+
+// k = 1 + trunc(r * 10.0 * (1 / 32768)) computed as written: k == 1 takes the tie.
+bool tieTakesBest(int32_t draw) {
+    const int32_t k = 1 + static_cast<int32_t>(draw * 10.0 * (1.0 / 32768));
+    static_assert(TIE_TAKES_BEST_BELOW == 3277, "");
+    return k == 1;
+}
+
+void updateBestLines(ChessBoard& board, MoveWord move, int32_t score, int32_t value) {
+    board.m_pvMoves[0] = move;
+    board.m_pvScores[0] = score;
+    SearchLine* const line = board.m_bestLines[board.m_nBestLines - 1];
+    if (value <= line->score) return;
+    line->score = value;
+    line->length = board.m_maxDepth;
+    for (uint32_t i = 0; i < board.m_maxDepth; ++i) {
+        line->moves[i] = board.m_pvMoves[i];
+        line->scores[i] = board.m_pvScores[i];
+    }
+    uint32_t i = board.m_nBestLines - 1;
+    while (i > 0 && board.m_bestLines[i - 1]->score <= line->score) {
+        board.m_bestLines[i] = board.m_bestLines[i - 1];
+        --i;
+    }
+    board.m_bestLines[i] = line;
+}
+
+void writeThinking(const ChessBoard& board) {
+    std::fprintf(board.m_log, "%" PRId64 " moves considered\n", board.m_movesConsidered);
+    for (uint32_t i = 0; i < board.m_nBestLines; ++i) {
+        const SearchLine& line = *board.m_bestLines[i];
+        std::fprintf(board.m_log, "[%5d ] ", line.score);
+        for (uint32_t j = 0; j < line.length; ++j) {
+            std::fprintf(board.m_log, "%5d ", line.scores[j]);
+            std::fprintf(board.m_log, "%-5s ", moveToText(line.moves[j], true));
+        }
+        std::fputs("\n", board.m_log);
+        std::fflush(board.m_log);
+    }
+}
+
+}  // namespace
+
+int32_t referenceSearch(ChessBoard& board, bool& kingCaptured) {
+    const uint32_t ply = board.m_searchPly;
+    const uint32_t depth = board.m_maxDepth;
+    const bool whiteMoves = ((static_cast<uint32_t>(board.m_gamePly) + ply) & 1u) == 0;
+    ChessPiece* const side = whiteMoves ? board.m_whitePieces : board.m_blackPieces;
+    const bool maximizing = whiteMoves == board.m_whiteToMove;
+
+    int32_t bestValue = maximizing ? MAXIMIZING_START : MINIMIZING_START;
+    MoveWord bestMove = 0;
+    int32_t bestStatic = bestValue;
+    MoveWord lineMoves[MAX_LINE];
+    int32_t lineScores[MAX_LINE];
+    int32_t entries[MAX_DESTINATIONS];
+    MoveWord slots[MOVE_SLOTS];
+    int32_t usedSlots = 0;
+
+    for (int32_t index = 0; index < PIECES_PER_SIDE; ++index) {
+        ChessPiece& piece = side[index];
+        if (!piece.m_alive || !isPieceId(piece.m_type)) continue;
+        const int32_t count = moveGenerators[piece.m_type](piece, board.m_board, entries);
+        board.m_movesConsidered += count;
+        for (int32_t e = 0; e < count; ++e) {
+            MoveWord& move = slots[usedSlots];
+            move = (static_cast<uint32_t>(entries[e]) << 24) |
+                   (static_cast<uint32_t>(piece.m_curPos) << 16);
+            if (board.forwardMove(move, kingCaptured) < 0) continue;
+            ++usedSlots;
+
+            const int32_t lean = static_cast<int32_t>(ply >> 1);
+            const int32_t score = maximizing ? material(board) - lean : material(board) + lean;
+            bool replyCapturedKing = false;
+            int32_t value = score;
+            if (ply < depth - 1) {
+                board.m_searchPly = ply + 1;
+                value = score + referenceSearch(board, replyCapturedKing);
+                board.m_searchPly = ply;
+            }
+            const int32_t status = board.reverseMove(move);
+            if (status < static_cast<int32_t>(0x80000030u)) {
+                if (board.m_log) std::fputs("reverseMove has a booboo\n", board.m_log);
+                board.logMoveError(status);
+            }
+            if (replyCapturedKing) continue;
+
+            const bool better = maximizing ? value > bestValue : value < bestValue;
+            bool take = better;
+            if (!better && value == bestValue) take = tieTakesBest(board.m_random.next());
+            if (take) {
+                bestValue = value;
+                bestMove = move;
+                bestStatic = score;
+                for (uint32_t i = ply + 1; i < depth; ++i) {
+                    lineMoves[i] = board.m_pvMoves[i];
+                    lineScores[i] = board.m_pvScores[i];
+                }
+            }
+            lineMoves[ply] = bestMove;
+            lineScores[ply] = bestStatic;
+            if (ply == 0) updateBestLines(board, move, score, value);
+        }
+    }
+
+    if (bestValue <= MAXIMIZING_START || bestValue >= MINIMIZING_START) {
+        if (ply == 0) board.m_gameOver = true;
+        return 0;
+    }
+    if (ply == 0) return static_cast<int32_t>(bestMove);
+    for (uint32_t i = ply; i < depth; ++i) {
+        board.m_pvMoves[i] = lineMoves[i];
+        board.m_pvScores[i] = lineScores[i];
+    }
+    return bestValue;
+}
+
+int32_t referenceThinkSeeded(ChessBoard& board, uint32_t seed) {
+    board.m_random.seed(seed);
+    board.m_gameOver = false;
+    board.m_searchPly = 0;
+    board.m_movesConsidered = 0;
+    board.m_whiteToMove = board.m_gamePly % 2 == 0;
+    board.resetBestLines();
+
+    bool kingCaptured = false;
+    MoveWord best = static_cast<MoveWord>(referenceSearch(board, kingCaptured));
+    if (!board.m_gameOver) {
+        board.forwardMove(best, kingCaptured);
+        const char* text = moveToText(best, false);
+        std::memset(board.m_moveText, 0, sizeof board.m_moveText);
+        std::memcpy(board.m_moveText, text,
+                    std::min(std::strlen(text), sizeof board.m_moveText - 1));
+    }
+    if (board.m_log) writeThinking(board);
+    return 1;
+}

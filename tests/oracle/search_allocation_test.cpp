@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "oracle/test_positions.h"
+
+// The search keeps its working state in its own frames and members: while it runs,
+// nothing comes from the heap. This test binary counts every allocation.
+
+namespace {
+
+bool g_counting = false;
+long g_allocations = 0;
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (g_counting) ++g_allocations;
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+
+namespace oracle {
+namespace {
+
+TEST(SearchAllocation, NothingIsAllocatedWhileSearching) {
+    for (const char* name : {"start, White", "promotions, Black", "full histories, White"}) {
+        for (const TestPosition& position : testPositions()) {
+            if (std::string(name) != position.name) continue;
+            SCOPED_TRACE(name);
+            ChessBoard board;
+            ASSERT_EQ(setUp(board, position), "");
+            board.setMaxDepth(4);
+            bool kingCaptured = false;
+            g_allocations = 0;
+            g_counting = true;
+            board.search(kingCaptured);
+            g_counting = false;
+            EXPECT_EQ(g_allocations, 0);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace oracle

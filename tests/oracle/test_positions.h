@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "board/chessboard.h"
+
+// The positions the engine's search is held against the reference in: the start,
+// openings and middlegames reached by fixed moves, and hand-made boards with
+// promotions, castling, en passant chances, mates, a capturable king and pieces
+// whose history is (nearly) full.
+
+namespace oracle {
+
+struct TestPosition {
+    const char* name;
+    // Played from the initial position when `build` is null.
+    const char* moves;
+    // Puts a hand-made position on the board; null for played positions.
+    void (*build)(ChessBoard& board);
+    // Half-moves played, whose parity names the side the engine moves for.
+    int32_t ply;
+};
+
+// Sets the position up on `board`. Returns an empty string, or what went wrong.
+std::string setUp(ChessBoard& board, const TestPosition& position);
+
+// The number of half-moves in a move list.
+int32_t countMoves(const char* moves);
+
+const std::vector<TestPosition>& testPositions();
+
+// Failing tests name the position rather than dump its bytes.
+inline void PrintTo(const TestPosition& position, std::ostream* out) {
+    *out << position.name;
+}
+
+}  // namespace oracle
