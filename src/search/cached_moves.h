@@ -11,7 +11,9 @@
 // (source and entry) and what each takes, promotion included, and apart from them
 // the moves that take the most, in order.
 
-constexpr uint64_t squareBit(Square square) { return uint64_t{1} << square; }
+constexpr uint64_t squareBit(Square square) {
+    return uint64_t{1} << square;
+}
 constexpr uint64_t EVERY_SQUARE = ~uint64_t{0};
 
 struct CachedMoves {
@@ -34,7 +36,8 @@ struct CachedMoves {
     }
 
     void collectMaxMoves() {
-        for (int32_t e = 0; e < count; ++e) maxGain = gains[e] > maxGain ? gains[e] : maxGain;
+        for (int32_t e = 0; e < count; ++e)
+            maxGain = gains[e] > maxGain ? gains[e] : maxGain;
         for (int32_t e = 0; e < count; ++e) {
             if (gains[e] == maxGain) maxMoves[maxCount++] = moves[e];
         }

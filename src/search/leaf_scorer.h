@@ -24,7 +24,7 @@
 // promotion marker that making it would write are added at the end of the node
 // (TreeWalk::finishLeafMove).
 class LeafScorer {
-public:
+  public:
     // A node lists at most 16 pieces' moves, 27 each at the most.
     static constexpr int32_t MAX_MOVES = 512;
 
@@ -54,7 +54,8 @@ public:
 
     // One piece's moves in order with their gains.
     void addMoves(const MoveWord* moves, const int32_t* gains, int32_t count) {
-        for (int32_t e = 0; e < count; ++e) score(&moves[e], gains[e]);
+        for (int32_t e = 0; e < count; ++e)
+            score(&moves[e], gains[e]);
     }
 
     // A piece's destinations from the reply cache. A piece that takes less than the
@@ -88,7 +89,8 @@ public:
             m_state.tiesBegin = m_state.tiesEnd;
             from = after.tiesBegin;
         }
-        for (int32_t t = from; t < after.tiesEnd; ++t) m_ties[m_state.tiesEnd++] = runs[t];
+        for (int32_t t = from; t < after.tiesEnd; ++t)
+            m_ties[m_state.tiesEnd++] = runs[t];
         return true;
     }
 
@@ -107,7 +109,7 @@ public:
         return chosen;
     }
 
-private:
+  private:
     static_assert(CAPTURE_GAIN.of[piece_id::WHITE_KING] >
                       CAPTURE_GAIN.of[piece_id::WHITE_QUEEN] + PROMOTION_GAIN,
                   "a king capture must stand out by its gain");

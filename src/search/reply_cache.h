@@ -37,7 +37,8 @@ struct ReplyCache {
 
     // Fills in the watchers and the scoring once the lists are in place.
     void index() {
-        for (uint16_t& watcher : watchers) watcher = 0;
+        for (uint16_t& watcher : watchers)
+            watcher = 0;
         LeafScorer scorer(runs);
         for (int32_t i = 0; i < PIECES_PER_SIDE; ++i) {
             for (uint64_t squares = pieces[i].examined; squares != 0; squares &= squares - 1) {

@@ -3,6 +3,7 @@
 #include "board/chessboard.h"
 #include "board/status.h"
 #include "movegen/movegen.h"
+#include "search/interface_rules.h"
 #include "search/search_scores.h"
 
 namespace {
@@ -37,9 +38,15 @@ int32_t ChessBoard::searchPlain(bool& kingCaptured) {
         if (!piece.m_alive || !isPieceId(piece.m_type)) continue;
         const int32_t count = moveGenerators[piece.m_type](piece, m_board, entries);
         m_movesConsidered += count;
+        // A piece whose history is full is frozen. Its moves are dropped quietly: a
+        // diagnostic per refused move would flood the log in a long game.
+        if (!piece.hasHistoryRoom()) continue;
         for (int32_t e = 0; e < count; ++e) {
             MoveWord& move = slots[usedSlots];
             move = makeMoveWord(piece.m_curPos, entries[e]);
+            // The move the engine plays must also pass an interface's stricter rules;
+            // the others at the root are searched in full and then dropped.
+            const bool playable = ply != 0 || !breaksInterfaceRules(*this, move);
             if (forwardMove(move, kingCaptured) < 0) continue;
             ++usedSlots;
 
@@ -56,7 +63,7 @@ int32_t ChessBoard::searchPlain(bool& kingCaptured) {
                 if (m_log) std::fputs("reverseMove has a booboo\n", m_log);
                 logMoveError(status);
             }
-            if (replyCapturedKing) continue;
+            if (replyCapturedKing || !playable) continue;
 
             const bool better = maximizing ? value > bestValue : value < bestValue;
             if (better || (value == bestValue && tieTakesBest(m_random.next()))) {

@@ -9,7 +9,7 @@
 // Being linear, n steps at once are one multiply and one add too: the search's
 // fast walk counts the draws of a node and looks only at the few it needs.
 class TieBreakRandom {
-public:
+  public:
     static constexpr int32_t MAX_DRAW = 32767;
     static constexpr uint32_t MULTIPLIER = 1103515245u;
     static constexpr uint32_t INCREMENT = 12345u;
@@ -29,7 +29,7 @@ public:
         return drawOf(m_state);
     }
 
-private:
+  private:
     uint32_t m_state = 1;
 };
 

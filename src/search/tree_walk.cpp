@@ -3,6 +3,7 @@
 #include "movegen/destinations.h"
 #include "movegen/generator_common.h"
 #include "search/id_board.h"
+#include "search/interface_rules.h"
 #include "search/search_scores.h"
 #include "search/walk_moves.h"
 
@@ -60,9 +61,13 @@ int32_t TreeWalk::node(uint32_t ply, int32_t material, bool& kingCaptured) {
         const Square from = piece.m_curPos;
         for (int32_t e = 0; e < list.count; ++e) {
             MoveWord move = makeMoveWord(from, entries[e]);
+            // The move the engine plays must also pass an interface's stricter rules;
+            // the others at the root are searched in full and then dropped.
+            const bool playable = ply != 0 || !breaksInterfaceRules(m_board, move);
             Candidate candidate;
             if (!tryMove<White, Maximizing>(ply, material, move, entries[e], kingCaptured,
-                                            candidate)) {
+                                            candidate) ||
+                !playable) {
                 continue;
             }
             consider<Maximizing>(best, ply, move, candidate);

@@ -19,7 +19,7 @@
 //   the parent's move touched.
 // Nothing is allocated; each level keeps its state in its own frame.
 class TreeWalk {
-public:
+  public:
     // True for boards the walk is written for, the states a game reaches: every
     // live piece has a valid id of its set's colour, stands on its own square with a
     // history that ends there, and the squares hold nothing else. The search depth
@@ -31,7 +31,7 @@ public:
     // The search from board.m_searchPly, with ChessBoard::search's contract.
     int32_t run(bool& kingCaptured);
 
-private:
+  private:
     // What a move changed on the id copy, to put it back.
     struct IdChange {
         int8_t mover;
@@ -83,10 +83,10 @@ private:
     template <bool White>
     void cacheReplies();
     template <bool White>
-    int32_t listAfresh(int32_t index, MoveWord* moves, int32_t* gains, bool& kingCaptured);
+    int32_t listAfresh(int32_t index, MoveWord* moves, int32_t* gains);
     template <bool White>
     LeafScorer::State scoreRelisting(uint32_t relist, LeafScorer::TieRun* ties, MoveWord* moves,
-                                     int32_t* gains, bool& kingCaptured);
+                                     int32_t* gains);
     void scoreCached(LeafScorer& scorer, int32_t from, int32_t to) const;
     MoveWord finishLeafMove(MoveWord move) const;
 

@@ -52,19 +52,15 @@ void TreeWalk::cacheReplies() {
 
 // The moves of the piece at `index` on the current board, into `moves` and `gains`;
 // returns how many are to be scored. A piece whose history is full has every move
-// refused, each with its diagnostic, as making it would.
+// counted and refused, quietly.
 template <bool White>
-int32_t TreeWalk::listAfresh(int32_t index, MoveWord* moves, int32_t* gains, bool& kingCaptured) {
+int32_t TreeWalk::listAfresh(int32_t index, MoveWord* moves, int32_t* gains) {
     const ChessPiece& piece = (White ? m_board.m_whitePieces : m_board.m_blackPieces)[index];
     if (!piece.m_alive) return 0;
     MoveListSink sink{moves, gains, sourceBits(piece), promotionGainOf<White>(piece)};
     destinations::anyPiece<White>(piece, IdBoard{m_ids, m_board.m_board}, sink);
     if (piece.hasHistoryRoom()) return sink.count;
     m_movesConsidered += sink.count;
-    for (int32_t e = 0; e < sink.count; ++e) {
-        MoveWord move = moves[e];
-        m_board.forwardMove(move, kingCaptured);
-    }
     return 0;
 }
 
@@ -82,15 +78,14 @@ void TreeWalk::scoreCached(LeafScorer& scorer, int32_t from, int32_t to) const {
 // `gains`, the others from the cache.
 template <bool White>
 LeafScorer::State TreeWalk::scoreRelisting(uint32_t relist, LeafScorer::TieRun* ties,
-                                           MoveWord* moves, int32_t* gains, bool& kingCaptured) {
+                                           MoveWord* moves, int32_t* gains) {
     LeafScorer scorer(ties);
     int32_t listed = 0;
     int32_t next = 0;  // the first piece not scored yet
     for (int32_t index = 0; index < PIECES_PER_SIDE; ++index) {
         if ((relist & (1u << index)) == 0) continue;
         scoreCached(scorer, next, index);
-        const int32_t count =
-            listAfresh<White>(index, moves + listed, gains + listed, kingCaptured);
+        const int32_t count = listAfresh<White>(index, moves + listed, gains + listed);
         scorer.addMoves(moves + listed, gains + listed, count);
         listed += count;
         next = index + 1;
@@ -107,9 +102,9 @@ int32_t TreeWalk::frontier(uint32_t ply, int32_t material, bool& kingCaptured, u
     int32_t gains[LeafScorer::MAX_MOVES];
     // Without relisted pieces the cache's own scoring is the node's.
     const bool cachedOnly = relist == 0;
-    const LeafScorer::State result =
-        cachedOnly ? m_replies.after[PIECES_PER_SIDE - 1]
-                   : scoreRelisting<White>(relist, ownTies, moves, gains, kingCaptured);
+    const LeafScorer::State result = cachedOnly
+                                         ? m_replies.after[PIECES_PER_SIDE - 1]
+                                         : scoreRelisting<White>(relist, ownTies, moves, gains);
     const LeafScorer::TieRun* const ties = cachedOnly ? m_replies.runs : ownTies;
     m_movesConsidered += result.count;
     if (LeafScorer::kingTaken(result)) kingCaptured = true;

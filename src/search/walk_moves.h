@@ -3,9 +3,9 @@
 // The tree walk's own make and take-back (included by tree_walk.cpp only). They do
 // to the board, the pieces, the jail and the move word exactly what forwardMove and
 // reverseMove do with a move from the generator, without asking the generator
-// again, and keep the walk's id copy of the squares in step. A move that
-// forwardMove would refuse, a piece whose history is full, goes to forwardMove
-// itself, which refuses it with its diagnostic.
+// again, and keep the walk's id copy of the squares in step. A move of a piece whose
+// history is full is refused, as forwardMove would, but without its diagnostic: in a
+// long game the search would write one for every move of every frozen piece.
 
 #include "board/castling.h"
 #include "board/chessboard.h"
@@ -23,10 +23,7 @@ inline int32_t TreeWalk::make(MoveWord& move, int32_t entry, bool& kingCaptured,
     const CastlingRow* const castling =
         (entry & ENTRY_CASTLING) ? findCastlingRow(White, dst) : nullptr;
     ChessPiece* const rook = castling ? board.m_board[castling->rookFrom] : nullptr;
-    if (!piece->hasHistoryRoom() || (rook != nullptr && !rook->hasHistoryRoom())) {
-        board.forwardMove(move, kingCaptured);
-        return -1;
-    }
+    if (!piece->hasHistoryRoom() || (rook != nullptr && !rook->hasHistoryRoom())) return -1;
 
     change.mover = m_ids[src];
     change.captured = m_ids[dst];

@@ -1,8 +1,7 @@
 // The engine's own move must be one that a chess interface accepts. xboard forfeits
 // a game on the spot when an engine castles out of check or across an attacked
 // square, or captures en passant after the turn right after the double step; real
-// games under xboard ended that way. The cases stay disabled until the engine's own
-// move keeps to these rules; enabled, each fails today.
+// games under xboard ended that way, before the engine's own move kept to these rules.
 
 #include <gtest/gtest.h>
 
@@ -50,7 +49,7 @@ class EngineMoveLegality : public ::testing::Test {
 
 // An unmoved white king on e1 and rook on h1; the bishop on b4 gives check. The king
 // has four plain steps out of check, and castling must not be a fifth.
-TEST_F(EngineMoveLegality, DISABLED_NeverCastlesOutOfCheck) {
+TEST_F(EngineMoveLegality, NeverCastlesOutOfCheck) {
     const auto setUp = [&] {
         BoardBuilder builder(board);
         builder.put(WHITE_KING, "e1");
@@ -65,7 +64,7 @@ TEST_F(EngineMoveLegality, DISABLED_NeverCastlesOutOfCheck) {
 
 // From a game against Fairy-Max: the white queen on d2 watches d8, which Black's king
 // would cross castling long. xboard forfeited the game for e8c8.
-TEST_F(EngineMoveLegality, DISABLED_NeverCastlesAcrossAnAttackedSquare) {
+TEST_F(EngineMoveLegality, NeverCastlesAcrossAnAttackedSquare) {
     const auto setUp = [&] {
         play({"f2f3", "b7b5", "g2g4", "c8b7", "b1a3", "b7c6", "c2c4", "b5c4", "a3c4", "g8f6",
               "c4e5", "c6d5", "g4g5", "f6h5", "f1h3", "d7d6", "h3g4", "d6e5", "g4h5", "c7c6",
@@ -77,7 +76,7 @@ TEST_F(EngineMoveLegality, DISABLED_NeverCastlesAcrossAnAttackedSquare) {
 
 // After 1. e4 h6 2. e5 d5 3. Nf3 h5 the pawn on d5 can no longer be taken en passant;
 // at depth 1 taking it would be White's only capture.
-TEST_F(EngineMoveLegality, DISABLED_NeverCapturesEnPassantAfterTheNextTurn) {
+TEST_F(EngineMoveLegality, NeverCapturesEnPassantAfterTheNextTurn) {
     const auto setUp = [&] { play({"e2e4", "h7h6", "e4e5", "d7d5", "g1f3", "h6h5"}); };
     EXPECT_EQ(timesChosen(setUp, 1, "e5d6"), 0) << "of " << SEED_COUNT << " seeds";
 }

@@ -8,6 +8,7 @@
 #include "board/move_text.h"
 #include "board/status.h"
 #include "movegen/movegen.h"
+#include "search/interface_rules.h"
 
 namespace {
 
@@ -93,10 +94,15 @@ int32_t referenceSearch(ChessBoard& board, bool& kingCaptured) {
         if (!piece.m_alive || !isPieceId(piece.m_type)) continue;
         const int32_t count = moveGenerators[piece.m_type](piece, board.m_board, entries);
         board.m_movesConsidered += count;
+        // A piece whose history is full is frozen: its moves are counted and dropped
+        // without a word.
+        if (!piece.hasHistoryRoom()) continue;
         for (int32_t e = 0; e < count; ++e) {
             MoveWord& move = slots[usedSlots];
             move = (static_cast<uint32_t>(entries[e]) << 24) |
                    (static_cast<uint32_t>(piece.m_curPos) << 16);
+            // The engine's own move must also pass an interface's stricter rules.
+            const bool playable = ply != 0 || !breaksInterfaceRules(board, move);
             if (board.forwardMove(move, kingCaptured) < 0) continue;
             ++usedSlots;
 
@@ -114,7 +120,7 @@ int32_t referenceSearch(ChessBoard& board, bool& kingCaptured) {
                 if (board.m_log) std::fputs("reverseMove has a booboo\n", board.m_log);
                 board.logMoveError(status);
             }
-            if (replyCapturedKing) continue;
+            if (replyCapturedKing || !playable) continue;
 
             const bool better = maximizing ? value > bestValue : value < bestValue;
             bool take = better;

@@ -297,7 +297,10 @@ class SelfPlayStopped(FaultTestCase):
         self.assertEndedCleanly(outcome, -signal.SIGTERM)
         self.assertTrue(outcome.stdout.endswith(DIAGRAM_END))
         self.assertTrue(outcome.log.endswith(DIAGRAM_END))
-        self.assertIn(b"forwardMove - move error history full\n", outcome.log)
+        # Frozen pieces are passed over quietly: a diagnostic for every move the
+        # search tried with them would flood the log.
+        self.assertNotIn(b"forwardMove - move error history full\n", outcome.log)
+        self.assertLess(len(outcome.log), 4 << 20)
         self.assertGreater(outcome.log.count(b"--> move: "), self.PLIES)
         self.assertEqual(outcome.log.count(b"--> move: "), outcome.log.count(DIAGRAM_END))
 
