@@ -8,7 +8,7 @@
 #include "board/move_text.h"
 #include "board/status.h"
 #include "moves/board_state.h"
-#include "moves/log_capture.h"
+#include "support/log_capture.h"
 #include "support/board_builder.h"
 
 // A board whose diagnostics are captured, with the king-capture flag every move

@@ -155,32 +155,4 @@ inline ::testing::AssertionResult sameOutcome(const SearchOutcome& expected,
     return ::testing::AssertionSuccess();
 }
 
-// Collects what the board writes to its diagnostics stream while it lives.
-class OutputCapture {
-public:
-    explicit OutputCapture(ChessBoard& board)
-        : m_board(board), m_previous(board.m_log), m_stream(open_memstream(&m_buffer, &m_size)) {
-        m_board.setLogFile(m_stream);
-    }
-    ~OutputCapture() {
-        m_board.setLogFile(m_previous);
-        std::fclose(m_stream);
-        std::free(m_buffer);
-    }
-    OutputCapture(const OutputCapture&) = delete;
-    OutputCapture& operator=(const OutputCapture&) = delete;
-
-    std::string text() {
-        std::fflush(m_stream);
-        return std::string(m_buffer, m_size);
-    }
-
-private:
-    ChessBoard& m_board;
-    FILE* m_previous;
-    char* m_buffer = nullptr;
-    size_t m_size = 0;
-    FILE* m_stream;
-};
-
 }  // namespace oracle
