@@ -5,13 +5,13 @@
 #
 #   bench/compare-stockfish.sh [BENCH_BINARY] [RUNS]
 #
-# BENCH_BINARY defaults to build-perf/bench/quorvel_search_bench, RUNS to 7.
+# BENCH_BINARY defaults to build/bench/quorvel_search_bench, RUNS to 7.
 # Stockfish is looked up on PATH and in /usr/games, or taken from $STOCKFISH when
 # that is set (set it empty to leave Stockfish out); without it only the engine runs.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
-bench=${1:-$repo/build-perf/bench/quorvel_search_bench}
+bench=${1:-$repo/build/bench/quorvel_search_bench}
 runs=${2:-7}
 depth=6
 
