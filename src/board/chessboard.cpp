@@ -4,15 +4,19 @@ namespace {
 
 // The back rank from the a-file to the h-file, as white ids.
 constexpr int32_t BACK_RANK[BOARD_EDGE] = {
-    piece_id::WHITE_ROOK,   piece_id::WHITE_KNIGHT, piece_id::WHITE_BISHOP, piece_id::WHITE_QUEEN,
-    piece_id::WHITE_KING,   piece_id::WHITE_BISHOP, piece_id::WHITE_KNIGHT, piece_id::WHITE_ROOK,
+    piece_id::WHITE_ROOK, piece_id::WHITE_KNIGHT, piece_id::WHITE_BISHOP, piece_id::WHITE_QUEEN,
+    piece_id::WHITE_KING, piece_id::WHITE_BISHOP, piece_id::WHITE_KNIGHT, piece_id::WHITE_ROOK,
 };
 
 // White index i starts on square i; black index k on square 63 - k, so the black
 // set runs from h8 towards a8 and then from h7 towards a7. The search visits the
 // pieces in this order, so the order is part of the engine's behaviour.
-constexpr Square whiteStartSquare(int32_t index) { return index; }
-constexpr Square blackStartSquare(int32_t index) { return SQUARE_COUNT - 1 - index; }
+constexpr Square whiteStartSquare(int32_t index) {
+    return index;
+}
+constexpr Square blackStartSquare(int32_t index) {
+    return SQUARE_COUNT - 1 - index;
+}
 
 constexpr int32_t startKind(Square square) {
     const int32_t rank = rankOf(square);
@@ -39,8 +43,10 @@ void ChessBoard::clearGame() {
     m_whitePieces = nullptr;
     delete[] m_blackPieces;
     m_blackPieces = nullptr;
-    for (ChessPiece*& square : m_board) square = nullptr;
-    for (ChessPiece*& slot : m_jail) slot = nullptr;
+    for (ChessPiece*& square : m_board)
+        square = nullptr;
+    for (ChessPiece*& slot : m_jail)
+        slot = nullptr;
 }
 
 void ChessBoard::newGame() {
@@ -55,8 +61,10 @@ void ChessBoard::newGame() {
         piece.place(startKind(square), square);
         m_board[square] = &piece;
     };
-    for (int32_t i = 0; i < BOARD_EDGE; ++i) placeAt(m_whitePieces[i], whiteStartSquare(i));
-    for (int32_t i = 0; i < BOARD_EDGE; ++i) placeAt(m_blackPieces[i], blackStartSquare(i));
+    for (int32_t i = 0; i < BOARD_EDGE; ++i)
+        placeAt(m_whitePieces[i], whiteStartSquare(i));
+    for (int32_t i = 0; i < BOARD_EDGE; ++i)
+        placeAt(m_blackPieces[i], blackStartSquare(i));
     for (int32_t i = BOARD_EDGE; i < PIECES_PER_SIDE; ++i) {
         placeAt(m_whitePieces[i], whiteStartSquare(i));
         placeAt(m_blackPieces[i], blackStartSquare(i));
@@ -86,7 +94,8 @@ int32_t ChessBoard::allocBestLines(uint32_t count) {
     releaseBestLines();
     m_nBestLines = count;
     m_bestLines = new SearchLine*[count];
-    for (uint32_t i = 0; i < count; ++i) m_bestLines[i] = new SearchLine;
+    for (uint32_t i = 0; i < count; ++i)
+        m_bestLines[i] = new SearchLine;
     resetBestLines();
     return 1;
 }
@@ -99,7 +108,8 @@ void ChessBoard::resetBestLines() {
 }
 
 void ChessBoard::releaseBestLines() {
-    for (uint32_t i = 0; i < m_nBestLines; ++i) delete m_bestLines[i];
+    for (uint32_t i = 0; i < m_nBestLines; ++i)
+        delete m_bestLines[i];
     delete[] m_bestLines;
     m_bestLines = nullptr;
     m_nBestLines = 0;

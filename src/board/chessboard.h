@@ -22,7 +22,7 @@ constexpr uint32_t MAX_DEPTH = MAX_LINE - 1;
 // The front end drives it through the methods only. The state is public because
 // the tests and the reference search build positions and read results directly.
 class ChessBoard {
-public:
+  public:
     ChessBoard();
     ~ChessBoard();
     ChessBoard(const ChessBoard&) = delete;
@@ -79,7 +79,7 @@ public:
     SearchLine** m_bestLines = nullptr;
     TieBreakRandom m_random;
 
-private:
+  private:
     // The search's fast walk makes its own moves on the board and keeps the best
     // lines through updateBestLines.
     friend class TreeWalk;

@@ -8,7 +8,8 @@
 
 uint32_t ChessBoard::lowestFreeJailSlot() const {
     uint32_t i = 0;
-    while (i < JAIL_SIZE && m_jail[i] != nullptr) ++i;
+    while (i < JAIL_SIZE && m_jail[i] != nullptr)
+        ++i;
     return i;
 }
 
@@ -30,7 +31,8 @@ int32_t ChessBoard::forwardMove(MoveWord& move, bool& kingCaptured) {
         return MOVE_ERR_INVALID_DST;
     }
     int32_t match = 0;
-    while (match < count && (entries[match] & ENTRY_SQUARE_MASK) != dst) ++match;
+    while (match < count && (entries[match] & ENTRY_SQUARE_MASK) != dst)
+        ++match;
     if (match == count) {
         if (m_log) std::fputs("forwardMove - move error dst invalid\n", m_log);
         return MOVE_ERR_INVALID_DST;
@@ -156,10 +158,17 @@ void ChessBoard::logMoveError(int32_t code) const {
     if (m_log == nullptr) return;
     const char* text = "ERROR: unknown\n";
     switch (code) {
-        case MOVE_ERR_INVALID_DST: text = "ERROR: invalid dst piece\n"; break;
-        case MOVE_ERR_INVALID_SRC: text = "ERROR: invalid src piece\n"; break;
-        case MOVE_ERR_OUT_OF_BOUNDS: text = "ERROR: tried to move out of bounds\n"; break;
-        default: break;
+        case MOVE_ERR_INVALID_DST:
+            text = "ERROR: invalid dst piece\n";
+            break;
+        case MOVE_ERR_INVALID_SRC:
+            text = "ERROR: invalid src piece\n";
+            break;
+        case MOVE_ERR_OUT_OF_BOUNDS:
+            text = "ERROR: tried to move out of bounds\n";
+            break;
+        default:
+            break;
     }
     std::fputs(text, m_log);
 }

@@ -19,8 +19,12 @@ constexpr int32_t LAST = BLACK_KING;
 constexpr int32_t COUNT = 13;
 }  // namespace piece_id
 
-constexpr bool isPieceId(int32_t id) { return id >= piece_id::FIRST && id <= piece_id::LAST; }
-constexpr bool isKingId(int32_t id) { return id == piece_id::WHITE_KING || id == piece_id::BLACK_KING; }
+constexpr bool isPieceId(int32_t id) {
+    return id >= piece_id::FIRST && id <= piece_id::LAST;
+}
+constexpr bool isKingId(int32_t id) {
+    return id == piece_id::WHITE_KING || id == piece_id::BLACK_KING;
+}
 
 constexpr int PIECE_NAME_SIZE = 22;
 
@@ -34,23 +38,27 @@ struct PieceInfo {
 
 // One row per piece id. The king weighs 655 pawns, so a lost king outweighs
 // everything else on the board together.
+// clang-format off
 constexpr PieceInfo PIECE_CATALOGUE[piece_id::COUNT] = {
-    {0, 0, 1, '.', "Empty"},
-    {1, 1, 1, 'P', "White Pawn"},
-    {2, 3, 1, 'N', "White Knight"},
-    {3, 3, 1, 'B', "White Bishop"},
-    {4, 5, 1, 'R', "White Rook"},
-    {5, 9, 1, 'Q', "White Queen"},
-    {6, 655, 1, 'K', "White King"},
-    {7, 1, 0, 'p', "Black Pawn"},
-    {8, 3, 0, 'n', "Black Knight"},
-    {9, 3, 0, 'b', "Black Bishop"},
-    {10, 5, 0, 'r', "Black Rook"},
-    {11, 9, 0, 'q', "Black Queen"},
+    {0,    0, 1, '.', "Empty"},
+    {1,    1, 1, 'P', "White Pawn"},
+    {2,    3, 1, 'N', "White Knight"},
+    {3,    3, 1, 'B', "White Bishop"},
+    {4,    5, 1, 'R', "White Rook"},
+    {5,    9, 1, 'Q', "White Queen"},
+    {6,  655, 1, 'K', "White King"},
+    {7,    1, 0, 'p', "Black Pawn"},
+    {8,    3, 0, 'n', "Black Knight"},
+    {9,    3, 0, 'b', "Black Bishop"},
+    {10,   5, 0, 'r', "Black Rook"},
+    {11,   9, 0, 'q', "Black Queen"},
     {12, 655, 0, 'k', "Black King"},
 };
+// clang-format on
 
-constexpr bool isWhiteId(int32_t id) { return PIECE_CATALOGUE[id].isWhite != 0; }
+constexpr bool isWhiteId(int32_t id) {
+    return PIECE_CATALOGUE[id].isWhite != 0;
+}
 
 // Entries in a piece's position history: the start square plus up to 245 moves.
 constexpr int32_t MAX_HISTORY = 246;

@@ -18,7 +18,9 @@ int32_t parseFile(char c) {
 }
 
 // A rank digit 1..8, or -1.
-int32_t parseRank(char c) { return (c >= '1' && c <= '8') ? c - '1' : -1; }
+int32_t parseRank(char c) {
+    return (c >= '1' && c <= '8') ? c - '1' : -1;
+}
 
 }  // namespace
 

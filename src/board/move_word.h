@@ -49,10 +49,16 @@ constexpr Square moveDst(MoveWord move) {
 constexpr int32_t moveEntry(MoveWord move) {
     return static_cast<int32_t>(move >> move_bits::DST_SHIFT);
 }
-constexpr bool isEnPassantMove(MoveWord move) { return (move & move_bits::EN_PASSANT) != 0; }
-constexpr bool isCastlingMove(MoveWord move) { return (move & move_bits::CASTLING) != 0; }
+constexpr bool isEnPassantMove(MoveWord move) {
+    return (move & move_bits::EN_PASSANT) != 0;
+}
+constexpr bool isCastlingMove(MoveWord move) {
+    return (move & move_bits::CASTLING) != 0;
+}
 
-constexpr bool isPromotionMove(MoveWord move) { return (move & move_bits::PROMO_SET) != 0; }
+constexpr bool isPromotionMove(MoveWord move) {
+    return (move & move_bits::PROMO_SET) != 0;
+}
 constexpr MoveWord withPromotion(MoveWord move) {
     return (move & ~move_bits::PROMO_FIELD) | move_bits::PROMO_SET;
 }
@@ -63,4 +69,6 @@ constexpr uint32_t moveJail(MoveWord move) {
 constexpr MoveWord withJail(MoveWord move, uint32_t slot) {
     return (move & ~move_bits::JAIL_FIELD) | (slot << move_bits::JAIL_SHIFT);
 }
-constexpr bool isCaptureMove(MoveWord move) { return moveJail(move) != NO_JAIL; }
+constexpr bool isCaptureMove(MoveWord move) {
+    return moveJail(move) != NO_JAIL;
+}

@@ -9,9 +9,15 @@ constexpr int32_t BOARD_EDGE = 8;
 constexpr int32_t SQUARE_COUNT = BOARD_EDGE * BOARD_EDGE;
 constexpr Square NO_SQUARE = -1;
 
-constexpr int32_t fileOf(Square square) { return square % BOARD_EDGE; }
-constexpr int32_t rankOf(Square square) { return square / BOARD_EDGE; }
-constexpr Square squareAt(int32_t rank, int32_t file) { return file + BOARD_EDGE * rank; }
+constexpr int32_t fileOf(Square square) {
+    return square % BOARD_EDGE;
+}
+constexpr int32_t rankOf(Square square) {
+    return square / BOARD_EDGE;
+}
+constexpr Square squareAt(int32_t rank, int32_t file) {
+    return file + BOARD_EDGE * rank;
+}
 constexpr bool onBoard(int32_t rank, int32_t file) {
     return rank >= 0 && rank < BOARD_EDGE && file >= 0 && file < BOARD_EDGE;
 }

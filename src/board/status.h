@@ -11,4 +11,6 @@ constexpr int32_t MOVE_ERR_OUT_OF_BOUNDS = INT32_MIN + 0x2f;  // 0x8000002f
 constexpr int32_t MOVE_ERR_BAD_TEXT = INT32_MIN + 0x30;       // 0x80000030
 
 // How the front end tells a refused move from an accepted one.
-constexpr bool isMoveRefused(int32_t status) { return status <= MOVE_ERR_BAD_TEXT; }
+constexpr bool isMoveRefused(int32_t status) {
+    return status <= MOVE_ERR_BAD_TEXT;
+}

@@ -13,8 +13,7 @@ constexpr int32_t MAX_DESTINATIONS = 32;
 // fixed by the position alone, and returns their count. Destinations are
 // pseudo-legal: nobody checks whether the mover's king is left attacked. A null
 // list yields 0.
-using MoveGenerator = int32_t (*)(const ChessPiece& piece, ChessPiece* const* board,
-                                  int32_t* list);
+using MoveGenerator = int32_t (*)(const ChessPiece& piece, ChessPiece* const* board, int32_t* list);
 
 int32_t generatePawnMoves(const ChessPiece& piece, ChessPiece* const* board, int32_t* list);
 int32_t generateKnightMoves(const ChessPiece& piece, ChessPiece* const* board, int32_t* list);

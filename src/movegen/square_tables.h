@@ -57,8 +57,8 @@ struct RayTable {
 constexpr Step KNIGHT_JUMPS[] = {{-2, -1}, {-2, +1}, {-1, +2}, {+1, +2},
                                  {+2, +1}, {+2, -1}, {+1, -2}, {-1, -2}};
 // In ascending order of the target square.
-constexpr Step KING_STEPS[] = {{-1, -1}, {-1, 0}, {-1, +1}, {0, -1},
-                               {0, +1},  {+1, -1}, {+1, 0}, {+1, +1}};
+constexpr Step KING_STEPS[] = {{-1, -1}, {-1, 0},  {-1, +1}, {0, -1},
+                               {0, +1},  {+1, -1}, {+1, 0},  {+1, +1}};
 
 inline constexpr StepTable<8> KNIGHT_TARGETS{KNIGHT_JUMPS};
 inline constexpr StepTable<8> KING_TARGETS{KING_STEPS};

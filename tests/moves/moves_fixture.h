@@ -8,8 +8,8 @@
 #include "board/move_text.h"
 #include "board/status.h"
 #include "moves/board_state.h"
-#include "support/log_capture.h"
 #include "support/board_builder.h"
+#include "support/log_capture.h"
 
 // A board whose diagnostics are captured, with the king-capture flag every move
 // is made with.

@@ -28,7 +28,7 @@ std::string testName(const ::testing::TestParamInfo<TestPosition>& info) {
 }
 
 class TwinBoards {
-public:
+  public:
     explicit TwinBoards(const TestPosition& position) {
         m_setUpFault = setUp(engine, position);
         if (m_setUpFault.empty()) m_setUpFault = setUp(reference, position);
@@ -45,7 +45,7 @@ public:
     ChessBoard engine;
     ChessBoard reference;
 
-private:
+  private:
     std::string m_setUpFault;
 };
 

@@ -8,7 +8,9 @@
 #include "movegen/movegen.h"
 
 // A square by its name, "a1" to "h8".
-inline Square squareNamed(const char* name) { return squareAt(name[1] - '1', name[0] - 'a'); }
+inline Square squareNamed(const char* name) {
+    return squareAt(name[1] - '1', name[0] - 'a');
+}
 
 // The text of a list of destination entries, such as "e3 e4 d6+ep g1+castle",
 // so a failing expectation reads as moves.
@@ -31,7 +33,7 @@ inline std::string describeEntries(const int32_t* entries, int32_t count) {
 // its square and all carry the given serial, which is what the en passant and
 // castling tests look at.
 class BoardBuilder {
-public:
+  public:
     explicit BoardBuilder(ChessBoard& board) : m_target(board) {
         m_target.clearGame();
         m_target.m_whitePieces = new ChessPiece[PIECES_PER_SIDE];
@@ -58,7 +60,7 @@ public:
         return piece;
     }
 
-private:
+  private:
     ChessBoard& m_target;
     int32_t m_nWhite = 0;
     int32_t m_nBlack = 0;

@@ -23,7 +23,8 @@ inline std::vector<MoveWord> generatedMoves(ChessBoard& board, bool white) {
         if (!piece.m_alive || !isPieceId(piece.m_type)) continue;
         int32_t entries[MAX_DESTINATIONS];
         const int32_t count = moveGenerators[piece.m_type](piece, board.m_board, entries);
-        for (int32_t e = 0; e < count; ++e) moves.push_back(makeMoveWord(piece.m_curPos, entries[e]));
+        for (int32_t e = 0; e < count; ++e)
+            moves.push_back(makeMoveWord(piece.m_curPos, entries[e]));
     }
     return moves;
 }
