@@ -18,6 +18,7 @@ import argparse
 import os
 import re
 import select
+import socket
 import shutil
 import signal
 import subprocess
@@ -79,12 +80,25 @@ def skip(message):
 
 
 class VirtualDisplay:
-    """An Xvfb server on a display number that it picks itself."""
+    """An Xvfb server on a display number that it picks itself, started again when it
+    does not come up: on a loaded machine a server has been seen to report its number
+    and then refuse every client."""
+
+    ATTEMPTS = 3
 
     def __init__(self, xvfb):
+        self.xvfb = xvfb
+        self.process = None
+        for _ in range(self.ATTEMPTS):
+            if self.start():
+                return
+            self.stop()
+        raise RuntimeError("Xvfb did not come up in %d attempts" % self.ATTEMPTS)
+
+    def start(self):
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
-            [xvfb, "-displayfd", str(write_end), "-nolisten", "tcp",
+            [self.xvfb, "-displayfd", str(write_end), "-nolisten", "tcp",
              "-screen", "0", "1024x768x24"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
@@ -92,12 +106,26 @@ class VirtualDisplay:
         number = os.read(read_end, 16).decode().strip() if ready else ""
         os.close(read_end)
         if not number.isdigit():
-            self.stop()
-            raise RuntimeError("Xvfb did not report a display number")
+            return False
         self.name = ":" + number
+        return self.accepts_clients(number)
+
+    def accepts_clients(self, number):
+        deadline = time.monotonic() + DISPLAY_TIMEOUT_S
+        while time.monotonic() < deadline and self.process.poll() is None:
+            with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as client:
+                try:
+                    client.connect("/tmp/.X11-unix/X" + number)
+                    return True
+                except OSError:
+                    time.sleep(0.2)
+        return False
+
+    def alive(self):
+        return self.process is not None and self.process.poll() is None
 
     def stop(self):
-        if self.process.poll() is None:
+        if self.alive():
             self.process.terminate()
             try:
                 self.process.wait(timeout=10)
@@ -153,6 +181,9 @@ class Match:
                 self.exit_code = None
                 self.timed_out = True
         self.seconds = time.monotonic() - started
+
+    def lost_display(self):
+        return self.exit_code not in (0, None) and "cannot open display" in read_text(self.output)
 
 
 def read_text(path):
@@ -291,7 +322,16 @@ def main():
     failures = []
     try:
         for match in matches:
+            if not display.alive():
+                display.stop()
+                display = VirtualDisplay(xvfb)
             match.run(xboard, display.name, workdir)
+            if match.lost_display():
+                # Once more on a fresh server: the games never started.
+                display.stop()
+                display = VirtualDisplay(xvfb)
+                shutil.rmtree(match.dir)
+                match.run(xboard, display.name, workdir)
             print("match '%s' (%.1f s, files in %s):" % (match.name, match.seconds, match.dir))
             check_match(match, failures)
     finally:
