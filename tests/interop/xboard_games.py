@@ -17,7 +17,6 @@ Exit codes: 0 pass, 1 fail, 77 skip (xboard, Xvfb or the opponent missing).
 import argparse
 import os
 import re
-import select
 import socket
 import shutil
 import signal
@@ -47,6 +46,7 @@ DRAW_AFTER_MOVES = "150"
 # Bounds for a loaded CI machine: a match normally takes well under a minute.
 MATCH_TIMEOUT_S = 140
 DISPLAY_TIMEOUT_S = 20
+FIRST_DISPLAY = 90
 
 # Texts by which xboard reports an ending that is a failure, and what each means.
 BAD_ENDINGS = [
@@ -80,9 +80,9 @@ def skip(message):
 
 
 class VirtualDisplay:
-    """An Xvfb server on a display number that it picks itself, started again when it
-    does not come up: on a loaded machine a server has been seen to report its number
-    and then refuse every client."""
+    """An Xvfb server on a free display number, started again when it does not come
+    up. (Xvfb's own choice of a number, -displayfd, failed when other tests ran at
+    the same time.)"""
 
     ATTEMPTS = 3
 
@@ -96,17 +96,12 @@ class VirtualDisplay:
         raise RuntimeError("Xvfb did not come up in %d attempts" % self.ATTEMPTS)
 
     def start(self):
-        read_end, write_end = os.pipe()
+        # A display number of its own, away from the low ones a desktop would use.
+        number = next(str(n) for n in range(FIRST_DISPLAY, FIRST_DISPLAY + 100)
+                      if not os.path.exists("/tmp/.X%d-lock" % n))
         self.process = subprocess.Popen(
-            [self.xvfb, "-displayfd", str(write_end), "-nolisten", "tcp",
-             "-screen", "0", "1024x768x24"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        ready, _, _ = select.select([read_end], [], [], DISPLAY_TIMEOUT_S)
-        number = os.read(read_end, 16).decode().strip() if ready else ""
-        os.close(read_end)
-        if not number.isdigit():
-            return False
+            [self.xvfb, ":" + number, "-nolisten", "tcp", "-screen", "0", "1024x768x24"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.name = ":" + number
         return self.accepts_clients(number)
 
