@@ -47,6 +47,8 @@ DRAW_AFTER_MOVES = "150"
 MATCH_TIMEOUT_S = 140
 DISPLAY_TIMEOUT_S = 20
 FIRST_DISPLAY = 90
+# Plays of one match when the display or the opponent failed it.
+MATCH_ATTEMPTS = 3
 
 # Texts by which xboard reports an ending that is a failure, and what each means.
 BAD_ENDINGS = [
@@ -179,6 +181,21 @@ class Match:
 
     def lost_display(self):
         return self.exit_code not in (0, None) and "cannot open display" in read_text(self.output)
+
+    # What the opponent does when it trips over its own feet: it claims a draw by
+    # repetition and then refuses the move that xboard still sends it, or it dies.
+    OPPONENT_TROUBLE = ("<second: Illegal move (game over)",
+                        "Error writing to second chess program",
+                        "Error reading from second chess program")
+
+    def outside_trouble(self):
+        """Why the match says nothing about Quorvel, or None."""
+        if self.lost_display():
+            return "the virtual display was lost"
+        if "second" in self.quorvel_slots:
+            return None
+        debug = read_text(self.debug)
+        return next((needle for needle in self.OPPONENT_TROUBLE if needle in debug), None)
 
 
 def read_text(path):
@@ -320,13 +337,17 @@ def main():
             if not display.alive():
                 display.stop()
                 display = VirtualDisplay(xvfb)
-            match.run(xboard, display.name, workdir)
-            if match.lost_display():
-                # Once more on a fresh server: the games never started.
-                display.stop()
-                display = VirtualDisplay(xvfb)
-                shutil.rmtree(match.dir)
+            for attempt in range(1, MATCH_ATTEMPTS + 1):
                 match.run(xboard, display.name, workdir)
+                trouble = match.outside_trouble()
+                if not trouble or attempt == MATCH_ATTEMPTS:
+                    break
+                # Not Quorvel's doing: the match is played again from the start.
+                print("match '%s' played again: %s" % (match.name, trouble))
+                if not display.alive() or match.lost_display():
+                    display.stop()
+                    display = VirtualDisplay(xvfb)
+                shutil.rmtree(match.dir)
             print("match '%s' (%.1f s, files in %s):" % (match.name, match.seconds, match.dir))
             check_match(match, failures)
     finally:
