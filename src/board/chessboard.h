@@ -86,6 +86,12 @@ class ChessBoard {
 
     void releaseBestLines();
     uint32_t lowestFreeJailSlot() const;
+    // The board changes of a listed move and of its take-back (chessboard_make.h):
+    // forwardMove validates the move first, the search's walk knows it is listed.
+    // `flags` are the generator entry's castling and en passant bits.
+    bool historyBlocks(const ChessPiece& piece, int32_t flags, Square dst) const;
+    void applyListedMove(MoveWord& move, int32_t flags, bool& kingCaptured);
+    void takeBackMove(MoveWord& move);
     void writeThinking() const;
     int32_t material() const;
     void updateBestLines(MoveWord move, int32_t staticScore, int32_t value);

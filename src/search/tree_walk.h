@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "board/castling.h"
 #include "board/chessboard.h"
 #include "search/leaf_scorer.h"
 #include "search/reply_cache.h"
@@ -74,6 +75,8 @@ class TreeWalk {
     // Takes it back, as reverseMove would.
     template <bool White>
     void unmake(MoveWord& move, const IdChange& change);
+    template <bool White>
+    static const CastlingRow* castlingOf(MoveWord move);
 
     // The deepest ply (tree_walk_leaves.cpp): its moves are scored, not made. The
     // side's moves come from m_replies, listed on the parent's board; only the

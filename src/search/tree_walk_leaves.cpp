@@ -1,3 +1,4 @@
+#include "board/chessboard_make.h"
 #include "board/engine_check.h"
 #include "movegen/destinations.h"
 #include "movegen/generator_common.h"
