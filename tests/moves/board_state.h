@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board/chessboard.h"
+#include "support/board_builder.h"
 
 // Everything a make and its take-back must leave as it found it: the squares, the
 // jail, every piece's record up to its current history entry, and the move serial.
@@ -27,11 +28,6 @@ struct BoardState {
     std::array<PieceState, 2 * PIECES_PER_SIDE> pieces;
     int32_t moveSerial;
 };
-
-inline const ChessPiece& pieceOfIndex(const ChessBoard& board, int32_t index) {
-    return index < PIECES_PER_SIDE ? board.m_whitePieces[index]
-                                   : board.m_blackPieces[index - PIECES_PER_SIDE];
-}
 
 inline BoardState stateOf(const ChessBoard& board) {
     BoardState state;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "board/chessboard.h"
+#include "support/board_builder.h"
 
 // Whole-board checks for long games and fuzzed input: the squares, the jail and the
 // piece records must tell the same story after every move the engine accepts.
@@ -130,8 +131,7 @@ inline std::string checkBoard(const ChessBoard& board) {
     const Appearances seen(board);
     for (int32_t i = 0; fault.empty() && i < 2 * PIECES_PER_SIDE; ++i) {
         const bool white = i < PIECES_PER_SIDE;
-        const ChessPiece& piece =
-            white ? board.m_whitePieces[i] : board.m_blackPieces[i - PIECES_PER_SIDE];
+        const ChessPiece& piece = pieceOfIndex(board, i);
         fault = checkPiece(board, piece, seen.onSquares[i], seen.inJail[i], white);
     }
     return fault;
@@ -158,8 +158,7 @@ struct Snapshot {
         for (uint32_t i = 0; i < JAIL_SIZE; ++i)
             jail[i] = board.m_jail[i];
         for (int32_t i = 0; i < 2 * PIECES_PER_SIDE; ++i) {
-            const ChessPiece& p = i < PIECES_PER_SIDE ? board.m_whitePieces[i]
-                                                      : board.m_blackPieces[i - PIECES_PER_SIDE];
+            const ChessPiece& p = pieceOfIndex(board, i);
             pieces[i] = {p.m_type, p.m_curPos, p.m_nMoves, p.m_alive};
         }
     }

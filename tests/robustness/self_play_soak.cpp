@@ -10,10 +10,6 @@ namespace {
 constexpr int32_t ALL_PIECES = 2 * PIECES_PER_SIDE;
 constexpr int32_t LAST_HISTORY_ENTRY = MAX_HISTORY - 1;
 
-ChessPiece& record(ChessBoard& board, int32_t i) {
-    return i < PIECES_PER_SIDE ? board.m_whitePieces[i] : board.m_blackPieces[i - PIECES_PER_SIDE];
-}
-
 // A piece whose history is full must be refused every move it has, and each refusal
 // must leave the game exactly as it was.
 std::string checkFullPieceIsRefused(ChessBoard& board, ChessPiece& piece) {
@@ -75,7 +71,7 @@ std::string playOnePly(ChessBoard& board, const SoakPlan& plan, GameState& game,
     }
     std::string fault = consistency::checkBoard(board);
     for (int32_t i = 0; fault.empty() && i < ALL_PIECES; ++i) {
-        ChessPiece& piece = record(board, i);
+        ChessPiece& piece = pieceOfIndex(board, i);
         if (game.fullSeen[i] || piece.m_nMoves != LAST_HISTORY_ENTRY) continue;
         game.fullSeen[i] = true;
         ++result.fullHistories;

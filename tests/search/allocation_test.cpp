@@ -124,7 +124,7 @@ class NoAllocation : public testing::TestWithParam<AllocationCase> {
     void TearDown() override { m_board.setLogFile(nullptr); }
 
     ChessBoard m_board;
-    LogCapture m_log;
+    MemoryStream m_log;
 };
 
 TEST_P(NoAllocation, WhileThinkingSeeded) {

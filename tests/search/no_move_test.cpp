@@ -52,7 +52,7 @@ class NoMove : public testing::TestWithParam<NoMoveCase> {
         char textBefore[sizeof board.m_moveText];
         std::memcpy(textBefore, board.m_moveText, sizeof textBefore);
 
-        LogCapture log;
+        MemoryStream log;
         board.setLogFile(log.stream());
         prepare(board, white, c.depth);
         EXPECT_EQ(board.thinkSeeded(9), 1);

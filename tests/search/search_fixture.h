@@ -12,6 +12,8 @@
 #include "board/status.h"
 #include "movegen/movegen.h"
 #include "support/board_builder.h"
+#include "support/legal_moves.h"
+#include "support/log_capture.h"
 
 namespace search_test {
 
@@ -72,40 +74,13 @@ inline void prepare(ChessBoard& board, bool whiteToMove, uint32_t depth) {
     board.setMaxDepth(static_cast<int32_t>(depth));
 }
 
-// Collects what the engine writes to its diagnostics stream.
-class LogCapture {
-  public:
-    LogCapture() : m_stream(open_memstream(&m_buffer, &m_size)) {}
-    ~LogCapture() {
-        if (m_stream != nullptr) std::fclose(m_stream);
-        std::free(m_buffer);
-    }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    FILE* stream() const { return m_stream; }
-    std::string text() {
-        std::fflush(m_stream);
-        return std::string(m_buffer, m_size);
-    }
-
-  private:
-    char* m_buffer = nullptr;
-    size_t m_size = 0;
-    FILE* m_stream;
-};
-
-inline ChessPiece* sidePieces(const ChessBoard& board, bool white) {
-    return white ? board.m_whitePieces : board.m_blackPieces;
-}
-
 // Every destination the generators list at every node of a full walk of `plies`
 // plies, the side to move alternating from `white`, every accepted move followed.
 // An exhaustive search to that depth must report exactly this many moves.
 inline int64_t countGenerated(ChessBoard& board, uint32_t plies, bool white) {
     if (plies == 0) return 0;
     int64_t total = 0;
-    ChessPiece* pieces = sidePieces(board, white);
+    ChessPiece* pieces = sideOf(board, white);
     for (int32_t i = 0; i < PIECES_PER_SIDE; ++i) {
         const ChessPiece& piece = pieces[i];
         if (!piece.m_alive) continue;
@@ -128,7 +103,7 @@ inline int64_t countGenerated(ChessBoard& board, uint32_t plies, bool white) {
 inline std::string pieceCode(const ChessBoard& board, const ChessPiece* piece) {
     if (piece == nullptr) return ".";
     for (const bool white : {true, false}) {
-        const ChessPiece* set = sidePieces(board, white);
+        const ChessPiece* set = sideOf(board, white);
         if (piece >= set && piece < set + PIECES_PER_SIDE) {
             return (white ? "w" : "b") + std::to_string(piece - set);
         }
@@ -148,7 +123,7 @@ inline std::string describeState(const ChessBoard& board) {
     text += "\nserial " + std::to_string(board.m_moveSerial);
     text += " searchPly " + std::to_string(board.m_searchPly) + '\n';
     for (const bool white : {true, false}) {
-        const ChessPiece* set = sidePieces(board, white);
+        const ChessPiece* set = sideOf(board, white);
         for (int32_t i = 0; i < PIECES_PER_SIDE; ++i) {
             const ChessPiece& piece = set[i];
             text += pieceCode(board, &piece) + " type " + std::to_string(piece.m_type) + " at " +

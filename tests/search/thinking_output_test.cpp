@@ -36,7 +36,7 @@ TEST(ThinkingOutput, IsExactForASmallPosition) {
     for (const uint32_t seed : {0u, 1u, 4242u, 0xFFFFFFFFu}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         ChessBoard board;
-        LogCapture log;
+        MemoryStream log;
         board.setLogFile(log.stream());
         setUp(board, PROMOTION_AND_CAPTURES);
         prepare(board, true, 2);

@@ -27,6 +27,12 @@ inline std::string describeEntries(const int32_t* entries, int32_t count) {
     return text;
 }
 
+// Both piece sets under one index: white 0 to 15, then black 16 to 31.
+inline ChessPiece& pieceOfIndex(const ChessBoard& board, int32_t index) {
+    return index < PIECES_PER_SIDE ? board.m_whitePieces[index]
+                                   : board.m_blackPieces[index - PIECES_PER_SIDE];
+}
+
 // Sets up a ChessBoard with only the pieces a test names, on an otherwise empty
 // board. Each piece takes the next index of its colour's set; unused records stay
 // off the board. A piece given n moves carries a history of n moves that all end on

@@ -10,7 +10,7 @@
 // no reply captures the mover's king. The engine itself never asks this question;
 // its search finds out by letting the reply take the king.
 
-inline ChessPiece* sideOf(ChessBoard& board, bool white) {
+inline ChessPiece* sideOf(const ChessBoard& board, bool white) {
     return white ? board.m_whitePieces : board.m_blackPieces;
 }
 
