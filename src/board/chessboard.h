@@ -58,6 +58,21 @@ class ChessBoard {
     int32_t thinkSeeded(uint32_t seed);
     int32_t search(bool& kingCaptured);
 
+    // Rules the board, the search and its root filter share.
+    // A pawn becomes a queen on the far rank: White's is the eighth, Black's the first.
+    static constexpr bool promotes(int32_t id, Square dst) {
+        return (id == piece_id::WHITE_PAWN && dst >= SQUARE_COUNT - BOARD_EDGE) ||
+               (id == piece_id::BLACK_PAWN && dst < BOARD_EDGE);
+    }
+    static constexpr int32_t queenOf(bool white) {
+        return white ? piece_id::WHITE_QUEEN : piece_id::BLACK_QUEEN;
+    }
+    // The pawn taken en passant stands beside the destination, one rank behind it
+    // as seen from the capturing pawn.
+    static constexpr Square enPassantVictim(bool whiteMover, Square dst) {
+        return whiteMover ? dst - BOARD_EDGE : dst + BOARD_EDGE;
+    }
+
     ChessPiece* m_board[SQUARE_COUNT] = {};
     ChessPiece* m_whitePieces = nullptr;
     ChessPiece* m_blackPieces = nullptr;
@@ -88,7 +103,8 @@ class ChessBoard {
     uint32_t lowestFreeJailSlot() const;
     // The board changes of a listed move and of its take-back (chessboard_make.h):
     // forwardMove validates the move first, the search's walk knows it is listed.
-    // `flags` are the generator entry's castling and en passant bits.
+    // `flags` are the generator entry's castling and en passant bits; historyBlocks
+    // says whether a full history forbids the move.
     bool historyBlocks(const ChessPiece& piece, int32_t flags, Square dst) const;
     void applyListedMove(MoveWord& move, int32_t flags, bool& kingCaptured);
     void takeBackMove(MoveWord& move);
@@ -96,18 +112,4 @@ class ChessBoard {
     int32_t material() const;
     void updateBestLines(MoveWord move, int32_t staticScore, int32_t value);
     int32_t searchPlain(bool& kingCaptured);
-
-    // A pawn becomes a queen on the far rank: White's is the eighth, Black's the first.
-    static constexpr bool promotes(int32_t id, Square dst) {
-        return (id == piece_id::WHITE_PAWN && dst >= SQUARE_COUNT - BOARD_EDGE) ||
-               (id == piece_id::BLACK_PAWN && dst < BOARD_EDGE);
-    }
-    static constexpr int32_t queenOf(bool white) {
-        return white ? piece_id::WHITE_QUEEN : piece_id::BLACK_QUEEN;
-    }
-    // The pawn taken en passant stands beside the destination, one rank behind it
-    // as seen from the capturing pawn.
-    static constexpr Square enPassantVictim(bool whiteMover, Square dst) {
-        return whiteMover ? dst - BOARD_EDGE : dst + BOARD_EDGE;
-    }
 };

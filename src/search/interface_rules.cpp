@@ -16,7 +16,7 @@ bool breaksInterfaceRules(const ChessBoard& board, MoveWord move) {
     }
     if (isEnPassantMove(move)) {
         // The pawn beside moved once; that move must be the last one on the board.
-        const ChessPiece* victim = board.m_board[white ? dst - BOARD_EDGE : dst + BOARD_EDGE];
+        const ChessPiece* victim = board.m_board[ChessBoard::enPassantVictim(white, dst)];
         return victim == nullptr || victim->m_serial[1] != board.m_moveSerial;
     }
     return false;
