@@ -1,5 +1,7 @@
 #include "board/chessboard.h"
 
+#include "search/split_search.h"
+
 namespace {
 
 // The back rank from the a-file to the h-file, as white ids.
@@ -31,6 +33,8 @@ constexpr int32_t startKind(Square square) {
 ChessBoard::ChessBoard() {
     allocBestLines(BEST_LINE_COUNT);
     m_gameOver = false;
+    // The parallel search's workers exist before any search, so none allocates.
+    SplitSearch::prepare();
 }
 
 ChessBoard::~ChessBoard() {
