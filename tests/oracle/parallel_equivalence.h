@@ -6,28 +6,13 @@
 #include <string>
 
 #include "oracle/equivalence.h"
-#include "search/search_threads.h"
 #include "search/split_search.h"
+#include "support/thread_setting.h"
 
 // The search on several threads against the sequential walk: the same position,
 // depth and seed must leave exactly the same outcome at every thread count.
 
 namespace oracle {
-
-// The thread count for one stretch of a test, and searches of any size split.
-class ThreadSetting {
-  public:
-    explicit ThreadSetting(uint32_t threads) {
-        setSearchThreads(threads);
-        setParallelMinimumMoves(0);
-    }
-    ~ThreadSetting() {
-        setSearchThreads(0);
-        setParallelMinimumMoves(DEFAULT_PARALLEL_MINIMUM_MOVES);
-    }
-    ThreadSetting(const ThreadSetting&) = delete;
-    ThreadSetting& operator=(const ThreadSetting&) = delete;
-};
 
 constexpr uint32_t PARALLEL_THREAD_COUNTS[] = {2, 3, 8};
 
