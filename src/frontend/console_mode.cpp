@@ -1,5 +1,7 @@
 #include "frontend/console_mode.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -7,7 +9,7 @@
 #include "board/status.h"
 #include "frontend/depth_text.h"
 #include "frontend/globals.h"
-#include "frontend/line_input.h"
+#include "frontend/input_reader.h"
 #include "frontend/ply_count.h"
 #include "frontend/protocol_limits.h"
 #include "frontend/protocol_output.h"
@@ -113,7 +115,8 @@ LineResult handleConsoleLine(ConsoleSession& session, const char* line) {
 void consoleLoop() {
     char line[LINE_BUFFER_SIZE];
     ConsoleSession session;
-    while (readInputLine(line)) {
+    InputReader input(STDIN_FILENO);
+    while (input.next(line)) {
         if (handleConsoleLine(session, line) == LineResult::Quit) return;
     }
 }
