@@ -265,10 +265,6 @@ def forced(moves: str) -> str:
     return "force\n" + "".join("usermove " + move + "\n" for move in moves.split())
 
 
-def logged(script: str) -> str:
-    return "".join("--> " + line + "\n" for line in script.splitlines())
-
-
 NO_MOVE_FOUND = EMPTY_RECORD * 8
 
 
@@ -292,7 +288,7 @@ class ResultClaims(QuorvelTestCase):
                 script = f"sd {depth}\n" + moves + "go\n"
                 result = run(stdin=script)
                 self.assertRun(result, BANNER + claim + "\n\n", EXIT_LOOP_ENDED,
-                               logged(script) + f"{considered} moves considered\n"
+                               logged_lines(script) + f"{considered} moves considered\n"
                                + NO_MOVE_FOUND + "<-- " + claim + "\n" + board(position))
 
     def test_stalemate_leaves_the_engine_in_force_mode(self):
@@ -317,7 +313,7 @@ class OwnKingAtDepthOne(QuorvelTestCase):
         script = "sd 1\n" + forced("e2e4 f7f6 d1h5") + "go\n"
         result = run(stdin=script)
         self.assertRun(result, BANNER + "move g7g6\n\n", EXIT_LOOP_ENDED,
-                       logged(script) + thinking(18, [(0, [(0, "g7g6")])]) + "<-- move g7g6\n")
+                       logged_lines(script) + thinking(18, [(0, [(0, "g7g6")])]) + "<-- move g7g6\n")
 
 
 if __name__ == "__main__":
