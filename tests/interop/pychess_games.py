@@ -21,16 +21,14 @@ on a board where it is not legal (the set-up that follows replaces the board).
 Exit codes: 0 pass, 1 fail, 77 skip (PyChess or Stockfish missing).
 """
 
-import argparse
 import json
 import os
 import re
-import shutil
 import subprocess
 import sys
 import time
 
-from xboard_harness import find_program, read_text, skip
+from xboard_harness import find_program, fresh_directory, read_text, script_arguments, skip
 
 # Book on for all of these but the last two; colours as Quorvel plays them.
 GAMES = [
@@ -213,12 +211,7 @@ def finish_game(spec, directory, process, output, deadline):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--quorvel", required=True, help="the quorvel executable")
-    parser.add_argument("--workdir", required=True, help="directory for games and logs")
-    parser.add_argument("--stockfish", help=argparse.SUPPRESS)
-    parser.add_argument("--play", help=argparse.SUPPRESS)
-    args = parser.parse_args()
+    args = script_arguments(__doc__.splitlines()[0], ("--stockfish", "--play"))
     if args.play:
         play(json.loads(args.play), args.quorvel, args.stockfish, args.workdir)
         return 0
@@ -233,9 +226,7 @@ def main():
         skip("stockfish is not installed (Debian package stockfish)")
 
     quorvel = os.path.abspath(args.quorvel)
-    workdir = os.path.abspath(args.workdir)
-    shutil.rmtree(workdir, ignore_errors=True)
-    os.makedirs(workdir)
+    workdir = fresh_directory(args.workdir)
 
     started = time.monotonic()
     deadline = started + PROCESS_TIMEOUT_S
