@@ -9,7 +9,8 @@ White. Its take-back sends "force", "undo" twice."""
 import re
 import unittest
 
-from quorvel_driver import BANNER, EXIT_LOOP_ENDED, MOVE, QuorvelTestCase, run, thinking, white_lines
+from quorvel_driver import (BANNER, EXIT_LOOP_ENDED, MOVE, QuorvelTestCase, logged_lines, run,
+                            thinking, white_lines)
 
 # The engines.conf entry's easy level: "option-easy-0=sd 1".
 START = "xboard\nrandom\nsd 1\n"
@@ -24,10 +25,6 @@ QUIET_FIRST_BLACK = ["g7g5", "g7g6", "h7h5", "h7h6", "b8c6", "b8a6", "g8h6", "g8
 def given(*moves: str) -> str:
     """Moves as GNOME Chess hands them over: each behind "force"."""
     return "".join("force\n" + move + "\n" for move in moves)
-
-
-def logged(script: str) -> str:
-    return "".join("--> " + line + "\n" for line in script.splitlines())
 
 
 def quiet_lines(moves) -> str:
@@ -47,23 +44,24 @@ class FirstMove(QuorvelTestCase):
         # The bare move is only made; "go" brings exactly one move, Black's.
         result = run(stdin=START + given("e2e4") + "go\n")
         self.assertRegex(result.stdout, "^" + re.escape(STARTED) + r"move [a-h][78][a-h][56]\n\n$")
-        self.assertRegex(result.log, "^" + re.escape(LOGGED_START + logged(given("e2e4") + "go\n")
-                                                     + quiet_lines(QUIET_FIRST_BLACK) + "<-- move ")
-                         + MOVE.pattern + "\n$")
+        before = (LOGGED_START + logged_lines(given("e2e4") + "go\n")
+                  + quiet_lines(QUIET_FIRST_BLACK))
+        self.assertRegex(result.log, "^" + re.escape(before + "<-- move ") + MOVE.pattern + "\n$")
 
 
 class WholeExchange(QuorvelTestCase):
     # A saved game's moves, 1. e4 d5, then the engine plays White; at depth 1 each
     # of its moves is the one capture there is.
     OPENED = START + given("e2e4", "d7d5") + "go\n"
-    LOGGED_OPENED = LOGGED_START + logged(given("e2e4", "d7d5") + "go\n") + white_lines("e4d5", 100, 0)
+    LOGGED_OPENED = (LOGGED_START + logged_lines(given("e2e4", "d7d5") + "go\n")
+                     + white_lines("e4d5", 100, 0))
 
     def test_moves_and_replies(self):
         script = self.OPENED + given("c7c6") + "go\n" + given("d8d5") + "go\n"
         result = run(stdin=script)
-        log = (self.LOGGED_OPENED + "<-- move e4d5\n" + logged(given("c7c6") + "go\n")
+        log = (self.LOGGED_OPENED + "<-- move e4d5\n" + logged_lines(given("c7c6") + "go\n")
                + white_lines("d5c6", 100, 100) + "<-- move d5c6\n"
-               + logged(given("d8d5") + "go\n") + white_lines("c6b7", 100, 200)
+               + logged_lines(given("d8d5") + "go\n") + white_lines("c6b7", 100, 200)
                + "<-- move c6b7\n")
         self.assertRun(result, STARTED + "move e4d5\n\nmove d5c6\n\nmove c6b7\n\n",
                        EXIT_LOOP_ENDED, log)
@@ -74,10 +72,11 @@ class WholeExchange(QuorvelTestCase):
         take_back = "force\nundo\nforce\nundo\n"
         script = self.OPENED + given("c7c6") + "go\n" + take_back + given("c7c6") + "go\n"
         result = run(stdin=script)
-        again = logged(given("c7c6") + "go\n") + white_lines("d5c6", 100, 100) + "<-- move d5c6\n"
+        again = (logged_lines(given("c7c6") + "go\n") + white_lines("d5c6", 100, 100)
+                 + "<-- move d5c6\n")
+        log = self.LOGGED_OPENED + "<-- move e4d5\n" + again + logged_lines(take_back) + again
         self.assertRun(result, STARTED + "move e4d5\n\nmove d5c6\n\nmove d5c6\n\n",
-                       EXIT_LOOP_ENDED,
-                       self.LOGGED_OPENED + "<-- move e4d5\n" + again + logged(take_back) + again)
+                       EXIT_LOOP_ENDED, log)
 
 
 class BarePromotion(QuorvelTestCase):

@@ -51,8 +51,9 @@ CLICK_TIMEOUT_S = 5
 CLICK_ATTEMPTS = 3
 END_TIMEOUT_S = 10
 # What GNOME Chess's title says while a game runs, and when the engine failed.
-PLAYING_TITLES = {"White to Move", "Black to Move"}
+PLAYING_TITLES = {"White to Move", "Black to Move", "White is Thinking…", "Black is Thinking…"}
 CONFUSED_TITLE = "Oops!"
+WIN_TITLES = ("White Wins", "Black Wins")
 # The square colours of GNOME Chess's board, and its promotion dialog's buttons.
 DARK_SQUARE = (186, 189, 182)
 PROMOTION_DIALOG = "Select Promotion Type"
@@ -163,7 +164,8 @@ def board_geometry(display, directory):
     gi.require_version("GdkPixbuf", "2.0")
     from gi.repository import GdkPixbuf
     picture = GdkPixbuf.Pixbuf.new_from_file(shot)
-    pixels, stride, channels = picture.get_pixels(), picture.get_rowstride(), picture.get_n_channels()
+    pixels, stride = picture.get_pixels(), picture.get_rowstride()
+    channels = picture.get_n_channels()
     xs, ys = [], []
     for y in range(0, picture.get_height(), 2):
         row = y * stride
@@ -228,25 +230,23 @@ def click_move(chess, geometry, move, given_before):
     raise Failure("GNOME Chess did not take the click for " + move)
 
 
-def play_game(chess, stockfish, human, directory):
-    """The moves of a whole game and how it ended, by Stockfish's word."""
+def play_game(chess, stockfish, human, directory, moves):
+    """Plays a whole game into `moves`; how it ended, by Stockfish's word."""
     if not wait_until(lambda: "--> xboard" in chess.log(), START_TIMEOUT_S):
         raise Failure("GNOME Chess did not start Quorvel")
     geometry = wait_until(lambda: board_geometry(chess.display, directory), START_TIMEOUT_S)
     if not geometry:
         raise Failure("no board on the screen")
     human_side = 0 if human == "white" else 1
-    moves = []
     while len(moves) < MAX_PLIES:
         best, ending = stockfish.best(moves, HUMAN_DEPTH)
         if ending:
-            return moves, ending
-        log_text = chess.log()
+            return ending
         if len(moves) % 2 == human_side:
-            click_move(chess, geometry, best, len(given_moves(log_text)))
+            click_move(chess, geometry, best, len(moves) // 2)
             moves.append(best)
         else:
-            count = len(engine_moves(log_text))
+            count = len(moves) // 2
             if not wait_until(lambda: len(engine_moves(chess.log())) > count or
                               CONFUSED_TITLE in chess.titles(), ENGINE_MOVE_TIMEOUT_S):
                 raise Failure("Quorvel did not move within %d s" % ENGINE_MOVE_TIMEOUT_S)
@@ -266,12 +266,14 @@ def run_game(programs, display, workdir, quorvel, human):
     problems = []
     moves, ending = [], None
     try:
-        moves, ending = play_game(chess, stockfish, human, directory)
+        ending = play_game(chess, stockfish, human, directory, moves)
         titles = wait_until(lambda: chess.titles() - PLAYING_TITLES - {"Chess"}, END_TIMEOUT_S)
-        if not titles:
-            problems.append("GNOME Chess shows no end after the %s" % ending)
-        elif CONFUSED_TITLE in titles:
-            problems.append("GNOME Chess: the computer player is confused")
+        # The side that made the last move mates; a stalemate is shown as no win.
+        expected = WIN_TITLES[(len(moves) - 1) % 2] if ending == "mate" else None
+        if not titles or CONFUSED_TITLE in titles or (expected and expected not in titles) or (
+                not expected and titles & set(WIN_TITLES)):
+            problems.append("GNOME Chess shows %s after the %s"
+                            % (" / ".join(sorted(titles)) or "no end", ending))
         ending = "%s, GNOME Chess shows \"%s\"" % (ending, " / ".join(sorted(titles)))
     except Failure as failure:
         problems.append(str(failure))

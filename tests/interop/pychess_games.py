@@ -91,7 +91,8 @@ def play(spec, quorvel, stockfish, directory):
 
     reasons = {value: name for name, value in vars(const).items()
                if isinstance(value, int) and re.match(
-                   r"(DRAW|WON|ABORTED|ADJOURNED)_|(WHITE|BLACK)_ENGINE_DIED|DISCONNECTED|UNKNOWN_REASON",
+                   r"(DRAW|WON|ABORTED|ADJOURNED)_|(WHITE|BLACK)_ENGINE_DIED"
+                   r"|DISCONNECTED|UNKNOWN_REASON",
                    name)}
     if not spec["book"]:
         conf.set("book_depth_max", 0)
