@@ -50,9 +50,11 @@ OPPONENT_SLOT = {"white": "second", "black": "first"}
 
 
 def offered_options(engine, directory):
-    """The option names the engine offers in reply to "uci"."""
+    """The option names the engine offers in reply to "uci", or None without uciok."""
     reply = subprocess.run([engine], input="uci\nquit\n", capture_output=True, text=True,
                            cwd=directory, timeout=30).stdout
+    if not re.search(r"^uciok$", reply, re.M):
+        return None
     return {match.strip().lower()
             for match in re.findall(r"^option name (.+?) type ", reply, re.M)}
 
@@ -235,7 +237,12 @@ def main():
     workdir = os.path.abspath(args.workdir)
     shutil.rmtree(workdir, ignore_errors=True)
     os.makedirs(workdir)
-    threads = ENGINE_THREADS if "threads" in offered_options(engine, workdir) else 0
+    options = offered_options(engine, workdir)
+    if options is None:
+        # Polyglot would wait for it, and xboard with it, until the game's time bound.
+        print("FAIL: %s does not answer uci with uciok" % engine)
+        return 1
+    threads = ENGINE_THREADS if "threads" in options else 0
 
     games = [Game(n, "white" if n % 2 else "black", args.control)
              for n in range(1, args.games + 1)]
