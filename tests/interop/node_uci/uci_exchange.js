@@ -1,6 +1,7 @@
 #!/usr/bin/env node
 // A scripted UCI exchange with an engine through node-uci, a real UCI client
-// library: uci, isready, setoption, ucinewgame, position fen ... moves ..., go depth,
+// library: uci, isready, setoption, ucinewgame, debug, register, stray stop and
+// ponderhit, position fen ... moves ..., go depth, go depth with searchmoves,
 // go movetime, go infinite with isready and stop during the search, refused position
 // commands, and quit, in a search too. Every line the engine sends is checked against
 // the UCI protocol; every move it names (bestmove, pv, currmove) must be legal, which
@@ -332,7 +333,7 @@ function checkQuorvelOptions(step, ids, options) {
 }
 
 // Checks the lines of one search; returns its info lines with a pv and its bestmove.
-async function checkSearch(step, lines, position, referee, {depth, multiPv}) {
+async function checkSearch(step, lines, position, referee, {depth, multiPv, searchmoves}) {
     const infos = [];
     let bestmove = null;
     let lastNodes = 0;
@@ -398,7 +399,7 @@ async function checkSearch(step, lines, position, referee, {depth, multiPv}) {
         byDepth.get(info.depth).push(info);
     }
     const depths = [...byDepth.keys()];
-    const wanted = Math.min(multiPv, legal.size);
+    const wanted = Math.min(multiPv, searchmoves ? searchmoves.length : legal.size);
     depths.forEach((d, i) => {
         if (i > 0 && d <= depths[i - 1]) fail(step, `depth ${d} after depth ${depths[i - 1]}`);
         const group = byDepth.get(d);
@@ -414,6 +415,11 @@ async function checkSearch(step, lines, position, referee, {depth, multiPv}) {
     if (depth !== undefined &&
         depths.join() !== Array.from({length: depth}, (_, i) => i + 1).join()) {
         fail(step, `depths ${depths.join(',')} instead of 1..${depth}`);
+    }
+    if (searchmoves) {
+        for (const info of infos.filter((i) => !searchmoves.includes(i.pv[0]))) {
+            fail(step, `a line starts with ${info.pv[0]}, outside searchmoves`);
+        }
     }
     const deepest = byDepth.get(depths[depths.length - 1])[0];
     if (deepest.pv[0] !== bestmove)
@@ -451,9 +457,13 @@ async function exchange(workdir, referee) {
         engine.setoption(multiPvName || 'MultiPV', String(MULTI_PV)), PROMPT_MS, step);
     expectOnly(step, recorder.take(), 'readyok');
 
-    step = 'ucinewgame';
-    await withDeadline(engine.ucinewgame(), PROMPT_MS, step);
-    expectOnly(step, recorder.take(), 'readyok');
+    // Commands with no reply, some of them out of place: only the readyok that follows.
+    for (const command
+             of ['ucinewgame', 'debug on', 'debug off', 'register later', 'stop', 'ponderhit']) {
+        step = command;
+        await withDeadline(engine.sendCmd(command), PROMPT_MS, step);
+        expectOnly(step, recorder.take(), 'readyok');
+    }
 
     // The fixture: a FEN with a castling right, castling, a promotion to a knight.
     const knight = {fen: FIXTURE, moves: FIXTURE_MOVES};
@@ -514,6 +524,15 @@ async function exchange(workdir, referee) {
     step = 'position startpos moves e2e4 e7e5';
     await withDeadline(engine.position('startpos', opening.moves), PROMPT_MS, step);
     expectOnly(step, recorder.take(), 'readyok');
+
+    const searchmoves = ['d2d4', 'g1f3'];
+    step = `go depth 2 searchmoves ${searchmoves.join(' ')}`;
+    await withDeadline(engine.go({depth: 2, searchmoves}), PROMPT_MS, step);
+    const restricted = await checkSearch(
+        step, recorder.take(), opening, referee, {depth: 2, multiPv: MULTI_PV, searchmoves});
+    if (restricted.bestmove && !searchmoves.includes(restricted.bestmove)) {
+        fail(step, `bestmove ${restricted.bestmove} outside searchmoves`);
+    }
 
     step = `go movetime ${MOVETIME_MS}`;
     const sent = Date.now();
