@@ -1,6 +1,5 @@
 #include "frontend/xboard_handler.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -150,11 +149,8 @@ LineResult handleXboardLine(XboardSession& session, const char* line) {
     return LineResult::Continue;
 }
 
-void xboardLoop() {
-    g_board.setLogFile(g_logFile);
-    std::signal(SIGINT, SIG_IGN);
+void xboardLoop(XboardSession& session) {
     char line[LINE_BUFFER_SIZE];
-    XboardSession session;
     while (readInputLine(line)) {
         if (handleXboardLine(session, line) == LineResult::Quit) return;
     }

@@ -1,0 +1,38 @@
+#include "frontend/protocol_choice.h"
+
+#include <csignal>
+#include <string_view>
+
+#include "frontend/globals.h"
+#include "frontend/line_input.h"
+#include "frontend/uci_handler.h"
+#include "frontend/uci_words.h"
+#include "frontend/xboard_handler.h"
+
+bool isBlankLine(const char* line) {
+    return UciWords(line).atEnd();
+}
+
+bool selectsUci(const char* line) {
+    return UciWords(line).rest() == "uci";
+}
+
+void protocolLoop() {
+    g_board.setLogFile(g_logFile);
+    std::signal(SIGINT, SIG_IGN);
+    char line[LINE_BUFFER_SIZE];
+    XboardSession session;
+    while (readInputLine(line)) {
+        if (isBlankLine(line)) {
+            handleXboardLine(session, line);
+            continue;
+        }
+        if (selectsUci(line)) {
+            uciLoop(line);
+            return;
+        }
+        if (handleXboardLine(session, line) == LineResult::Quit) return;
+        xboardLoop(session);
+        return;
+    }
+}
