@@ -77,8 +77,12 @@ function fail(step, message) {
 
 // Records what the engine receives and sends, in order, as node-uci speaks to it.
 // The lines received since the last take() belong to the step that takes them.
+// Every engine started, so that one left searching after a failure can be ended.
+const startedEngines = [];
+
 class Recorder {
     constructor(engine) {
+        startedEngines.push(engine);
         this.received = [];
         this.backlog = '';
         const write = engine.write.bind(engine);
@@ -597,6 +601,9 @@ async function main() {
         fail('exchange', error.message);
     } finally {
         referee.quit();
+        for (const engine of startedEngines) {
+            if (engine.proc && engine.proc.exitCode === null) engine.proc.kill();
+        }
     }
     fs.writeFileSync(path.join(workdir, 'transcript.txt'), transcript.join('\n') + '\n');
     console.log(transcript.join('\n'));
