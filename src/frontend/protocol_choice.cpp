@@ -1,10 +1,12 @@
 #include "frontend/protocol_choice.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <string_view>
 
 #include "frontend/globals.h"
-#include "frontend/line_input.h"
+#include "frontend/input_reader.h"
 #include "frontend/uci_handler.h"
 #include "frontend/uci_words.h"
 #include "frontend/xboard_handler.h"
@@ -20,19 +22,20 @@ bool selectsUci(const char* line) {
 void protocolLoop() {
     g_board.setLogFile(g_logFile);
     std::signal(SIGINT, SIG_IGN);
-    char line[LINE_BUFFER_SIZE];
+    InputReader input(STDIN_FILENO);
+    InputPiece line;
     XboardSession session;
-    while (readInputLine(line)) {
+    while (input.next(line)) {
         if (isBlankLine(line)) {
             handleXboardLine(session, line);
             continue;
         }
         if (selectsUci(line)) {
-            uciLoop(line);
+            uciLoop(input, line);
             return;
         }
         if (handleXboardLine(session, line) == LineResult::Quit) return;
-        xboardLoop(session);
+        xboardLoop(session, input);
         return;
     }
 }

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "frontend/globals.h"
-#include "frontend/line_input.h"
 #include "frontend/ply_count.h"
 #include "frontend/uci_go.h"
 #include "frontend/uci_output.h"
@@ -45,7 +44,7 @@ LineResult onSetOption(UciSession& session, UciWords& words) {
 
 LineResult onPosition(UciSession& session, UciWords& words) {
     std::string reason;
-    if (!applyPosition(g_board, session.scratch, words.rest(), session.ply, reason)) {
+    if (!applyPositionCommand(g_board, session.scratch, words.rest(), session.ply, reason)) {
         refuse(reason);
     }
     return LineResult::Continue;
@@ -103,12 +102,12 @@ constexpr std::size_t MAX_UCI_LINE = 1 << 16;
 // Reads one whole line, piece by piece. False at the end of input when nothing
 // was read. A line longer than MAX_UCI_LINE is read to its end and comes back
 // empty, with `tooLong` set.
-bool readWholeLine(std::string& line, bool& tooLong) {
+bool readWholeLine(InputReader& input, std::string& line, bool& tooLong) {
     line.clear();
     tooLong = false;
-    char piece[LINE_BUFFER_SIZE];
+    InputPiece piece;
     bool any = false;
-    while (readInputLine(piece)) {
+    while (input.next(piece)) {
         any = true;
         const std::string_view text(piece);
         if (!tooLong) {
@@ -138,12 +137,12 @@ LineResult handleUciLine(UciSession& session, const char* line) {
     return LineResult::Continue;
 }
 
-void uciLoop(const char* firstLine) {
+void uciLoop(InputReader& input, const char* firstLine) {
     UciSession session;
     if (handleUciLine(session, firstLine) == LineResult::Quit) return;
     std::string line;
     bool tooLong = false;
-    while (readWholeLine(line, tooLong)) {
+    while (readWholeLine(input, line, tooLong)) {
         if (tooLong) {
             refuse("line too long");
             continue;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "board/chessboard.h"
+#include "frontend/input_reader.h"
 #include "frontend/line_result.h"
 #include "frontend/uci_options.h"
 
@@ -24,4 +25,4 @@ constexpr const char* UCI_ENGINE_AUTHOR = "the Quorvel developers";
 LineResult handleUciLine(UciSession& session, const char* line);
 
 // Runs the protocol from the line that chose it until "quit" or the end of input.
-void uciLoop(const char* firstLine);
+void uciLoop(InputReader& input, const char* firstLine);

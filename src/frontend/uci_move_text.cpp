@@ -1,5 +1,6 @@
 #include "frontend/uci_move_text.h"
 
+#include <cstring>
 #include <string>
 
 #include "board/move_text.h"
@@ -46,11 +47,16 @@ bool readUciMove(ChessBoard& board, bool white, std::string_view text, MoveWord&
         reason = "only a promotion has a fifth letter: " + std::string(text);
         return false;
     }
-    if (promotes && text[SQUARES_LENGTH] != 'q') {
+    if (!promotes) {
+        move = legal;
+        return true;
+    }
+    const char* letter = std::strchr(PROMOTION_LETTERS, text[SQUARES_LENGTH]);
+    if (letter == nullptr || *letter == '\0') {
         reason = "unknown promotion piece: " + std::string(text);
         return false;
     }
-    move = legal;
+    move = withPromotionKind(legal, static_cast<PromotionKind>(letter - PROMOTION_LETTERS));
     return true;
 }
 

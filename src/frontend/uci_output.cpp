@@ -5,8 +5,10 @@
 
 #include "frontend/globals.h"
 #include "frontend/protocol_limits.h"
+#include "frontend/protocol_output.h"
 
 void sendUciLine(const char* text) {
+    const auto hold = holdProtocolOutput();
     std::fputs(text, stdout);
     std::fputs("\n", stdout);
     std::fflush(stdout);
@@ -27,6 +29,7 @@ void sendUciFormatted(const char* format, ...) {
 }
 
 void logUciLineRead(const char* line) {
+    const auto hold = holdProtocolOutput();
     if (g_logFile == nullptr || line[0] == '\0') return;
     std::fputs(XBOARD_READ_PREFIX, g_logFile);
     std::fputs(line, g_logFile);

@@ -2,7 +2,8 @@
 
 // What the engine says in UCI: whole lines on standard output, each also recorded
 // in the protocol log behind "<-- ", as xboard replies are. Texts that came from
-// outside are passed as data, never as a format.
+// outside are passed as data, never as a format. The writers take protocol_output's
+// lock, so lines written from the input reader's hook never interleave with others.
 
 // One line, given without its newline.
 void sendUciLine(const char* text);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "board/position_setup.h"
 #include "board/status.h"
 #include "frontend/ply_count.h"
 #include "frontend/uci_move_text.h"
@@ -45,12 +46,19 @@ bool readRequest(std::string_view text, PositionRequest& request, std::string& r
 
 bool setUpStart(ChessBoard& board, const PositionRequest& request, int32_t& ply,
                 std::string& reason) {
-    if (request.fromFen) {
-        reason = "fen is not taken yet";
+    if (!request.fromFen) {
+        board.newGame();
+        ply = 0;
+        return true;
+    }
+    setup::Position position;
+    setup::Refusal refusal = setup::parseFen(request.fen.c_str(), position);
+    if (refusal == nullptr) refusal = setup::applyPosition(position, board);
+    if (refusal != nullptr) {
+        reason = std::string("fen refused: ") + refusal;
         return false;
     }
-    board.newGame();
-    ply = 0;
+    ply = position.whiteToMove ? 0 : 1;
     return true;
 }
 
@@ -64,6 +72,7 @@ bool setUp(ChessBoard& board, const PositionRequest& request, int32_t& ply, std:
             reason = "illegal move: " + std::string(text);
             return false;
         }
+        board.m_record.push(move);
         ply = nextPly(ply);
     }
     return true;
@@ -71,8 +80,8 @@ bool setUp(ChessBoard& board, const PositionRequest& request, int32_t& ply, std:
 
 }  // namespace
 
-bool applyPosition(ChessBoard& board, ChessBoard& scratch, std::string_view text, int32_t& ply,
-                   std::string& reason) {
+bool applyPositionCommand(ChessBoard& board, ChessBoard& scratch, std::string_view text,
+                          int32_t& ply, std::string& reason) {
     PositionRequest request;
     if (!readRequest(text, request, reason)) return false;
     int32_t scratchPly = 0;

@@ -12,5 +12,5 @@
 // half-moves so that its parity names the side to move. False with a reason
 // otherwise: a word that is not part of the command, a malformed or impossible FEN,
 // a move the position does not allow. `board` and `ply` are then untouched.
-bool applyPosition(ChessBoard& board, ChessBoard& scratch, std::string_view text, int32_t& ply,
-                   std::string& reason);
+bool applyPositionCommand(ChessBoard& board, ChessBoard& scratch, std::string_view text,
+                          int32_t& ply, std::string& reason);

@@ -6,6 +6,7 @@
 
 #include "board/chessboard.h"
 #include "board/move_text.h"
+#include "board/status.h"
 
 int32_t ChessBoard::think() {
     // Calls within the same second draw the same tie-breaks.
@@ -27,10 +28,12 @@ MoveWord ChessBoard::chooseMove(uint32_t seed) {
 
 int32_t ChessBoard::thinkSeeded(uint32_t seed) {
     MoveWord best = chooseMove(seed);
+    // A stopped search has no move to play and nothing to show.
+    if (m_stopped) return 1;
     if (!m_gameOver) {
         // The flag is not read: the move comes from the search.
         bool kingCaptured = false;
-        forwardMove(best, kingCaptured);
+        if (forwardMove(best, kingCaptured) == MOVE_OK) m_record.push(best);
         // The text is at most six characters, so it fits with its terminator.
         const char* text = moveToText(best, false);
         std::memset(m_moveText, 0, sizeof m_moveText);

@@ -154,6 +154,61 @@ TEST_F(UciHandler, PositionKnowsCastlingEnPassantAndPromotion) {
     EXPECT_EQ(session.ply, 9);
 }
 
+TEST_F(UciHandler, PositionFromFen) {
+    // The castling right makes the king and rook unmoved, so White may castle.
+    EXPECT_EQ(send("position fen 4k3/8/8/8/8/8/4P3/4K2R w K - 0 1 moves e1g1\n"), "");
+    EXPECT_EQ(placement(g_board), "4k3/8/8/8/8/8/4P3/5RK1");
+    EXPECT_EQ(session.ply % 2, 1);
+    // Without it, the king two squares along is no move.
+    EXPECT_EQ(send("position fen 4k3/8/8/8/8/8/4P3/4K2R w - - 0 1 moves e1g1\n"),
+              "info string illegal move: e1g1\n");
+    // Black to move, the counters missing; the en passant square allows the capture.
+    EXPECT_EQ(send("position fen 4k3/8/8/8/3Pp3/8/8/4K3 b - d3 moves e4d3\n"), "");
+    EXPECT_EQ(placement(g_board), "4k3/8/8/8/8/3p4/8/4K3");
+    EXPECT_EQ(session.ply % 2, 0);
+    EXPECT_EQ(send("position fen 4k3/8/8/8/3Pp3/8/8/4K3 b - - moves e4d3\n"),
+              "info string illegal move: e4d3\n");
+}
+
+TEST_F(UciHandler, PromotionMakesThePieceNamed) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"g7h8q", "rnbqk1nQ/1ppppp2/p7/8/8/8/PPPPPPP1/RNBQKBNR"},
+        {"g7h8r", "rnbqk1nR/1ppppp2/p7/8/8/8/PPPPPPP1/RNBQKBNR"},
+        {"g7h8b", "rnbqk1nB/1ppppp2/p7/8/8/8/PPPPPPP1/RNBQKBNR"},
+        {"g7h8n", "rnbqk1nN/1ppppp2/p7/8/8/8/PPPPPPP1/RNBQKBNR"},
+    };
+    for (const auto& [move, position] : cases) {
+        EXPECT_EQ(send(std::string("position startpos moves h2h4 g7g5 h4g5 h7h6 g5h6 f8g7 h6g7 "
+                                   "a7a6 ") +
+                       move + "\n"),
+                  "")
+            << move;
+        EXPECT_EQ(placement(g_board), position) << move;
+    }
+}
+
+TEST_F(UciHandler, FenRefusalsLeaveTheGame) {
+    send("position startpos moves e2e4 d7d5\n");
+    const std::pair<const char*, const char*> cases[] = {
+        {"position fen\n", "the FEN has fewer than four fields"},
+        {"position fen 8/8/8/8/8/8/8/8 w\n", "the FEN has fewer than four fields"},
+        {"position fen xyz w - -\n", "an unknown piece letter in the placement"},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 extra\n", "text follows the FEN"},
+        {"position fen 4k3/8/8/8/8/8/8/4K2K w - - 0 1\n", "a side has more than one king"},
+        {"position fen 4k2P/8/8/8/8/8/8/4K3 w - -\n", "a pawn on the first or last rank"},
+        {"position fen QQQQQQQQ/QQQQQQQQ/8/8/8/8/8/K6k w - - 0 1\n",
+         "more than 16 pieces of one side"},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 w - e3 0 1\n",
+         "the en passant square names no pawn that has just double-stepped"},
+    };
+    for (const auto& [line, reason] : cases) {
+        const consistency::Snapshot before(g_board);
+        EXPECT_EQ(send(line), std::string("info string fen refused: ") + reason + "\n") << line;
+        EXPECT_TRUE(consistency::Snapshot(g_board) == before) << line;
+        EXPECT_EQ(session.ply, 2) << line;
+    }
+}
+
 TEST_F(UciHandler, PositionRefusalsLeaveTheGame) {
     send("position startpos moves e2e4 d7d5\n");
     const std::pair<const char*, const char*> cases[] = {
