@@ -1,12 +1,14 @@
 #include "frontend/console_mode.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdio>
 
 #include "board/status.h"
 #include "frontend/depth_text.h"
 #include "frontend/globals.h"
-#include "frontend/line_input.h"
+#include "frontend/input_reader.h"
 #include "frontend/ply_count.h"
 #include "frontend/protocol_limits.h"
 #include "frontend/protocol_output.h"
@@ -107,7 +109,8 @@ LineResult handleConsoleLine(ConsoleSession& session, const char* line) {
 void consoleLoop() {
     char line[LINE_BUFFER_SIZE];
     ConsoleSession session;
-    while (readInputLine(line)) {
+    InputReader input(STDIN_FILENO);
+    while (input.next(line)) {
         if (handleConsoleLine(session, line) == LineResult::Quit) return;
     }
 }

@@ -11,6 +11,8 @@ namespace {
 constexpr const char* WHITE_HAS_NO_MOVE = "0-1 {Black mates}\n";
 constexpr const char* BLACK_HAS_NO_MOVE = "1-0 {White mates}\n";
 
+std::recursive_mutex g_outputLock;
+
 // The prefix and the text as one record, the text cut so that the whole fits.
 void writeRecord(const char* prefix, const char* text) {
     char record[LOG_RECORD_SIZE];
@@ -26,7 +28,12 @@ void logBoardAndFlush() {
 
 }  // namespace
 
+std::unique_lock<std::recursive_mutex> holdProtocolOutput() {
+    return std::unique_lock<std::recursive_mutex>(g_outputLock);
+}
+
 void sendLine(const char* text) {
+    const auto hold = holdProtocolOutput();
     std::fputs(text, stdout);
     std::fputs("\n", stdout);
     if (g_logFile != nullptr) {
@@ -37,6 +44,7 @@ void sendLine(const char* text) {
 }
 
 void sendFormatted(const char* format, ...) {
+    const auto hold = holdProtocolOutput();
     va_list arguments;
     va_start(arguments, format);
     va_list forLog;
@@ -52,6 +60,7 @@ void sendFormatted(const char* format, ...) {
 }
 
 void sendIllegalMove(const char* moveText) {
+    const auto hold = holdProtocolOutput();
     char reply[REPLY_BUFFER_SIZE];
     std::snprintf(reply, sizeof reply, "Illegal move: %s\n", moveText);
     sendLine(reply);
@@ -59,11 +68,13 @@ void sendIllegalMove(const char* moveText) {
 }
 
 void sendResult(bool whiteWasToMove) {
+    const auto hold = holdProtocolOutput();
     sendLine(whiteWasToMove ? WHITE_HAS_NO_MOVE : BLACK_HAS_NO_MOVE);
     logBoardAndFlush();
 }
 
 void logLineRead(const char* prefix, const char* line) {
+    const auto hold = holdProtocolOutput();
     if (g_logFile == nullptr || line[0] == '\0') return;
     writeRecord(prefix, line);
     std::fflush(g_logFile);

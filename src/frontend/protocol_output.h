@@ -3,6 +3,15 @@
 // Everything the engine says to the interface goes to standard output and, as a
 // record, to the protocol log. Texts that came from outside are always passed as
 // data, never as a format.
+//
+// The writers take one lock, so replies written from an input reader's hook (see
+// input_reader.h) and from the main thread never interleave.
+
+#include <mutex>
+
+// Holds the writers' lock for a run of writes that must stay together; the writers
+// themselves may be called while it is held.
+std::unique_lock<std::recursive_mutex> holdProtocolOutput();
 
 // One complete reply. Standard output gets the text and one more newline; the log
 // gets "<-- " and the text, and is flushed.

@@ -1,5 +1,7 @@
 #include "frontend/xboard_handler.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -7,7 +9,7 @@
 #include "board/status.h"
 #include "frontend/depth_text.h"
 #include "frontend/globals.h"
-#include "frontend/line_input.h"
+#include "frontend/input_reader.h"
 #include "frontend/ply_count.h"
 #include "frontend/protocol_limits.h"
 #include "frontend/protocol_output.h"
@@ -155,7 +157,8 @@ void xboardLoop() {
     std::signal(SIGINT, SIG_IGN);
     char line[LINE_BUFFER_SIZE];
     XboardSession session;
-    while (readInputLine(line)) {
+    InputReader input(STDIN_FILENO);
+    while (input.next(line)) {
         if (handleXboardLine(session, line) == LineResult::Quit) return;
     }
 }
