@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "board/chesspiece.h"
+#include "board/move_record.h"
 #include "board/move_word.h"
 #include "board/square.h"
 #include "search/search_line.h"
@@ -31,6 +32,8 @@ class ChessBoard {
     // Game set-up (chessboard.cpp).
     void newGame();
     void clearGame();
+    // Fresh piece sets with every record off the board: the start of a set-up.
+    void startEmptyGame();
 
     // Settings and results.
     int32_t setPly(int32_t n);
@@ -46,7 +49,13 @@ class ChessBoard {
     // Making and taking back moves (chessboard_moves.cpp).
     int32_t forwardMove(MoveWord& move, bool& kingCaptured);
     int32_t reverseMove(MoveWord& move);
+    // Coordinate text; the move is made and recorded. A fifth letter q, r, b or n
+    // picks what a promoting pawn becomes (a queen without one).
     int32_t userMove(const char* text);
+    // Takes back the last move that userMove or think made since newGame or the last
+    // set-up. False, and nothing changes, when there is none.
+    bool takeBack();
+    int32_t recordedMoves() const { return m_record.size(); }
     void logMoveError(int32_t code) const;
 
     // The board diagram (chessboard_display.cpp).
@@ -64,8 +73,13 @@ class ChessBoard {
         return (id == piece_id::WHITE_PAWN && dst >= SQUARE_COUNT - BOARD_EDGE) ||
                (id == piece_id::BLACK_PAWN && dst < BOARD_EDGE);
     }
-    static constexpr int32_t queenOf(bool white) {
-        return white ? piece_id::WHITE_QUEEN : piece_id::BLACK_QUEEN;
+    // The piece a promoting pawn of this colour becomes.
+    static constexpr int32_t promotedId(bool white, PromotionKind kind) {
+        constexpr int32_t WHITE_IDS[PROMOTION_KIND_COUNT] = {
+            piece_id::WHITE_QUEEN, piece_id::WHITE_KNIGHT, piece_id::WHITE_BISHOP,
+            piece_id::WHITE_ROOK};
+        const int32_t id = WHITE_IDS[static_cast<uint32_t>(kind)];
+        return white ? id : id + piece_id::BLACK_OFFSET;
     }
     // The pawn taken en passant stands beside the destination, one rank behind it
     // as seen from the capturing pawn.
@@ -93,6 +107,9 @@ class ChessBoard {
     uint32_t m_nBestLines = 0;
     SearchLine** m_bestLines = nullptr;
     TieBreakRandom m_random;
+    // The game's moves, for take-backs. Every move pushes one entry onto its mover's
+    // history, so no game holds more moves than all histories have room for.
+    MoveRecord<2 * PIECES_PER_SIDE*(MAX_HISTORY - 1)> m_record;
 
   private:
     // The search's fast walk makes its own moves on the board and keeps the best
@@ -100,6 +117,9 @@ class ChessBoard {
     friend class TreeWalk;
 
     void releaseBestLines();
+    // forwardMove's checks and changes; `flags` receives the generator entry's
+    // castling and en passant bits, which forwardMove leaves out of the word.
+    int32_t makeCheckedMove(MoveWord& move, int32_t& flags, bool& kingCaptured);
     uint32_t lowestFreeJailSlot() const;
     // The board changes of a listed move and of its take-back (chessboard_make.h):
     // forwardMove validates the move first, the search's walk knows it is listed.

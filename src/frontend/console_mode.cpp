@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 
 #include "board/status.h"
 #include "frontend/depth_text.h"
@@ -40,10 +41,15 @@ void onDepth(ConsoleSession&, const char* depthText) {
     printDepth();
 }
 
+// Coordinates only: the console's pawns always become queens, whatever follows.
+constexpr std::size_t CONSOLE_MOVE_LENGTH = 4;
+
 // m: a refused move leaves board and count alone; the engine's own message says why.
 void onMove(ConsoleSession& session, const char* moveText) {
     std::printf("move: %d\n", session.ply);
-    if (!isMoveRefused(g_board.userMove(moveText))) session.ply = nextPly(session.ply);
+    char squares[CONSOLE_MOVE_LENGTH + 1] = {};
+    std::strncpy(squares, moveText, CONSOLE_MOVE_LENGTH);
+    if (!isMoveRefused(g_board.userMove(squares))) session.ply = nextPly(session.ply);
     g_board.printBoard(stdout);
 }
 

@@ -6,6 +6,7 @@
 
 #include "board/chessboard.h"
 #include "board/move_text.h"
+#include "board/status.h"
 
 int32_t ChessBoard::think() {
     // Calls within the same second draw the same tie-breaks.
@@ -23,7 +24,7 @@ int32_t ChessBoard::thinkSeeded(uint32_t seed) {
     bool kingCaptured = false;
     MoveWord best = static_cast<MoveWord>(search(kingCaptured));
     if (!m_gameOver) {
-        forwardMove(best, kingCaptured);
+        if (forwardMove(best, kingCaptured) == MOVE_OK) m_record.push(best);
         // The text is at most six characters, so it fits with its terminator.
         const char* text = moveToText(best, false);
         std::memset(m_moveText, 0, sizeof m_moveText);
