@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 
@@ -67,6 +68,15 @@ class ChessBoard {
     int32_t thinkSeeded(uint32_t seed);
     int32_t search(bool& kingCaptured);
 
+    // Stopping a search from another thread. While *flag reads true the search
+    // unwinds, taking back every move it made: the board, pieces, jail and move
+    // serial are as before, m_gameOver stays false and think makes no move and
+    // writes nothing. Lines and random state are then unspecified. Null (the
+    // default) lets every search run to its end.
+    void setStopFlag(const std::atomic<bool>* flag) { m_stopFlag = flag; }
+    // The last think or search was cut short by the stop flag.
+    bool wasStopped() const { return m_stopped; }
+
     // Rules the board, the search and its root filter share.
     // A pawn becomes a queen on the far rank: White's is the eighth, Black's the first.
     static constexpr bool promotes(int32_t id, Square dst) {
@@ -112,6 +122,9 @@ class ChessBoard {
     MoveRecord<2 * PIECES_PER_SIDE*(MAX_HISTORY - 1)> m_record;
 
   private:
+    const std::atomic<bool>* m_stopFlag = nullptr;
+    bool m_stopped = false;
+
     // The search's fast walk makes its own moves on the board and keeps the best
     // lines through updateBestLines.
     friend class TreeWalk;
@@ -132,4 +145,8 @@ class ChessBoard {
     int32_t material() const;
     void updateBestLines(MoveWord move, int32_t staticScore, int32_t value);
     int32_t searchPlain(bool& kingCaptured);
+    // True once the stop flag is set; the search then unwinds.
+    bool stopRequested() const {
+        return m_stopFlag != nullptr && m_stopFlag->load(std::memory_order_relaxed);
+    }
 };

@@ -50,6 +50,7 @@ void ChessBoard::updateBestLines(MoveWord move, int32_t staticScore, int32_t val
 // written for go move by move through forwardMove and reverseMove. Both give the
 // same results.
 int32_t ChessBoard::search(bool& kingCaptured) {
+    m_stopped = false;
     if (!TreeWalk::suits(*this)) return searchPlain(kingCaptured);
     TreeWalk walk(*this);
     return walk.run(kingCaptured);

@@ -18,6 +18,8 @@ constexpr int32_t MOVE_SLOTS = 512;
 // recounted after every move. It serves the boards the fast walk is not written
 // for (see TreeWalk::suits): hand-made states that no game reaches.
 int32_t ChessBoard::searchPlain(bool& kingCaptured) {
+    if (stopRequested()) m_stopped = true;
+    if (m_stopped) return 0;
     const uint32_t ply = m_searchPly;
     const uint32_t depth = m_maxDepth;
     const bool whiteMoves = ((static_cast<uint32_t>(m_gamePly) + ply) & 1u) == 0;
@@ -63,6 +65,7 @@ int32_t ChessBoard::searchPlain(bool& kingCaptured) {
                 if (m_log) std::fputs("reverseMove has a booboo\n", m_log);
                 logMoveError(status);
             }
+            if (m_stopped) return 0;
             if (replyCapturedKing || !playable) continue;
 
             const bool better = maximizing ? value > bestValue : value < bestValue;

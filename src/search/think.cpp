@@ -23,6 +23,8 @@ int32_t ChessBoard::thinkSeeded(uint32_t seed) {
 
     bool kingCaptured = false;
     MoveWord best = static_cast<MoveWord>(search(kingCaptured));
+    // A stopped search has no move to play and nothing to show.
+    if (m_stopped) return 1;
     if (!m_gameOver) {
         if (forwardMove(best, kingCaptured) == MOVE_OK) m_record.push(best);
         // The text is at most six characters, so it fits with its terminator.

@@ -26,6 +26,7 @@ int32_t TreeWalk::run(bool& kingCaptured) {
                                                : start<false, false>(ply, material, kingCaptured));
     m_board.m_random.seed(m_random);
     m_board.m_movesConsidered += m_movesConsidered;
+    m_board.m_stopped = m_stopped;
     return result;
 }
 
@@ -47,6 +48,10 @@ int32_t TreeWalk::start(uint32_t ply, int32_t material, bool& kingCaptured) {
 template <bool White, bool Maximizing>
 int32_t TreeWalk::node(uint32_t ply, int32_t material, bool& kingCaptured) {
     ChessPiece* const side = White ? m_board.m_whitePieces : m_board.m_blackPieces;
+    // Polled once per node above the deepest ply: a relaxed load per few dozen
+    // leaves costs nothing measurable.
+    if (m_board.stopRequested()) m_stopped = true;
+    if (m_stopped) return 0;
     const IdBoard view{m_ids, m_board.m_board};
     if (ply + 2 == m_depth) cacheReplies<!White>();
 
@@ -65,11 +70,11 @@ int32_t TreeWalk::node(uint32_t ply, int32_t material, bool& kingCaptured) {
             // the others at the root are searched in full and then dropped.
             const bool playable = ply != 0 || !breaksInterfaceRules(m_board, move);
             Candidate candidate;
-            if (!tryMove<White, Maximizing>(ply, material, move, entries[e], kingCaptured,
-                                            candidate) ||
-                !playable) {
-                continue;
-            }
+            const bool tried = tryMove<White, Maximizing>(ply, material, move, entries[e],
+                                                          kingCaptured, candidate);
+            // The move is taken back already; a stop leaves the node's result unspecified.
+            if (m_stopped) return 0;
+            if (!tried || !playable) continue;
             consider<Maximizing>(best, ply, move, candidate);
             if (ply == 0) m_board.updateBestLines(move, candidate.score, candidate.value);
         }

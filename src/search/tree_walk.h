@@ -97,6 +97,9 @@ class TreeWalk {
     const uint32_t m_depth;
     uint32_t m_random;
     int64_t m_movesConsidered = 0;
+    // Set once the board's stop flag was seen; every level then takes back its
+    // move and returns at once.
+    bool m_stopped = false;
     int8_t m_ids[SQUARE_COUNT];
     // Filled for the side that moves at the deepest ply, by its parent; one such
     // parent runs at a time.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cctype>
 #include <string>
 
@@ -114,6 +115,22 @@ TEST_P(SearchEquivalence, SearchBelowTheRootMatchesTheReference) {
         const SearchOutcome expected = searchOn(twins.reference, Engine::Reference, 9, ply);
         const SearchOutcome actual = searchOn(twins.engine, Engine::Optimised, 9, ply);
         ASSERT_TRUE(sameOutcome(expected, actual));
+    }
+}
+
+// A stop flag that stays clear changes nothing.
+TEST_P(SearchEquivalence, ClearStopFlagChangesNothing) {
+    for (uint32_t depth = 1; depth < DEEPEST_FAST_DEPTH; ++depth) {
+        SCOPED_TRACE("depth " + std::to_string(depth));
+        TwinBoards twins(GetParam());
+        ASSERT_EQ(twins.setUpFault(), "");
+        twins.setDepth(depth);
+        const std::atomic<bool> clear{false};
+        twins.engine.setStopFlag(&clear);
+        const SearchOutcome expected = thinkOn(twins.reference, Engine::Reference, 17);
+        const SearchOutcome actual = thinkOn(twins.engine, Engine::Optimised, 17);
+        ASSERT_TRUE(sameOutcome(expected, actual));
+        EXPECT_FALSE(twins.engine.wasStopped());
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +68,14 @@ inline std::string mirroredMove(std::string text) {
     text[1] = mirroredRank(text[1]);
     text[3] = mirroredRank(text[3]);
     return text;
+}
+
+// A game under way: histories deeper than one entry, pieces in the jail.
+inline void openingWithCaptures(ChessBoard& board) {
+    board.newGame();
+    for (const char* move : {"e2e4", "d7d5", "e4d5", "d8d5", "b1c3", "d5a5"}) {
+        ASSERT_EQ(board.userMove(move), MOVE_OK) << move;
+    }
 }
 
 // The side to move at the root follows from the parity of the game ply.

@@ -16,14 +16,6 @@ void specialMovesMirrored(ChessBoard& board) {
     setUp(board, mirrored(SPECIAL_MOVES));
 }
 
-// A game under way: histories deeper than one entry, pieces in the jail.
-void openingWithCaptures(ChessBoard& board) {
-    board.newGame();
-    for (const char* move : {"e2e4", "d7d5", "e4d5", "d8d5", "b1c3", "d5a5"}) {
-        ASSERT_EQ(board.userMove(move), MOVE_OK) << move;
-    }
-}
-
 struct RestoreCase {
     const char* name;
     SetUp setUpPosition;

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "search/tree_walk.h"
+#include "search_fixture.h"
+
+// A search stopped through the board's stop flag takes back every move it made and
+// plays none; a flag that stays clear changes nothing.
+
+namespace {
+
+using namespace search_test;
+
+using SetUp = void (*)(ChessBoard& board);
+
+void initial(ChessBoard& board) {
+    board.newGame();
+}
+void specialMoves(ChessBoard& board) {
+    setUp(board, SPECIAL_MOVES);
+}
+// A live pawn missing from its square: a state the fast walk is not written for, so
+// the plain search runs.
+void spoiledBoard(ChessBoard& board) {
+    openingWithCaptures(board);
+    board.m_board[squareNamed("f7")] = nullptr;
+}
+
+struct StopCase {
+    const char* name;
+    SetUp setUpPosition;
+    bool fastWalk;
+    // Deep enough that the search is still running when another thread stops it;
+    // a search that ignored the flag would end with a move made.
+    uint32_t deepDepth;
+};
+
+const StopCase STOP_CASES[] = {
+    {"Initial", initial, true, 7},
+    {"SpecialMoves", specialMoves, true, 6},
+    {"OpeningWithCaptures", openingWithCaptures, true, 7},
+    {"PlainSearch", spoiledBoard, false, 5},
+};
+
+class StopFlag : public testing::TestWithParam<StopCase> {
+  protected:
+    void SetUp() override {
+        GetParam().setUpPosition(m_board);
+        m_board.setLogFile(m_log.stream());
+        ASSERT_EQ(TreeWalk::suits(m_board), GetParam().fastWalk);
+        m_before = describeState(m_board);
+        std::memcpy(m_textBefore, m_board.m_moveText, sizeof m_textBefore);
+    }
+    void TearDown() override { m_board.setLogFile(nullptr); }
+
+    // think was cut short: no move, no thinking, the board as it was.
+    void expectStoppedWithoutMove() {
+        EXPECT_TRUE(m_board.wasStopped());
+        EXPECT_FALSE(m_board.isGameOver());
+        EXPECT_EQ(describeState(m_board), m_before);
+        EXPECT_EQ(std::memcmp(m_board.m_moveText, m_textBefore, sizeof m_textBefore), 0);
+        // The plain search's diagnostics about the spoiled board may show, the
+        // thinking may not.
+        EXPECT_EQ(m_log.text().find("moves considered"), std::string::npos);
+    }
+
+    ChessBoard m_board;
+    MemoryStream m_log;
+    std::string m_before;
+    char m_textBefore[sizeof m_board.m_moveText];
+};
+
+TEST_P(StopFlag, FlagSetBeforehandStopsThinkAtOnce) {
+    for (const uint32_t depth : {1u, 2u, 3u, GetParam().deepDepth}) {
+        SCOPED_TRACE("depth " + std::to_string(depth));
+        std::atomic<bool> stop{true};
+        m_board.setStopFlag(&stop);
+        prepare(m_board, true, depth);
+        m_board.thinkSeeded(5);
+        expectStoppedWithoutMove();
+    }
+}
+
+TEST_P(StopFlag, FlagSetBeforehandStopsTheSearch) {
+    std::atomic<bool> stop{true};
+    m_board.setStopFlag(&stop);
+    prepare(m_board, true, 4);
+    bool kingCaptured = false;
+    m_board.search(kingCaptured);
+    EXPECT_TRUE(m_board.wasStopped());
+    EXPECT_FALSE(m_board.isGameOver());
+    EXPECT_EQ(describeState(m_board), m_before);
+}
+
+TEST_P(StopFlag, FlagSetByAnotherThreadStopsThink) {
+    std::atomic<bool> stop{false};
+    m_board.setStopFlag(&stop);
+    prepare(m_board, true, GetParam().deepDepth);
+    // The pause only makes it likely that the search is well under way; the
+    // outcome is the same whenever the flag arrives.
+    std::thread stopper([&stop] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        stop.store(true);
+    });
+    m_board.thinkSeeded(5);
+    stopper.join();
+    expectStoppedWithoutMove();
+}
+
+// After a stop, the next search with the flag clear runs in full and plays what a
+// board that was never stopped plays.
+TEST_P(StopFlag, SearchAfterAStopRunsInFull) {
+    std::atomic<bool> stop{true};
+    m_board.setStopFlag(&stop);
+    prepare(m_board, true, 3);
+    m_board.thinkSeeded(5);
+    ASSERT_TRUE(m_board.wasStopped());
+    stop.store(false);
+    m_board.thinkSeeded(5);
+
+    ChessBoard fresh;
+    fresh.setLogFile(nullptr);
+    GetParam().setUpPosition(fresh);
+    prepare(fresh, true, 3);
+    fresh.thinkSeeded(5);
+    EXPECT_FALSE(m_board.wasStopped());
+    EXPECT_STREQ(m_board.getMoveText(), fresh.getMoveText());
+    EXPECT_EQ(m_board.m_movesConsidered, fresh.m_movesConsidered);
+    EXPECT_EQ(m_board.m_random.state(), fresh.m_random.state());
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, StopFlag, testing::ValuesIn(STOP_CASES),
+                         [](const testing::TestParamInfo<StopCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
