@@ -6,26 +6,12 @@
 
 #include "board/castling.h"
 #include "board/move_text.h"
+#include "fuzz_support.h"
 #include "support/legal_moves.h"
 
 namespace full_rules {
 
 namespace {
-
-// Quiets the board's diagnostics while the checks try moves it may refuse.
-class SilentLog {
-  public:
-    explicit SilentLog(ChessBoard& board) : m_board(board), m_saved(board.m_log) {
-        board.setLogFile(nullptr);
-    }
-    ~SilentLog() { m_board.setLogFile(m_saved); }
-    SilentLog(const SilentLog&) = delete;
-    SilentLog& operator=(const SilentLog&) = delete;
-
-  private:
-    ChessBoard& m_board;
-    FILE* m_saved;
-};
 
 bool hasKing(const ChessBoard& board, bool white) {
     const ChessPiece* set = sideOf(board, white);
@@ -68,7 +54,7 @@ bool positionIsLegal(const ChessBoard& board, bool whiteToMove) {
 }
 
 bool makeIfLegal(ChessBoard& board, bool white, MoveWord& move) {
-    SilentLog quiet(board);
+    QuietLog quiet(board);
     const bool castling = isCastlingMove(move);
     if (castling && (kingAttacked(board, white) || !rookInCorner(board, white, moveDst(move)))) {
         return false;
@@ -113,7 +99,7 @@ void listLegalMoves(ChessBoard& board, bool white, LegalMoves& out) {
         LegalMove& legal = out.moves[out.count++];
         legal.word = move;
         std::snprintf(legal.text, sizeof legal.text, "%s", moveToText(move, false));
-        SilentLog quiet(board);
+        QuietLog quiet(board);
         board.reverseMove(move);
     }
 }

@@ -18,7 +18,7 @@ constexpr int32_t MOVE_SLOTS = 512;
 // recounted after every move. It serves the boards the fast walk is not written
 // for (see TreeWalk::suits): hand-made states that no game reaches.
 int32_t ChessBoard::searchPlain(bool& kingCaptured) {
-    if (stopRequested()) m_stopped = true;
+    if (stopRequested(m_movesConsidered)) m_stopped = true;
     if (m_stopped) return 0;
     const uint32_t ply = m_searchPly;
     const uint32_t depth = m_maxDepth;

@@ -9,8 +9,13 @@
 #include "board/status.h"
 
 int32_t ChessBoard::think() {
+#ifdef QUORVEL_FIXED_TIE_SEED
+    // Fuzz builds draw the same tie-breaks on every run, so that a finding repeats.
+    return thinkSeeded(QUORVEL_FIXED_TIE_SEED);
+#else
     // Calls within the same second draw the same tie-breaks.
     return thinkSeeded(static_cast<uint32_t>(std::time(nullptr)));
+#endif
 }
 
 int32_t ChessBoard::thinkSeeded(uint32_t seed) {
