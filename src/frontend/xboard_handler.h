@@ -1,13 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include "board/position_setup.h"
 #include "frontend/line_result.h"
 
 // The protocol handler's state between lines.
 struct XboardSession {
     int32_t ply = 0;         // half-moves played; even: White to move
     bool forceMode = false;  // the engine makes no move of its own until "go"
+    // Between "edit" and ".": the position being set up. Its lines are subcommands.
+    std::optional<setup::EditMode> edit;
 };
 
 constexpr const char* ENGINE_NAME = "quorvel v0.42 KZ";
