@@ -172,14 +172,6 @@ uint32_t seedOf(uint8_t byte, int32_t ply) {
     return (static_cast<uint32_t>(byte) * 0x9E3779B1u) ^ static_cast<uint32_t>(ply);
 }
 
-void reportIllegal(ChessBoard& board, bool white, const char* text) {
-    static full_rules::LegalMoves legal;
-    full_rules::listLegalMoves(board, white, legal);
-    char moves[full_rules::MAX_LEGAL_MOVES * 8];
-    legal.describe(moves, sizeof moves);
-    fuzzRequire(false, "the engine's move is illegal", std::string(text) + "; legal:" + moves);
-}
-
 // The engine's move at the depth and within the budget the input gives. Its move is
 // taken back through the record, judged on the board it was chosen on, and made
 // again as an interface would send it.
@@ -203,39 +195,15 @@ void think(Game& game, uint8_t setting, uint8_t seedByte) {
         game.checkRecord();
         fuzzRequire(!(board.wasStopped() && board.isGameOver()), "a stopped search ended the game");
         if (board.isGameOver() && rulesApply) {
-            static full_rules::LegalMoves legal;
-            full_rules::listLegalMoves(board, white, legal);
-            if (legal.count > 0) {
-                fuzzRequire(false, "the engine found no move, but the rules allow",
-                            legal.moves[0].text);
-            }
+            full_rules::checkNoMoveClaim(board, white, full_rules::kingAttacked(board, white),
+                                         "no move found");
         }
         return;
     }
     game.recordMade();
     checkConsistent(board, "the engine's move");
     if (!rulesApply) return;
-    const std::string text = board.getMoveText();
-    fuzzRequire(board.takeBack(), "the engine's move was not recorded", text);
-    fuzzRequire(gamePrint(board) == before,
-                "taking back the engine's move did not restore the game", text);
-    --game.recorded;
-    --game.ply;
-    MoveWord word = 0;
-    fuzzRequire(parseMoveText(text.c_str(), word) == MOVE_OK, "the engine's move text", text);
-    bool legal = false;
-    anyGeneratedMove(board, white, [&](MoveWord generated) {
-        if (moveSrc(generated) != moveSrc(word) || moveDst(generated) != moveDst(word))
-            return false;
-        QuietLog quiet(board);
-        legal = full_rules::makeIfLegal(board, white, generated);
-        if (legal) board.reverseMove(generated);
-        return true;
-    });
-    if (!legal) reportIllegal(board, white, text.c_str());
-    fuzzRequire(board.userMove(text.c_str()) == MOVE_OK, "the engine's move was refused as text",
-                text);
-    game.recordMade();
+    full_rules::checkRecordedEngineMove(board, white, board.getMoveText());
 }
 
 // The fast walk and the plain reference search must leave the same choice, counts,

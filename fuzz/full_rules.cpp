@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "board/castling.h"
 #include "board/move_text.h"
+#include "board/status.h"
+#include "fuzz_checks.h"
 #include "fuzz_support.h"
 #include "support/legal_moves.h"
 
@@ -102,6 +105,52 @@ void listLegalMoves(ChessBoard& board, bool white, LegalMoves& out) {
         QuietLog quiet(board);
         board.reverseMove(move);
     }
+}
+
+bool isLegalText(ChessBoard& board, bool white, const char* text) {
+    MoveWord asked = 0;
+    if (parseMoveText(text, asked) != MOVE_OK) return false;
+    const size_t length = std::strlen(text);
+    const char letter = length > 4 ? text[4] : 'q';
+    bool legal = false;
+    anyGeneratedMove(board, white, [&](MoveWord move) {
+        if (moveSrc(move) != moveSrc(asked) || moveDst(move) != moveDst(asked)) return false;
+        if (!makeIfLegal(board, white, move)) return true;
+        const bool promotes = isPromotionMove(move);
+        legal = promotes ? std::strchr(PROMOTION_LETTERS, letter) != nullptr : length == 4;
+        QuietLog quiet(board);
+        board.reverseMove(move);
+        return true;
+    });
+    return legal;
+}
+
+void checkRecordedEngineMove(ChessBoard& board, bool white, const char* text) {
+    const std::string move = text;
+    const uint64_t after = gamePrint(board);
+    fuzzRequire(board.takeBack(), "the engine's move was not recorded", move);
+    if (!isLegalText(board, white, move.c_str())) {
+        static LegalMoves legal;
+        listLegalMoves(board, white, legal);
+        char moves[MAX_LEGAL_MOVES * 8];
+        legal.describe(moves, sizeof moves);
+        fuzzRequire(false, "the engine's move is illegal", move + "; legal:" + moves);
+    }
+    QuietLog quiet(board);
+    fuzzRequire(board.userMove(move.c_str()) == MOVE_OK, "the engine's move was refused as text",
+                move);
+    fuzzRequire(gamePrint(board) == after, "the engine's move, made again, differs", move);
+}
+
+void checkNoMoveClaim(ChessBoard& board, bool white, bool claimsMate, const char* line) {
+    if (!positionIsLegal(board, white)) return;
+    static LegalMoves legal;
+    listLegalMoves(board, white, legal);
+    if (legal.count > 0) fuzzRequire(false, "a result line while moves are left", line);
+    fuzzRequire(kingAttacked(board, white) == claimsMate,
+                claimsMate ? "mate claimed, but the king is not attacked"
+                           : "stalemate claimed, but the king is attacked",
+                line);
 }
 
 const LegalMove* LegalMoves::find(const char* text) const {

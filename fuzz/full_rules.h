@@ -52,4 +52,19 @@ struct LegalMoves {
 // Every legal move of `white`; the board is left as it was.
 void listLegalMoves(ChessBoard& board, bool white, LegalMoves& out);
 
+// True when `text` names a legal move of `white`: its squares, and for a promotion
+// its letter, q when it has none. The board is left as it was.
+bool isLegalText(ChessBoard& board, bool white, const char* text);
+
+// The engine's move, just made and recorded: taken back through the record, judged
+// by the rules on the board it was chosen on, and made again as text, so that the
+// game goes on as before. Fails the run when the move was illegal or the take-back
+// left a trace.
+void checkRecordedEngineMove(ChessBoard& board, bool white, const char* text);
+
+// A result line that says `white` has no move left: true only when the rules leave
+// it none, with its king attacked when the line claims mate and safe when it claims
+// stalemate. Judged only in a position the rules apply to.
+void checkNoMoveClaim(ChessBoard& board, bool white, bool claimsMate, const char* line);
+
 }  // namespace full_rules
