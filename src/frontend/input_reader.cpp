@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstddef>
@@ -29,6 +28,14 @@ bool inputWaiting(int descriptor) {
     return poll(&request, 1, 0) > 0 && request.revents != 0;
 }
 
+// Waits until a read of the descriptor would not wait. False when interrupted. A
+// negative descriptor, which poll would pass over, reads at once as an error.
+bool waitForInput(int descriptor) {
+    if (descriptor < 0) return true;
+    pollfd request = {descriptor, POLLIN, 0};
+    return poll(&request, 1, -1) > 0;
+}
+
 }  // namespace
 
 struct InputReader::State {
@@ -47,9 +54,6 @@ struct InputReader::State {
     ArrivalHook hook;
     bool ended = false;
     unsigned long readsTaken = 0;
-    // Set from a read's return until its pieces are delivered, so that a hook being
-    // installed waits for input that has left the descriptor but is not queued yet.
-    std::atomic<bool> inFlight{false};
 };
 
 InputReader::InputReader(int descriptor)
@@ -76,10 +80,13 @@ void InputReader::readUntilEnd(const std::shared_ptr<State>& state) {
     std::size_t length = 0;
     char chunk[READ_CHUNK_SIZE];
     for (;;) {
+        // Input leaves the descriptor only under the lock, so whoever holds the lock
+        // and finds nothing waiting knows that everything sent so far is delivered. Only
+        // this thread reads, so a read after a wait that found input does not wait.
+        if (!waitForInput(state->descriptor)) continue;
+        std::lock_guard<std::mutex> lock(state->mutex);
         const ssize_t count = read(state->descriptor, chunk, sizeof chunk);
         if (count < 0 && errno == EINTR) continue;
-        state->inFlight = true;
-        std::lock_guard<std::mutex> lock(state->mutex);
         if (count <= 0) {
             if (length > 0) state->deliver(piece);
             state->ended = true;
@@ -95,7 +102,6 @@ void InputReader::readUntilEnd(const std::shared_ptr<State>& state) {
         }
         piece[length] = '\0';
         ++state->readsTaken;
-        state->inFlight = false;
         state->changed.notify_all();
         if (state->ended) return;
     }
@@ -113,7 +119,7 @@ bool InputReader::next(InputPiece& piece) {
 
 void InputReader::setArrivalHook(ArrivalHook hook, Backlog backlog) {
     std::unique_lock<std::mutex> lock(m_state->mutex);
-    while (!m_state->ended && (m_state->inFlight || inputWaiting(m_state->descriptor))) {
+    while (!m_state->ended && inputWaiting(m_state->descriptor)) {
         const unsigned long seen = m_state->readsTaken;
         m_state->changed.wait(
             lock, [this, seen] { return m_state->readsTaken != seen || m_state->ended; });

@@ -5,11 +5,13 @@
 
 #include "frontend/globals.h"
 #include "frontend/protocol_limits.h"
+#include "search/interface_rules.h"
 
 namespace {
 
-constexpr const char* WHITE_HAS_NO_MOVE = "0-1 {Black mates}\n";
-constexpr const char* BLACK_HAS_NO_MOVE = "1-0 {White mates}\n";
+constexpr const char* WHITE_IS_MATED = "0-1 {Black mates}\n";
+constexpr const char* BLACK_IS_MATED = "1-0 {White mates}\n";
+constexpr const char* STALEMATE = "1/2-1/2 {Stalemate}\n";
 
 std::recursive_mutex g_outputLock;
 
@@ -67,9 +69,16 @@ void sendIllegalMove(const char* moveText) {
     logBoardAndFlush();
 }
 
+// An interface checks the claim, and a false one loses the game: without a move and
+// out of check is no mate.
+const char* resultLine(bool whiteWasToMove) {
+    if (!isKingAttacked(g_board, whiteWasToMove)) return STALEMATE;
+    return whiteWasToMove ? WHITE_IS_MATED : BLACK_IS_MATED;
+}
+
 void sendResult(bool whiteWasToMove) {
     const auto hold = holdProtocolOutput();
-    sendLine(whiteWasToMove ? WHITE_HAS_NO_MOVE : BLACK_HAS_NO_MOVE);
+    sendLine(resultLine(whiteWasToMove));
     logBoardAndFlush();
 }
 

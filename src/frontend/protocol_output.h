@@ -25,7 +25,11 @@ void sendFormatted(const char* format, ...) __attribute__((format(printf, 1, 2))
 // board follows in the log.
 void sendIllegalMove(const char* moveText);
 
-// The result line when the side to move has no move; the board follows in the log.
+// The result when the side to move has no move, newline included: the other side
+// mates when the king of the side to move is attacked, otherwise it is stalemate.
+const char* resultLine(bool whiteWasToMove);
+
+// The result line as a reply; the board follows in the log.
 void sendResult(bool whiteWasToMove);
 
 // The record of a line just read: the prefix and the line as read. Empty lines

@@ -17,6 +17,12 @@ void flushShown() {
     if (g_logFile != nullptr) std::fflush(g_logFile);
 }
 
+void showBoard() {
+    g_board.printBoard(stdout);
+    g_board.printBoard(g_logFile);
+    flushShown();
+}
+
 }  // namespace
 
 void selfPlayLoop() {
@@ -25,13 +31,22 @@ void selfPlayLoop() {
     // Whoever sees the banner knows the stop signals are in place.
     flushShown();
     // A stop is honoured only between moves, so the log always ends with a board.
-    for (int32_t ply = 0; !stopRequested(); ply = nextPly(ply)) {
+    int32_t ply = 0;
+    while (!stopRequested()) {
         g_board.setPly(ply);
         g_board.think();
+        if (g_board.isGameOver()) {
+            // Skipping the side without a move would let the other one take its king
+            // and play on alone; the game is over, and the next one begins.
+            sendFormatted("%s", resultLine(whiteToMoveAt(ply)));
+            showBoard();
+            g_board.newGame();
+            ply = 0;
+            continue;
+        }
         sendFormatted("move: %d\n", ply);
-        g_board.printBoard(stdout);
-        g_board.printBoard(g_logFile);
-        flushShown();
+        showBoard();
+        ply = nextPly(ply);
     }
     endByStopSignal();
 }

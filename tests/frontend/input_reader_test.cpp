@@ -230,7 +230,9 @@ TEST(InputReader, ClearedHookHearsNothingMore) {
 }
 
 TEST(InputReader, ReaderBlockedInAReadCanBeDestroyed) {
-    InputPipe pipe;
+    // Closed only at exit: the thread left behind may not have finished reading it, and it
+    // would read another test's input from a descriptor number used again.
+    static InputPipe pipe;
     RecordingHook recorder;
     {
         InputReader reader(pipe.readEnd());

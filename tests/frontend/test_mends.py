@@ -2,14 +2,15 @@
 real interfaces keep working: command words are no moves, "new" leaves force mode,
 SIGINT does not end the protocol loop, "go" works in any mode, force mode only makes
 moves but answers refused ones, edit mode sets up positions, undo and remove take
-moves back, ping is answered, and a promotion letter is honoured."""
+moves back, ping is answered, a promotion letter is honoured, result claims are true
+and the engine's own move never leaves its king attacked."""
 
 import re
 import signal
 import unittest
 
-from quorvel_driver import (BANNER, EXIT_LOOP_ENDED, START, QuorvelTestCase, Running, board,
-                            run)
+from quorvel_driver import (BANNER, EMPTY_RECORD, EXIT_LOOP_ENDED, START, QuorvelTestCase,
+                            Running, board, run, thinking)
 
 PROBE = "usermove e2e5\n"  # refused; answered only outside force mode
 PROBE_REPLY = "Illegal move: e2e5\n\n\n"
@@ -257,6 +258,62 @@ class PromotionLetters(QuorvelTestCase):
         self.assertEqual(result.stdout, BANNER + PROBE_ANSWER)
         self.assertTrue(result.log.endswith(
             logged_probe("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR")))
+
+
+def forced(moves: str) -> str:
+    """The moves, each given with usermove in force mode."""
+    return "force\n" + "".join("usermove " + move + "\n" for move in moves.split())
+
+
+NO_MOVE_FOUND = EMPTY_RECORD * 8
+
+
+class ResultClaims(QuorvelTestCase):
+    # Black to move, not in check, and without a legal move.
+    STALEMATE = forced("e2e3 a7a5 d1h5 a8a6 h5a5 h7h5 h2h4 a6h6 a5c7 f7f6 c7d7 e8f7 d7b7 d8d3 "
+                       "b7b8 d3h7 b8c8 f7g6 c8e6")
+    STALEMATE_POSITION = "5bnr/4p1pq/4Qpkr/7p/7P/4P3/PPPP1PP1/RNB1KBNR"
+    FOOLS_MATE = forced("f2f3 e7e5 g2g4 d8h4")
+    FOOLS_POSITION = "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR"
+
+    def test_claims_at_every_depth(self):
+        # At depth 1 no reply is searched: the root rule alone finds that no move is left.
+        cases = [(self.STALEMATE, self.STALEMATE_POSITION, "1/2-1/2 {Stalemate}", 1, 4),
+                 (self.STALEMATE, self.STALEMATE_POSITION, "1/2-1/2 {Stalemate}", 2, 181),
+                 (self.STALEMATE, self.STALEMATE_POSITION, "1/2-1/2 {Stalemate}", 3, 2139),
+                 (self.FOOLS_MATE, self.FOOLS_POSITION, "0-1 {Black mates}", 1, 19),
+                 (self.FOOLS_MATE, self.FOOLS_POSITION, "0-1 {Black mates}", 3, 16584)]
+        for moves, position, claim, depth, considered in cases:
+            with self.subTest(claim=claim, depth=depth):
+                script = f"sd {depth}\n" + moves + "go\n"
+                result = run(stdin=script)
+                self.assertRun(result, BANNER + claim + "\n\n", EXIT_LOOP_ENDED,
+                               logged_lines(script) + f"{considered} moves considered\n"
+                               + NO_MOVE_FOUND + "<-- " + claim + "\n" + board(position))
+
+    def test_stalemate_leaves_the_engine_in_force_mode(self):
+        # In force mode a refused move is still refused, and the board stays as it was:
+        # the next "go" finds no move again.
+        script = "sd 2\n" + self.STALEMATE + "go\nusermove h6h7\ngo\n"
+        result = run(stdin=script)
+        stalemate = "1/2-1/2 {Stalemate}\n\n"
+        self.assertEqual(result.stdout,
+                         BANNER + stalemate + "Illegal move: h6h7\n\n\n" + stalemate)
+
+    def test_new_game_after_stalemate(self):
+        result = run(stdin="sd 2\n" + self.STALEMATE + "go\nnew\nsd 1\nusermove e2e4\n")
+        self.assertRegex(result.stdout, "^" + re.escape(BANNER + "1/2-1/2 {Stalemate}\n\n")
+                         + r"move [a-h][78][a-h][56]\n\n$")
+
+
+class OwnKingAtDepthOne(QuorvelTestCase):
+    def test_check_is_answered_by_the_only_legal_move(self):
+        # Black is in check; g7g6 is its one legal move. The moves that leave the king
+        # attacked are searched (18 considered) and enter no best line.
+        script = "sd 1\n" + forced("e2e4 f7f6 d1h5") + "go\n"
+        result = run(stdin=script)
+        self.assertRun(result, BANNER + "move g7g6\n\n", EXIT_LOOP_ENDED,
+                       logged_lines(script) + thinking(18, [(0, [(0, "g7g6")])]) + "<-- move g7g6\n")
 
 
 if __name__ == "__main__":
