@@ -8,6 +8,7 @@
 #include "board/move_record.h"
 #include "board/move_word.h"
 #include "board/square.h"
+#include "search/root_progress.h"
 #include "search/search_line.h"
 #include "search/tie_break_random.h"
 
@@ -66,6 +67,12 @@ class ChessBoard {
     int32_t think();
     // As think, with the tie-break draws seeded by the caller, so a search repeats.
     int32_t thinkSeeded(uint32_t seed);
+    // think's search without its move: the chosen move is returned and not made, the
+    // best lines and the count stay for the caller, and nothing is written. 0 with
+    // isGameOver() when there is no move.
+    MoveWord chooseMove(uint32_t seed);
+    // The thinking output of the last search on the diagnostics stream.
+    void writeThinking() const;
     int32_t search(bool& kingCaptured);
 
     // Stopping a search from another thread. While *flag reads true the search
@@ -121,6 +128,7 @@ class ChessBoard {
     uint32_t m_nBestLines = 0;
     SearchLine** m_bestLines = nullptr;
     TieBreakRandom m_random;
+    RootProgress m_rootProgress;
     // The game's moves, for take-backs. Every move pushes one entry onto its mover's
     // history, so no game holds more moves than all histories have room for.
     MoveRecord<2 * PIECES_PER_SIDE*(MAX_HISTORY - 1)> m_record;
@@ -147,7 +155,6 @@ class ChessBoard {
     bool historyBlocks(const ChessPiece& piece, int32_t flags, Square dst) const;
     void applyListedMove(MoveWord& move, int32_t flags, bool& kingCaptured);
     void takeBackMove(MoveWord& move);
-    void writeThinking() const;
     int32_t material() const;
     void updateBestLines(MoveWord move, int32_t staticScore, int32_t value);
     int32_t searchPlain(bool& kingCaptured);

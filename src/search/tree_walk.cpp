@@ -69,6 +69,7 @@ int32_t TreeWalk::node(uint32_t ply, int32_t material, bool& kingCaptured) {
             // The move the engine plays must also pass an interface's stricter rules;
             // the others at the root are searched in full and then dropped.
             const bool playable = ply != 0 || !breaksInterfaceRules(m_board, move);
+            if (ply == 0) m_board.m_rootProgress.next(move);
             Candidate candidate;
             const bool tried = tryMove<White, Maximizing>(ply, material, move, entries[e],
                                                           kingCaptured, candidate);
