@@ -65,6 +65,9 @@ class ChessBoard {
 
     // The engine's own move (search/think.cpp, search/search.cpp).
     int32_t think();
+    // The seed think draws its tie-breaks from: the clock, so calls within the same
+    // second draw alike; a fixed one in fuzz builds, so that a finding repeats.
+    static uint32_t tieBreakSeed();
     // As think, with the tie-break draws seeded by the caller, so a search repeats.
     int32_t thinkSeeded(uint32_t seed);
     // think's search without its move: the chosen move is returned and not made, the
