@@ -32,7 +32,22 @@ Square squareOf(char file, char rank) {
     return squareAt(rank - '1', std::tolower(static_cast<unsigned char>(file)) - 'a');
 }
 
-// The word holds the two squares and nothing else, and prints back as the text.
+// The kind a fifth character asks for: q, n, b or r in either case, else a queen.
+PromotionKind kindOf(char c) {
+    switch (std::tolower(static_cast<unsigned char>(c))) {
+        case 'n':
+            return PromotionKind::KNIGHT;
+        case 'b':
+            return PromotionKind::BISHOP;
+        case 'r':
+            return PromotionKind::ROOK;
+        default:
+            return PromotionKind::QUEEN;
+    }
+}
+
+// The word holds the two squares and the promotion kind and nothing else, and prints
+// back as the text.
 void checkParse(const char* text) {
     MoveWord word = UNTOUCHED_WORD;
     const int32_t status = parseMoveText(text, word);
@@ -44,7 +59,8 @@ void checkParse(const char* text) {
     fuzzRequire(status == MOVE_OK, "a coordinate text was refused", text);
     const Square src = squareOf(text[0], text[1]);
     const Square dst = squareOf(text[2], text[3]);
-    fuzzRequire(word == makeMoveWord(src, dst), "the word is not the two squares", text);
+    fuzzRequire(word == withPromotionKind(makeMoveWord(src, dst), kindOf(text[MOVE_TEXT_LENGTH])),
+                "the word is not the two squares and the kind", text);
     std::string lower(text, MOVE_TEXT_LENGTH);
     for (char& c : lower)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -1,34 +1,9 @@
 #include "board/chessboard.h"
 
+#include <initializer_list>
+
+#include "board/start_layout.h"
 #include "search/split_search.h"
-
-namespace {
-
-// The back rank from the a-file to the h-file, as white ids.
-constexpr int32_t BACK_RANK[BOARD_EDGE] = {
-    piece_id::WHITE_ROOK, piece_id::WHITE_KNIGHT, piece_id::WHITE_BISHOP, piece_id::WHITE_QUEEN,
-    piece_id::WHITE_KING, piece_id::WHITE_BISHOP, piece_id::WHITE_KNIGHT, piece_id::WHITE_ROOK,
-};
-
-// White index i starts on square i; black index k on square 63 - k, so the black
-// set runs from h8 towards a8 and then from h7 towards a7. The search visits the
-// pieces in this order, so the order is part of the engine's behaviour.
-constexpr Square whiteStartSquare(int32_t index) {
-    return index;
-}
-constexpr Square blackStartSquare(int32_t index) {
-    return SQUARE_COUNT - 1 - index;
-}
-
-constexpr int32_t startKind(Square square) {
-    const int32_t rank = rankOf(square);
-    if (rank == 1) return piece_id::WHITE_PAWN;
-    if (rank == BOARD_EDGE - 2) return piece_id::BLACK_PAWN;
-    const int32_t white = BACK_RANK[fileOf(square)];
-    return rank == 0 ? white : white + piece_id::BLACK_OFFSET;
-}
-
-}  // namespace
 
 ChessBoard::ChessBoard() {
     allocBestLines(BEST_LINE_COUNT);
@@ -51,9 +26,10 @@ void ChessBoard::clearGame() {
         square = nullptr;
     for (ChessPiece*& slot : m_jail)
         slot = nullptr;
+    m_record.clear();
 }
 
-void ChessBoard::newGame() {
+void ChessBoard::startEmptyGame() {
     clearGame();
     m_whitePieces = new ChessPiece[PIECES_PER_SIDE];
     m_blackPieces = new ChessPiece[PIECES_PER_SIDE];
@@ -61,17 +37,17 @@ void ChessBoard::newGame() {
         m_whitePieces[i].m_pDimension = &m_dimension;
         m_blackPieces[i].m_pDimension = &m_dimension;
     }
-    auto placeAt = [this](ChessPiece& piece, Square square) {
-        piece.place(startKind(square), square);
-        m_board[square] = &piece;
-    };
-    for (int32_t i = 0; i < BOARD_EDGE; ++i)
-        placeAt(m_whitePieces[i], whiteStartSquare(i));
-    for (int32_t i = 0; i < BOARD_EDGE; ++i)
-        placeAt(m_blackPieces[i], blackStartSquare(i));
-    for (int32_t i = BOARD_EDGE; i < PIECES_PER_SIDE; ++i) {
-        placeAt(m_whitePieces[i], whiteStartSquare(i));
-        placeAt(m_blackPieces[i], blackStartSquare(i));
+}
+
+void ChessBoard::newGame() {
+    startEmptyGame();
+    for (const bool white : {true, false}) {
+        ChessPiece* const set = white ? m_whitePieces : m_blackPieces;
+        for (int32_t i = 0; i < PIECES_PER_SIDE; ++i) {
+            const Square square = start_layout::startSquare(white, i);
+            set[i].place(start_layout::startKind(square), square);
+            m_board[square] = &set[i];
+        }
     }
 }
 

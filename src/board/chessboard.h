@@ -5,8 +5,10 @@
 #include <cstdio>
 
 #include "board/chesspiece.h"
+#include "board/move_record.h"
 #include "board/move_word.h"
 #include "board/square.h"
+#include "search/root_progress.h"
 #include "search/search_line.h"
 #include "search/tie_break_random.h"
 
@@ -34,6 +36,8 @@ class ChessBoard {
     // Game set-up (chessboard.cpp).
     void newGame();
     void clearGame();
+    // Fresh piece sets with every record off the board: the start of a set-up.
+    void startEmptyGame();
 
     // Settings and results.
     int32_t setPly(int32_t n);
@@ -49,7 +53,13 @@ class ChessBoard {
     // Making and taking back moves (chessboard_moves.cpp).
     int32_t forwardMove(MoveWord& move, bool& kingCaptured);
     int32_t reverseMove(MoveWord& move);
+    // Coordinate text; the move is made and recorded. A fifth letter q, r, b or n
+    // picks what a promoting pawn becomes (a queen without one).
     int32_t userMove(const char* text);
+    // Takes back the last move that userMove or think made since newGame or the last
+    // set-up. False, and nothing changes, when there is none.
+    bool takeBack();
+    int32_t recordedMoves() const { return m_record.size(); }
     void logMoveError(int32_t code) const;
 
     // The board diagram (chessboard_display.cpp).
@@ -57,8 +67,17 @@ class ChessBoard {
 
     // The engine's own move (search/think.cpp, search/search.cpp).
     int32_t think();
+    // The seed think draws its tie-breaks from: the clock, so calls within the same
+    // second draw alike; a fixed one in fuzz builds, so that a finding repeats.
+    static uint32_t tieBreakSeed();
     // As think, with the tie-break draws seeded by the caller, so a search repeats.
     int32_t thinkSeeded(uint32_t seed);
+    // think's search without its move: the chosen move is returned and not made, the
+    // best lines and the count stay for the caller, and nothing is written. 0 with
+    // isGameOver() when there is no move.
+    MoveWord chooseMove(uint32_t seed);
+    // The thinking output of the last search on the diagnostics stream.
+    void writeThinking() const;
     int32_t search(bool& kingCaptured);
 
     // Stopping a search from another thread. While *flag reads true the search
@@ -67,8 +86,12 @@ class ChessBoard {
     // writes nothing. Lines and random state are then unspecified. Null (the
     // default) lets every search run to its end.
     void setStopFlag(const std::atomic<bool>* flag) { m_stopFlag = flag; }
-    // The last think or search was cut short by the stop flag.
+    // The last think or search was cut short by the stop flag or the move budget.
     bool wasStopped() const { return m_stopped; }
+    // A search that has considered this many moves stops as if the stop flag were
+    // set, at the same points: so deep searches can be cut short at a place that
+    // repeats, as the fuzz targets need. 0 (the default): no budget.
+    void setMoveBudget(int64_t moves) { m_moveBudget = moves > 0 ? moves : NO_MOVE_BUDGET; }
 
     // Rules the board, the search and its root filter share.
     // A pawn becomes a queen on the far rank: White's is the eighth, Black's the first.
@@ -76,8 +99,13 @@ class ChessBoard {
         return (id == piece_id::WHITE_PAWN && dst >= SQUARE_COUNT - BOARD_EDGE) ||
                (id == piece_id::BLACK_PAWN && dst < BOARD_EDGE);
     }
-    static constexpr int32_t queenOf(bool white) {
-        return white ? piece_id::WHITE_QUEEN : piece_id::BLACK_QUEEN;
+    // The piece a promoting pawn of this colour becomes.
+    static constexpr int32_t promotedId(bool white, PromotionKind kind) {
+        constexpr int32_t WHITE_IDS[PROMOTION_KIND_COUNT] = {
+            piece_id::WHITE_QUEEN, piece_id::WHITE_KNIGHT, piece_id::WHITE_BISHOP,
+            piece_id::WHITE_ROOK};
+        const int32_t id = WHITE_IDS[static_cast<uint32_t>(kind)];
+        return white ? id : id + piece_id::BLACK_OFFSET;
     }
     // The pawn taken en passant stands beside the destination, one rank behind it
     // as seen from the capturing pawn.
@@ -105,9 +133,15 @@ class ChessBoard {
     uint32_t m_nBestLines = 0;
     SearchLine** m_bestLines = nullptr;
     TieBreakRandom m_random;
+    RootProgress m_rootProgress;
+    // The game's moves, for take-backs. Every move pushes one entry onto its mover's
+    // history, so no game holds more moves than all histories have room for.
+    MoveRecord<2 * PIECES_PER_SIDE*(MAX_HISTORY - 1)> m_record;
 
   private:
+    static constexpr int64_t NO_MOVE_BUDGET = INT64_MAX;
     const std::atomic<bool>* m_stopFlag = nullptr;
+    int64_t m_moveBudget = NO_MOVE_BUDGET;
     bool m_stopped = false;
     SubtreeHook* m_subtreeHook = nullptr;
 
@@ -119,6 +153,9 @@ class ChessBoard {
     friend class SplitSearch;
 
     void releaseBestLines();
+    // forwardMove's checks and changes; `flags` receives the generator entry's
+    // castling and en passant bits, which forwardMove leaves out of the word.
+    int32_t makeCheckedMove(MoveWord& move, int32_t& flags, bool& kingCaptured);
     uint32_t lowestFreeJailSlot() const;
     // The board changes of a listed move and of its take-back (chessboard_make.h):
     // forwardMove validates the move first, the search's walk knows it is listed.
@@ -127,12 +164,13 @@ class ChessBoard {
     bool historyBlocks(const ChessPiece& piece, int32_t flags, Square dst) const;
     void applyListedMove(MoveWord& move, int32_t flags, bool& kingCaptured);
     void takeBackMove(MoveWord& move);
-    void writeThinking() const;
     int32_t material() const;
     void updateBestLines(MoveWord move, int32_t staticScore, int32_t value);
     int32_t searchPlain(bool& kingCaptured);
-    // True once the stop flag is set; the search then unwinds.
-    bool stopRequested() const {
-        return m_stopFlag != nullptr && m_stopFlag->load(std::memory_order_relaxed);
+    // True once the stop flag is set or the search, having considered `considered`
+    // moves, has used up its budget; the search then unwinds.
+    bool stopRequested(int64_t considered) const {
+        return considered >= m_moveBudget ||
+               (m_stopFlag != nullptr && m_stopFlag->load(std::memory_order_relaxed));
     }
 };

@@ -49,7 +49,7 @@ inline void ChessBoard::applyListedMove(MoveWord& move, int32_t flags, bool& kin
     m_board[src] = nullptr;
 
     if (promotes(piece->m_type, dst)) {
-        piece->m_type = queenOf(whiteMover);
+        piece->m_type = promotedId(whiteMover, promotionKind(move));
         move = withPromotion(move);
     }
 

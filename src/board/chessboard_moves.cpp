@@ -7,6 +7,11 @@
 #include "movegen/movegen.h"
 
 int32_t ChessBoard::forwardMove(MoveWord& move, bool& kingCaptured) {
+    int32_t flags = 0;
+    return makeCheckedMove(move, flags, kingCaptured);
+}
+
+int32_t ChessBoard::makeCheckedMove(MoveWord& move, int32_t& flags, bool& kingCaptured) {
     const Square src = moveSrc(move);
     const Square dst = moveDst(move);
     ChessPiece* const piece = m_board[src];
@@ -31,13 +36,15 @@ int32_t ChessBoard::forwardMove(MoveWord& move, bool& kingCaptured) {
     }
     // The generator's entry, not the word, says whether the king castles or the
     // pawn captures en passant: a move typed as text carries no flags.
-    const int32_t flags = entries[match] & ENTRY_FLAGS;
+    flags = entries[match] & ENTRY_FLAGS;
     if (historyBlocks(*piece, flags, dst)) {
         if (m_log) std::fputs("forwardMove - move error history full\n", m_log);
         return MOVE_ERR_OUT_OF_BOUNDS;
     }
 
     applyListedMove(move, flags, kingCaptured);
+    // A kind only means something once the pawn became it.
+    if (!isPromotionMove(move)) move = withPromotionKind(move, PromotionKind::QUEEN);
     return MOVE_OK;
 }
 
@@ -61,7 +68,20 @@ int32_t ChessBoard::userMove(const char* text) {
     const int32_t parsed = parseMoveText(text, move);
     if (parsed != MOVE_OK) return parsed;
     bool kingCaptured = false;  // a typed move may take a king; nobody asks
-    return forwardMove(move, kingCaptured);
+    int32_t flags = 0;
+    const int32_t status = makeCheckedMove(move, flags, kingCaptured);
+    // The recorded word carries the generator's flags, so that its take-back moves
+    // the rook, or the pawn taken en passant, back as well.
+    if (status == MOVE_OK) m_record.push(withEntryFlags(move, flags));
+    return status;
+}
+
+bool ChessBoard::takeBack() {
+    if (m_record.empty()) return false;
+    MoveWord move = m_record.pop();
+    reverseMove(move);
+    m_gameOver = false;
+    return true;
 }
 
 void ChessBoard::logMoveError(int32_t code) const {

@@ -60,6 +60,15 @@ constexpr bool isWhiteId(int32_t id) {
     return PIECE_CATALOGUE[id].isWhite != 0;
 }
 
+// The id whose catalogue symbol is `symbol` (PNBRQK for White, pnbrqk for Black), or
+// EMPTY for any other character.
+constexpr int32_t pieceIdOfSymbol(char symbol) {
+    for (int32_t id = piece_id::FIRST; id <= piece_id::LAST; ++id) {
+        if (PIECE_CATALOGUE[id].symbol == symbol) return id;
+    }
+    return piece_id::EMPTY;
+}
+
 // Entries in a piece's position history: the start square plus up to 245 moves.
 constexpr int32_t MAX_HISTORY = 246;
 

@@ -22,21 +22,39 @@ int32_t parseRank(char c) {
     return (c >= '1' && c <= '8') ? c - '1' : -1;
 }
 
+// The kind a promotion letter q, n, b or r (either case) names; a queen for any
+// other character, the terminator included.
+PromotionKind parsePromotionLetter(char c) {
+    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    for (int kind = 0; kind < PROMOTION_KIND_COUNT; ++kind) {
+        if (lower != '\0' && PROMOTION_LETTERS[kind] == lower) {
+            return static_cast<PromotionKind>(kind);
+        }
+    }
+    return PromotionKind::QUEEN;
+}
+
 }  // namespace
+
+Square parseSquareText(const char* text) {
+    // A short text ends in its terminator, which neither test accepts, so the
+    // second character is only read when the first was a file letter.
+    const int32_t file = parseFile(text[0]);
+    if (file < 0) return NO_SQUARE;
+    const int32_t rank = parseRank(text[1]);
+    if (rank < 0) return NO_SQUARE;
+    return squareAt(rank, file);
+}
 
 int32_t parseMoveText(const char* text, MoveWord& word) {
     if (text == nullptr) return MOVE_ERR_BAD_TEXT;
-    Square squares[2];
-    for (int i = 0; i < MOVE_TEXT_LENGTH; i += 2) {
-        // A short text ends in its terminator, which neither test accepts, so the
-        // second character is only read when the first was a file letter.
-        const int32_t file = parseFile(text[i]);
-        if (file < 0) return MOVE_ERR_BAD_TEXT;
-        const int32_t rank = parseRank(text[i + 1]);
-        if (rank < 0) return MOVE_ERR_BAD_TEXT;
-        squares[i / 2] = squareAt(rank, file);
-    }
-    word = makeMoveWord(squares[0], squares[1]);
+    const Square src = parseSquareText(text);
+    if (src == NO_SQUARE) return MOVE_ERR_BAD_TEXT;
+    const Square dst = parseSquareText(text + 2);
+    if (dst == NO_SQUARE) return MOVE_ERR_BAD_TEXT;
+    // The four characters before it are coordinates, so the fifth exists: at worst
+    // it is the terminator.
+    word = withPromotionKind(makeMoveWord(src, dst), parsePromotionLetter(text[MOVE_TEXT_LENGTH]));
     return MOVE_OK;
 }
 
@@ -44,9 +62,12 @@ const char* moveToText(MoveWord word, bool markCapture) {
     static char text[MOVE_TEXT_BUFFER];
     const Square src = moveSrc(word);
     const Square dst = moveDst(word);
-    const char* format = isPromotionMove(word) ? "%c%d%c%dq" : "%c%d%c%d";
-    int length = std::snprintf(text, sizeof text, format, 'a' + fileOf(src), rankOf(src) + 1,
+    int length = std::snprintf(text, sizeof text, "%c%d%c%d", 'a' + fileOf(src), rankOf(src) + 1,
                                'a' + fileOf(dst), rankOf(dst) + 1);
+    if (isPromotionMove(word) && length > 0 && static_cast<size_t>(length) + 1 < sizeof text) {
+        text[length++] = PROMOTION_LETTERS[static_cast<uint32_t>(promotionKind(word))];
+        text[length] = '\0';
+    }
     if (markCapture && isCaptureMove(word) && length > 0 &&
         static_cast<size_t>(length) + 1 < sizeof text) {
         text[length] = '*';

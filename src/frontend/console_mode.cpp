@@ -1,12 +1,15 @@
 #include "frontend/console_mode.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 
 #include "board/status.h"
 #include "frontend/depth_text.h"
 #include "frontend/globals.h"
-#include "frontend/line_input.h"
+#include "frontend/input_reader.h"
 #include "frontend/ply_count.h"
 #include "frontend/protocol_limits.h"
 #include "frontend/protocol_output.h"
@@ -38,10 +41,15 @@ void onDepth(ConsoleSession&, const char* depthText) {
     printDepth();
 }
 
+// Coordinates only: the console's pawns always become queens, whatever follows.
+constexpr std::size_t CONSOLE_MOVE_LENGTH = 4;
+
 // m: a refused move leaves board and count alone; the engine's own message says why.
 void onMove(ConsoleSession& session, const char* moveText) {
     std::printf("move: %d\n", session.ply);
-    if (!isMoveRefused(g_board.userMove(moveText))) session.ply = nextPly(session.ply);
+    char squares[CONSOLE_MOVE_LENGTH + 1] = {};
+    std::strncpy(squares, moveText, CONSOLE_MOVE_LENGTH);
+    if (!isMoveRefused(g_board.userMove(squares))) session.ply = nextPly(session.ply);
     g_board.printBoard(stdout);
 }
 
@@ -107,7 +115,8 @@ LineResult handleConsoleLine(ConsoleSession& session, const char* line) {
 void consoleLoop() {
     char line[LINE_BUFFER_SIZE];
     ConsoleSession session;
-    while (readInputLine(line)) {
+    InputReader input(STDIN_FILENO);
+    while (input.next(line)) {
         if (handleConsoleLine(session, line) == LineResult::Quit) return;
     }
 }

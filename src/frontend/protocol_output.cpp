@@ -5,11 +5,15 @@
 
 #include "frontend/globals.h"
 #include "frontend/protocol_limits.h"
+#include "search/interface_rules.h"
 
 namespace {
 
-constexpr const char* WHITE_HAS_NO_MOVE = "0-1 {Black mates}\n";
-constexpr const char* BLACK_HAS_NO_MOVE = "1-0 {White mates}\n";
+constexpr const char* WHITE_IS_MATED = "0-1 {Black mates}\n";
+constexpr const char* BLACK_IS_MATED = "1-0 {White mates}\n";
+constexpr const char* STALEMATE = "1/2-1/2 {Stalemate}\n";
+
+std::recursive_mutex g_outputLock;
 
 // The prefix and the text as one record, the text cut so that the whole fits.
 void writeRecord(const char* prefix, const char* text) {
@@ -26,7 +30,12 @@ void logBoardAndFlush() {
 
 }  // namespace
 
+std::unique_lock<std::recursive_mutex> holdProtocolOutput() {
+    return std::unique_lock<std::recursive_mutex>(g_outputLock);
+}
+
 void sendLine(const char* text) {
+    const auto hold = holdProtocolOutput();
     std::fputs(text, stdout);
     std::fputs("\n", stdout);
     if (g_logFile != nullptr) {
@@ -37,6 +46,7 @@ void sendLine(const char* text) {
 }
 
 void sendFormatted(const char* format, ...) {
+    const auto hold = holdProtocolOutput();
     va_list arguments;
     va_start(arguments, format);
     va_list forLog;
@@ -52,18 +62,28 @@ void sendFormatted(const char* format, ...) {
 }
 
 void sendIllegalMove(const char* moveText) {
+    const auto hold = holdProtocolOutput();
     char reply[REPLY_BUFFER_SIZE];
     std::snprintf(reply, sizeof reply, "Illegal move: %s\n", moveText);
     sendLine(reply);
     logBoardAndFlush();
 }
 
+// An interface checks the claim, and a false one loses the game: without a move and
+// out of check is no mate.
+const char* resultLine(bool whiteWasToMove) {
+    if (!isKingAttacked(g_board, whiteWasToMove)) return STALEMATE;
+    return whiteWasToMove ? WHITE_IS_MATED : BLACK_IS_MATED;
+}
+
 void sendResult(bool whiteWasToMove) {
-    sendLine(whiteWasToMove ? WHITE_HAS_NO_MOVE : BLACK_HAS_NO_MOVE);
+    const auto hold = holdProtocolOutput();
+    sendLine(resultLine(whiteWasToMove));
     logBoardAndFlush();
 }
 
 void logLineRead(const char* prefix, const char* line) {
+    const auto hold = holdProtocolOutput();
     if (g_logFile == nullptr || line[0] == '\0') return;
     writeRecord(prefix, line);
     std::fflush(g_logFile);

@@ -3,6 +3,15 @@
 // Everything the engine says to the interface goes to standard output and, as a
 // record, to the protocol log. Texts that came from outside are always passed as
 // data, never as a format.
+//
+// The writers take one lock, so replies written from an input reader's hook (see
+// input_reader.h) and from the main thread never interleave.
+
+#include <mutex>
+
+// Holds the writers' lock for a run of writes that must stay together; the writers
+// themselves may be called while it is held.
+std::unique_lock<std::recursive_mutex> holdProtocolOutput();
 
 // One complete reply. Standard output gets the text and one more newline; the log
 // gets "<-- " and the text, and is flushed.
@@ -16,7 +25,11 @@ void sendFormatted(const char* format, ...) __attribute__((format(printf, 1, 2))
 // board follows in the log.
 void sendIllegalMove(const char* moveText);
 
-// The result line when the side to move has no move; the board follows in the log.
+// The result when the side to move has no move, newline included: the other side
+// mates when the king of the side to move is attacked, otherwise it is stalemate.
+const char* resultLine(bool whiteWasToMove);
+
+// The result line as a reply; the board follows in the log.
 void sendResult(bool whiteWasToMove);
 
 // The record of a line just read: the prefix and the line as read. Empty lines

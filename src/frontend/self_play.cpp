@@ -17,7 +17,30 @@ void flushShown() {
     if (g_logFile != nullptr) std::fflush(g_logFile);
 }
 
+void showBoard() {
+    g_board.printBoard(stdout);
+    g_board.printBoard(g_logFile);
+    flushShown();
+}
+
 }  // namespace
+
+void playSelfPlayMove(int32_t& ply) {
+    g_board.setPly(ply);
+    g_board.think();
+    if (g_board.isGameOver()) {
+        // Skipping the side without a move would let the other one take its king
+        // and play on alone; the game is over, and the next one begins.
+        sendFormatted("%s", resultLine(whiteToMoveAt(ply)));
+        showBoard();
+        g_board.newGame();
+        ply = 0;
+        return;
+    }
+    sendFormatted("move: %d\n", ply);
+    showBoard();
+    ply = nextPly(ply);
+}
 
 void selfPlayLoop() {
     g_board.setLogFile(g_logFile);
@@ -25,13 +48,8 @@ void selfPlayLoop() {
     // Whoever sees the banner knows the stop signals are in place.
     flushShown();
     // A stop is honoured only between moves, so the log always ends with a board.
-    for (int32_t ply = 0; !stopRequested(); ply = nextPly(ply)) {
-        g_board.setPly(ply);
-        g_board.think();
-        sendFormatted("move: %d\n", ply);
-        g_board.printBoard(stdout);
-        g_board.printBoard(g_logFile);
-        flushShown();
-    }
+    int32_t ply = 0;
+    while (!stopRequested())
+        playSelfPlayMove(ply);
     endByStopSignal();
 }

@@ -21,7 +21,7 @@ constexpr int32_t MOVE_SLOTS = 512;
 // search walks the plies above its split with it too, the subtrees below handed to
 // a hook.
 int32_t ChessBoard::searchPlain(bool& kingCaptured) {
-    if (stopRequested()) m_stopped = true;
+    if (stopRequested(m_movesConsidered)) m_stopped = true;
     if (m_stopped) return 0;
     const uint32_t ply = m_searchPly;
     const uint32_t depth = m_maxDepth;

@@ -1,6 +1,7 @@
-"""Self-play: every move shown on standard output and in the log, and a clean stop
-by SIGTERM or SIGINT after the move in progress. The engine's choices hang on the
-clock, so the tests check the shape of what was written and that it agrees."""
+"""Self-play: every move shown on standard output and in the log, the end of a game
+with its result and a new game after it, and a clean stop by SIGTERM or SIGINT after
+the move in progress. The engine's choices hang on the clock, so the tests check the
+shape of what was written and that it agrees."""
 
 import re
 import signal
@@ -70,6 +71,58 @@ class StopBySignal(QuorvelTestCase):
                 self.assertTrue(child.still_running_after(0.3))
                 child.signal(second)
                 self.assertRun(child.finish(), BANNER, killed_by(second), "")
+
+
+STEP = (r"(?:move: (?P<number>\d+)|(?P<result>0-1 \{Black mates\}|1-0 \{White mates\}"
+        r"|1/2-1/2 \{Stalemate\}))\n(?P<board>" + BOARD + ")")
+SHOWN_STEP = re.compile(STEP)
+LOGGED_STEP = re.compile(THINKING + "--> " + STEP)
+
+
+def games(pattern: re.Pattern, text: str) -> list:
+    """Splits text into games: each a list of (move number, board) and its (result,
+    board), or None for the result of the game the stop cut short."""
+    found, moves, at = [], [], 0
+    while at < len(text):
+        match = pattern.match(text, at)
+        if match is None:
+            raise AssertionError(f"unexpected text at {at}: {text[at:at + 200]!r}")
+        number, result, shown = match.group("number", "result", "board")
+        if result is None:
+            moves.append((int(number), shown))
+        else:
+            found.append((moves, (result, shown)))
+            moves = []
+        at = match.end()
+    return found + [(moves, None)]
+
+
+class GamesEnd(QuorvelTestCase):
+    def test_result_then_a_new_game(self):
+        # Every game ends: at the latest when the pieces' histories are full and none
+        # can move. At depth 1 a game takes a fraction of a second.
+        child = Running(["-a", "-d", "1"])
+        child.read_until(FILES + "\nmove: 0\n")
+        child.signal(signal.SIGTERM)
+        result = child.finish()
+        self.assertEqual(result.code, killed_by(signal.SIGTERM))
+        self.assertTrue(result.stdout.startswith(BANNER))
+        shown = games(SHOWN_STEP, result.stdout[len(BANNER):])
+        self.assertEqual(games(LOGGED_STEP, result.log), shown)
+        self.assertGreaterEqual(len(shown), 2)
+        for moves, end in shown[:-1]:
+            self.assertEqual([number for number, _ in moves], list(range(len(moves))))
+            claim, final = end
+            # The final board is shown once more with the result; the side to move
+            # after the last move is the one without a move.
+            self.assertEqual(final, moves[-1][1])
+            if claim != "1/2-1/2 {Stalemate}":
+                white_lost = len(moves) % 2 == 0
+                self.assertEqual(claim, "0-1 {Black mates}" if white_lost else "1-0 {White mates}")
+        # The next game starts from the initial position: its first move is White's.
+        first = shown[1][0][0][1]
+        self.assertIn("8 |r n b q k b n r| 8\n7 |p p p p p p p p| 7\n", first)
+        self.assertNotEqual(first, board())
 
 
 if __name__ == "__main__":

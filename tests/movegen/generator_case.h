@@ -17,13 +17,6 @@
 // e1, a White Rook on h1 that has moved twice (serials 1 and 2) and a Black Pawn on
 // d5 that has moved once (serial 4). Every listed move ends on the piece's square.
 
-inline int32_t pieceIdOfSymbol(char symbol) {
-    for (int32_t id = piece_id::FIRST; id <= piece_id::LAST; ++id) {
-        if (PIECE_CATALOGUE[id].symbol == symbol) return id;
-    }
-    return piece_id::EMPTY;
-}
-
 inline bool isSquareName(const std::string& name) {
     return name.size() == 2 && name[0] >= 'a' && name[0] <= 'h' && name[1] >= '1' && name[1] <= '8';
 }

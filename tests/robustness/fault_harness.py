@@ -75,9 +75,10 @@ class Child:
         except BrokenPipeError:
             return False
 
-    def read_until(self, wanted: bytes, timeout: float = HANG_TIMEOUT) -> None:
+    def read_until(self, wanted: bytes, timeout: float = HANG_TIMEOUT, count: int = 1) -> None:
+        """Reads the output until `wanted` has appeared `count` times."""
         deadline = time.monotonic() + timeout
-        while wanted not in self.seen:
+        while self.seen.count(wanted) < count:
             if time.monotonic() > deadline:
                 raise AssertionError(f"no {wanted!r} within {timeout} s")
             chunk = self.process.stdout.read1(65536)

@@ -282,16 +282,17 @@ class GarbageInput(FaultTestCase):
 
 
 class SelfPlayStopped(FaultTestCase):
-    """Self-play for thousands of plies, past the point where the pieces' histories
-    are full and neither side can move any more, then stopped from outside: the log
-    and the output both end with a complete board, and each move number has its
-    board."""
+    """Self-play for thousands of plies, game after game, each played until a side
+    has no move (at the latest once the pieces' histories are full and none can move
+    any more), then stopped from outside: the log and the output both end with a
+    complete board, and each move number and each result has its board."""
 
     PLIES = 5000
+    RESULTS = (b"0-1 {Black mates}\n", b"1-0 {White mates}\n", b"1/2-1/2 {Stalemate}\n")
 
     def test_sigterm_after_the_histories_filled(self):
         child = Child(["-a", "-d", "2"], stdin=None)
-        child.read_until(b"move: %d\n" % self.PLIES)
+        child.read_until(b"move: ", count=self.PLIES)
         child.process.send_signal(signal.SIGTERM)
         outcome = child.finish()
         self.assertEndedCleanly(outcome, -signal.SIGTERM)
@@ -300,9 +301,13 @@ class SelfPlayStopped(FaultTestCase):
         # Frozen pieces are passed over quietly: a diagnostic for every move the
         # search tried with them would flood the log.
         self.assertNotIn(b"forwardMove - move error history full\n", outcome.log)
-        self.assertLess(len(outcome.log), 4 << 20)
-        self.assertGreater(outcome.log.count(b"--> move: "), self.PLIES)
-        self.assertEqual(outcome.log.count(b"--> move: "), outcome.log.count(DIAGRAM_END))
+        moves = outcome.log.count(b"--> move: ")
+        results = sum(outcome.log.count(b"--> " + line) for line in self.RESULTS)
+        # Thinking and board take about 550 bytes a step: 4 MiB for 5000 steps at most.
+        self.assertLess(len(outcome.log), (moves + results) * (4 << 20) // self.PLIES)
+        self.assertGreaterEqual(moves, self.PLIES)
+        self.assertGreater(results, 0)
+        self.assertEqual(moves + results, outcome.log.count(DIAGRAM_END))
 
 
 if __name__ == "__main__":

@@ -6,12 +6,11 @@ namespace {
 
 using namespace search_test;
 
-// A capture that wins material but leaves the mover's own king capturable.
+// A capture that wins material but leaves the mover's own king attacked.
 struct TemptingCapture {
     const char* name;
     Position position;
-    const char* capture;    // White's view; mirrored for Black
-    int32_t valueAtDepth1;  // material after the capture
+    const char* capture;  // White's view; mirrored for Black
 };
 
 const TemptingCapture TEMPTING_CAPTURES[] = {
@@ -20,41 +19,42 @@ const TemptingCapture TEMPTING_CAPTURES[] = {
       {piece_id::BLACK_PAWN, "d5"},
       {piece_id::BLACK_PAWN, "c6"},
       {piece_id::BLACK_KING, "h8"}},
-     "e4d5",
-     -100},
+     "e4d5"},
     {"PinnedRookTakesQueen",
      {{piece_id::WHITE_KING, "e1"},
       {piece_id::WHITE_ROOK, "e2"},
       {piece_id::BLACK_ROOK, "e8"},
       {piece_id::BLACK_QUEEN, "a2"},
       {piece_id::BLACK_KING, "h8"}},
-     "e2a2",
-     0},
+     "e2a2"},
 };
 
 constexpr bool BOTH_SIDES[] = {true, false};
 
 class TemptingCaptureChoice : public testing::TestWithParam<TemptingCapture> {};
 
-// Without a reply search nothing tells the engine that its king hangs.
-TEST_P(TemptingCaptureChoice, IsTakenAtDepthOne) {
+// Without a reply search nothing tells the engine that its king hangs, so the root
+// rule drops the capture: it is searched like every move, and neither played nor
+// shown in a best line.
+TEST_P(TemptingCaptureChoice, IsSearchedButDroppedAtDepthOne) {
     const TemptingCapture& c = GetParam();
     for (const bool white : BOTH_SIDES) {
         SCOPED_TRACE(white ? "White" : "Black");
         ChessBoard board;
         board.setLogFile(nullptr);
         setUp(board, white ? c.position : mirrored(c.position));
+        const int64_t generated = countGenerated(board, 1, white);
         prepare(board, white, 1);
         board.thinkSeeded(11);
 
         const std::string capture = white ? c.capture : mirroredMove(c.capture);
         EXPECT_FALSE(board.isGameOver());
-        EXPECT_STREQ(board.getMoveText(), capture.c_str());
-        EXPECT_EQ(bestLine(board, 0).score, c.valueAtDepth1);
-        EXPECT_EQ(lineMoves(bestLine(board, 0)), capture + "*");
+        EXPECT_STRNE(board.getMoveText(), capture.c_str());
+        EXPECT_EQ(board.m_movesConsidered, generated);
+        EXPECT_GT(filledLines(board), 0u);
         for (uint32_t i = 0; i < filledLines(board); ++i) {
             EXPECT_EQ(bestLine(board, i).length, 1u) << "line " << i;
-            EXPECT_EQ(bestLine(board, i).scores[0], bestLine(board, i).score) << "line " << i;
+            EXPECT_NE(moveToText(bestLine(board, i).moves[0], false), capture) << "line " << i;
         }
     }
 }

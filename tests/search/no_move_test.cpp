@@ -14,24 +14,23 @@ struct NoMoveCase {
     uint32_t depth;
 };
 
+const Position NO_WHITE_PIECES = {{piece_id::BLACK_KING, "h8"}, {piece_id::BLACK_ROOK, "a8"}};
+const Position STALEMATED_KING = {
+    {piece_id::WHITE_KING, "a1"}, {piece_id::BLACK_QUEEN, "b3"}, {piece_id::BLACK_KING, "h8"}};
+const Position MATED_KING = {{piece_id::WHITE_KING, "h1"}, {piece_id::WHITE_PAWN, "g2"},
+                             {piece_id::WHITE_PAWN, "h2"}, {piece_id::BLACK_ROOK, "a1"},
+                             {piece_id::BLACK_KING, "h8"}, {piece_id::BLACK_PAWN, "g3"}};
+
 // Either White has nothing to move, or every move of the king walks into a capture.
+// At depth 1 no reply is looked at: the root rule alone drops the king's moves.
 const NoMoveCase NO_MOVE_CASES[] = {
-    {"NoWhitePieces", {{piece_id::BLACK_KING, "h8"}, {piece_id::BLACK_ROOK, "a8"}}, 1},
-    {"NoWhitePiecesDeeper", {{piece_id::BLACK_KING, "h8"}, {piece_id::BLACK_ROOK, "a8"}}, 3},
-    {"StalematedKing",
-     {{piece_id::WHITE_KING, "a1"}, {piece_id::BLACK_QUEEN, "b3"}, {piece_id::BLACK_KING, "h8"}},
-     2},
-    {"StalematedKingDeeper",
-     {{piece_id::WHITE_KING, "a1"}, {piece_id::BLACK_QUEEN, "b3"}, {piece_id::BLACK_KING, "h8"}},
-     3},
-    {"MatedKing",
-     {{piece_id::WHITE_KING, "h1"},
-      {piece_id::WHITE_PAWN, "g2"},
-      {piece_id::WHITE_PAWN, "h2"},
-      {piece_id::BLACK_ROOK, "a1"},
-      {piece_id::BLACK_KING, "h8"},
-      {piece_id::BLACK_PAWN, "g3"}},
-     2},
+    {"NoWhitePieces", NO_WHITE_PIECES, 1},
+    {"NoWhitePiecesDeeper", NO_WHITE_PIECES, 3},
+    {"StalematedKingAtDepthOne", STALEMATED_KING, 1},
+    {"StalematedKing", STALEMATED_KING, 2},
+    {"StalematedKingDeeper", STALEMATED_KING, 3},
+    {"MatedKingAtDepthOne", MATED_KING, 1},
+    {"MatedKing", MATED_KING, 2},
 };
 
 std::string expectedNoMoveOutput(int64_t considered) {

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+
+#include "board/chessboard.h"
+#include "board/square.h"
+
+// Setting up a position from text, for every front end: FEN, and xboard's edit mode.
+// Both fill the same plain description, which is checked against what the board's
+// model can hold and then laid onto the board, or refused with the board untouched.
+//
+// A refusal is a reason: a fixed text that says what is wrong, for a front end to show.
+// Null means accepted.
+namespace setup {
+
+using Refusal = const char*;
+
+// One right per way of castling, indexed like CASTLING_ROWS: White king side, White
+// queen side, Black king side, Black queen side.
+constexpr int CASTLING_RIGHT_COUNT = 4;
+
+struct Position {
+    int8_t squares[SQUARE_COUNT] = {};  // a piece id per square, EMPTY for none
+    bool whiteToMove = true;
+    bool castling[CASTLING_RIGHT_COUNT] = {};
+    // The square a pawn of the side not to move passed over with a double step that
+    // was the latest move; NO_SQUARE when no en passant capture is possible.
+    Square enPassant = NO_SQUARE;
+};
+
+// FEN text: piece placement, side to move, castling rights, en passant square, and
+// optionally the two counters (read for their form, not kept). Blanks may lead and
+// trail; a newline ends the text. On a refusal `position` is unspecified.
+Refusal parseFen(const char* text, Position& position);
+
+// The pieces on the board, with the given side to move, no castling and no en passant.
+Position positionOf(const ChessBoard& board, bool whiteToMove);
+
+// What the board's model cannot hold: more than 16 pieces of a side, more pieces of a
+// kind than the pawn slots leave room for, other than one king a side, pawns on the
+// first or last rank, an en passant square that names no pawn's double step. A
+// castling right whose king or rook is not on its home square is dropped, not refused.
+Refusal checkPosition(const Position& position);
+
+// Whether the king and the rook of one way of castling stand on their home squares.
+bool castlingPiecesAtHome(const Position& position, int right);
+
+// Lays the position onto the board, or refuses it and leaves the board as it was.
+// The board's model then holds it like this:
+// - each piece takes the slot newGame gives its kind, the one it stands on first;
+//   pieces of a kind beyond its slots (promoted ones) take free pawn slots;
+// - a piece counts as unmoved only on its slot's start square, a king or rook only
+//   with a castling right as well; a pawn off its start rank has moved;
+// - the pieces that have moved made one move each, all at serial 1, before the game
+//   began; the pawn the en passant square names made its double step after them, as
+//   the latest move; the board's move serial is that of the latest move (0 when no
+//   piece has moved, as after newGame);
+// - the jail and the record of moves are empty; the side to move gives the ply parity
+//   (0 for White, 1 for Black), which a front end keeps for its own count.
+Refusal applyPosition(const Position& position, ChessBoard& board);
+
+// xboard's edit mode. It starts from the board's pieces and side to move and takes
+// one subcommand per line: `c` switches the colour of the pieces placed (White at
+// first), `Pa4` places a piece of that colour (one of PNBRQK), `xa4` empties a square,
+// `#` empties the board, `.` ends the mode. The side to move never changes. At the
+// end, a king and a rook on their home squares may castle; no en passant is possible.
+class EditMode {
+  public:
+    enum class Step {
+        CONTINUE,  // a subcommand was carried out
+        DONE,      // `.`: position() is the result
+        UNKNOWN,   // not a subcommand; nothing changed
+    };
+
+    EditMode(const ChessBoard& board, bool whiteToMove);
+
+    // One line as read, its newline and trailing blanks allowed.
+    Step handle(const char* line);
+    const Position& position() const { return m_position; }
+
+  private:
+    Position m_position;
+    bool m_whitePieces = true;
+};
+
+}  // namespace setup

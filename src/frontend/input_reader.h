@@ -1,0 +1,62 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "frontend/protocol_limits.h"
+
+// One piece of input as the loops see it: up to and including a newline, at most
+// 127 characters and the terminator, like one fgets into a LINE_BUFFER_SIZE buffer.
+// Longer lines arrive as several pieces; a last line without newline is a piece too.
+using InputPiece = char[LINE_BUFFER_SIZE];
+
+// What an arrival hook does with a piece.
+enum class Arrival {
+    Leave,    // queued as if no hook had been installed, handed out by next() in order
+    Consume,  // taken by the hook: next() never hands it out
+};
+
+// Called on the reader thread for each piece as it is read, and once with null at
+// the end of input (whose verdict is not looked at: next() still reports the end).
+// It runs under the reader's lock, so it must not call the reader itself; what it
+// writes goes through protocol_output, whose writers take one lock.
+using ArrivalHook = std::function<Arrival(const char* piece)>;
+
+// What a newly installed hook is shown of the input read before it.
+enum class Backlog {
+    Keep,   // nothing: it only hears what arrives from now on
+    Offer,  // the queued pieces in order, then the end if it was read, as if arriving now
+};
+
+// Reads a descriptor on a thread of its own and queues the pieces in the order read,
+// so that a loop can hear lines while it is busy with a search.
+class InputReader {
+  public:
+    // Starts reading at once. The descriptor stays open; the reader never closes it.
+    explicit InputReader(int descriptor);
+    // A reader still blocked in a read is left to the process's end: nothing of it
+    // is touched from here on, and no hook is called again.
+    ~InputReader();
+    InputReader(const InputReader&) = delete;
+    InputReader& operator=(const InputReader&) = delete;
+
+    // The next piece in order, waiting for one if need be. False at the end of input
+    // (or a read error) once every piece has been handed out.
+    bool next(InputPiece& piece);
+
+    // Installs the hook, replacing any other. Input that can be read without waiting
+    // counts as read before the hook, so it is read first: what an interface had sent
+    // before a search began is queued, whatever the threads' timing.
+    void setArrivalHook(ArrivalHook hook, Backlog backlog);
+    // Once it returns, the hook is not running and is never called again.
+    void clearArrivalHook();
+
+  private:
+    struct State;
+    static void readUntilEnd(const std::shared_ptr<State>& state);
+
+    // Shared with the thread, which may outlive the reader (see the destructor).
+    std::shared_ptr<State> m_state;
+    std::thread m_thread;
+};

@@ -1,0 +1,250 @@
+#include "frontend/input_reader.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A pipe the test writes into and the reader reads from.
+class InputPipe {
+  public:
+    InputPipe() {
+        int ends[2];
+        EXPECT_EQ(pipe(ends), 0);
+        m_readEnd = ends[0];
+        m_writeEnd = ends[1];
+    }
+    ~InputPipe() {
+        closeInput();
+        close(m_readEnd);
+    }
+    InputPipe(const InputPipe&) = delete;
+    InputPipe& operator=(const InputPipe&) = delete;
+
+    int readEnd() const { return m_readEnd; }
+    void write(const std::string& text) {
+        ASSERT_EQ(::write(m_writeEnd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+    void closeInput() {
+        if (m_writeEnd >= 0) close(m_writeEnd);
+        m_writeEnd = -1;
+    }
+
+  private:
+    int m_readEnd = -1;
+    int m_writeEnd = -1;
+};
+
+std::vector<std::string> drain(InputReader& reader) {
+    std::vector<std::string> pieces;
+    InputPiece piece;
+    while (reader.next(piece))
+        pieces.emplace_back(piece);
+    return pieces;
+}
+
+std::vector<std::string> readAll(const std::string& input) {
+    InputPipe pipe;
+    InputReader reader(pipe.readEnd());
+    pipe.write(input);
+    pipe.closeInput();
+    return drain(reader);
+}
+
+// What the loops read before the reader existed: fgets into a buffer of the same size.
+std::vector<std::string> readWithFgets(const std::string& input) {
+    std::vector<std::string> pieces;
+    if (input.empty()) return pieces;
+    FILE* stream = fmemopen(const_cast<char*>(input.data()), input.size(), "r");
+    char line[LINE_BUFFER_SIZE];
+    while (std::fgets(line, sizeof line, stream) != nullptr)
+        pieces.emplace_back(line);
+    std::fclose(stream);
+    return pieces;
+}
+
+const std::string LONG_LINE = std::string(300, 'x') + "\n";
+
+struct PiecesCase {
+    const char* name;
+    std::string input;
+    std::vector<std::string> pieces;
+};
+
+const PiecesCase PIECES_CASES[] = {
+    {"lines", "xboard\nprotover 2\n\n", {"xboard\n", "protover 2\n", "\n"}},
+    {"no input", "", {}},
+    {"last line without newline", "sd 3\nquit", {"sd 3\n", "quit"}},
+    {"126 characters and newline", std::string(126, 'a') + "\n", {std::string(126, 'a') + "\n"}},
+    {"127 characters and newline", std::string(127, 'a') + "\n", {std::string(127, 'a'), "\n"}},
+    {"300 characters and newline",
+     LONG_LINE,
+     {std::string(127, 'x'), std::string(127, 'x'), std::string(46, 'x') + "\n"}},
+    {"carriage returns stay", "go\r\n", {"go\r\n"}},
+};
+
+TEST(InputReader, CutsPiecesLikeFgets) {
+    for (const PiecesCase& c : PIECES_CASES) {
+        EXPECT_EQ(readAll(c.input), c.pieces) << c.name;
+        EXPECT_EQ(readWithFgets(c.input), c.pieces) << c.name;
+    }
+}
+
+TEST(InputReader, PiecesLongerThanOneReadMatchFgets) {
+    std::string input;
+    for (int line = 0; line < 200; ++line)
+        input += std::string(static_cast<std::size_t>(line % 150), 'a' + line % 26) + "\n";
+    input += LONG_LINE + "tail";
+    ASSERT_GT(input.size(), 8192u);
+    EXPECT_EQ(readAll(input), readWithFgets(input));
+}
+
+TEST(InputReader, AWrittenHalfLineWaitsForItsNewline) {
+    InputPipe pipe;
+    InputReader reader(pipe.readEnd());
+    pipe.write("usermo");
+    pipe.write("ve e2e4\nqu");
+    pipe.write("it\n");
+    pipe.closeInput();
+    EXPECT_EQ(drain(reader), (std::vector<std::string>{"usermove e2e4\n", "quit\n"}));
+}
+
+TEST(InputReader, EndOfInputStaysReported) {
+    InputPipe pipe;
+    InputReader reader(pipe.readEnd());
+    pipe.closeInput();
+    InputPiece piece;
+    EXPECT_FALSE(reader.next(piece));
+    EXPECT_FALSE(reader.next(piece));
+}
+
+TEST(InputReader, AReadErrorEndsTheInput) {
+    InputReader reader(-1);
+    InputPiece piece;
+    EXPECT_FALSE(reader.next(piece));
+}
+
+// A hook that takes "quit" and "isready" and leaves the rest, recording what it saw.
+class RecordingHook {
+  public:
+    ArrivalHook hook() {
+        return [this](const char* piece) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_seen.push_back(piece == nullptr ? "<end>" : piece);
+            if (piece == nullptr) return Arrival::Leave;
+            const bool taken =
+                std::strcmp(piece, "quit\n") == 0 || std::strcmp(piece, "isready\n") == 0;
+            return taken ? Arrival::Consume : Arrival::Leave;
+        };
+    }
+    std::vector<std::string> seen() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_seen;
+    }
+
+  private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_seen;
+};
+
+using Pieces = std::vector<std::string>;
+
+struct HookCase {
+    const char* name;
+    std::string input;  // written after the hook went in, then the input is closed
+    Pieces left;        // what next() hands out
+    Pieces seen;        // what the hook was shown
+};
+
+const HookCase HOOK_CASES[] = {
+    {"some taken, the rest left in order",
+     "sd 3\nisready\nforce\nquit\ngo\n",
+     {"sd 3\n", "force\n", "go\n"},
+     {"sd 3\n", "isready\n", "force\n", "quit\n", "go\n", "<end>"}},
+    {"last line without newline", "isready\nquit", {"quit"}, {"isready\n", "quit", "<end>"}},
+    {"a long line in pieces",
+     LONG_LINE,
+     {std::string(127, 'x'), std::string(127, 'x'), std::string(46, 'x') + "\n"},
+     {std::string(127, 'x'), std::string(127, 'x'), std::string(46, 'x') + "\n", "<end>"}},
+};
+
+TEST(InputReader, HookHearsEachArrivalAndTheEnd) {
+    for (const HookCase& c : HOOK_CASES) {
+        InputPipe pipe;
+        RecordingHook recorder;
+        InputReader reader(pipe.readEnd());
+        reader.setArrivalHook(recorder.hook(), Backlog::Keep);
+        pipe.write(c.input);
+        pipe.closeInput();
+        EXPECT_EQ(drain(reader), c.left) << c.name;
+        EXPECT_EQ(recorder.seen(), c.seen) << c.name;
+    }
+}
+
+// Input written before the hook goes in, and closed.
+class Backlogged : public testing::Test {
+  protected:
+    void SetUp() override {
+        pipe.write("isready\nstop\n");
+        pipe.closeInput();
+    }
+
+    InputPipe pipe;
+    RecordingHook recorder;
+    InputReader reader{pipe.readEnd()};
+};
+
+// What was written before the hook went in counts as read before it, even when the
+// reader thread has not got round to it yet.
+TEST_F(Backlogged, KeptBacklogIsNotShownToTheHook) {
+    reader.setArrivalHook(recorder.hook(), Backlog::Keep);
+    EXPECT_EQ(drain(reader), (Pieces{"isready\n", "stop\n"}));
+    EXPECT_TRUE(recorder.seen().empty());
+}
+
+TEST_F(Backlogged, OfferedBacklogIsShownInOrderWithTheEnd) {
+    reader.setArrivalHook(recorder.hook(), Backlog::Offer);
+    EXPECT_EQ(recorder.seen(), (Pieces{"isready\n", "stop\n", "<end>"}));
+    EXPECT_EQ(drain(reader), (Pieces{"stop\n"}));
+}
+
+TEST(InputReader, ClearedHookHearsNothingMore) {
+    InputPipe pipe;
+    InputReader reader(pipe.readEnd());
+    RecordingHook recorder;
+    reader.setArrivalHook(recorder.hook(), Backlog::Keep);
+    pipe.write("isready\n");
+    // Installing again waits until the piece has been read: the first hook had it.
+    reader.setArrivalHook(recorder.hook(), Backlog::Keep);
+    reader.clearArrivalHook();
+    pipe.write("isready\n");
+    pipe.closeInput();
+    EXPECT_EQ(drain(reader), (std::vector<std::string>{"isready\n"}));
+    EXPECT_EQ(recorder.seen(), (std::vector<std::string>{"isready\n"}));
+}
+
+TEST(InputReader, ReaderBlockedInAReadCanBeDestroyed) {
+    // Closed only at exit: the thread left behind may not have finished reading it, and it
+    // would read another test's input from a descriptor number used again.
+    static InputPipe pipe;
+    RecordingHook recorder;
+    {
+        InputReader reader(pipe.readEnd());
+        reader.setArrivalHook(recorder.hook(), Backlog::Keep);
+        pipe.write("sd 2\n");
+        InputPiece piece;
+        ASSERT_TRUE(reader.next(piece));
+    }
+    // The thread left behind still reads, but calls no hook of the destroyed reader.
+    pipe.write("isready\n");
+    pipe.closeInput();
+    EXPECT_EQ(recorder.seen(), (std::vector<std::string>{"sd 2\n"}));
+}
+
+}  // namespace
