@@ -1,8 +1,5 @@
 #include "frontend/xboard_handler.h"
 
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -233,12 +230,8 @@ LineResult handleXboardLine(XboardSession& session, const char* line) {
     return LineResult::Continue;
 }
 
-void xboardLoop() {
-    g_board.setLogFile(g_logFile);
-    std::signal(SIGINT, SIG_IGN);
-    char line[LINE_BUFFER_SIZE];
-    XboardSession session;
-    InputReader input(STDIN_FILENO);
+void xboardLoop(XboardSession& session, InputReader& input) {
+    InputPiece line;
     while (input.next(line)) {
         if (handleXboardLine(session, line) == LineResult::Quit) return;
     }

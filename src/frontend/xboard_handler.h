@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "board/position_setup.h"
+#include "frontend/input_reader.h"
 #include "frontend/line_result.h"
 
 // The protocol handler's state between lines.
@@ -21,6 +22,7 @@ constexpr const char* ENGINE_NAME = "quorvel v0.42 KZ";
 // or takes it as a bare move.
 LineResult handleXboardLine(XboardSession& session, const char* line);
 
-// Reads and handles lines until "quit" or the end of input. The engine's thinking
-// goes to the protocol log, and SIGINT, which interfaces send freely, is ignored.
-void xboardLoop();
+// Reads and handles lines until "quit" or the end of input. The caller has pointed
+// the engine's thinking at the protocol log and ignores SIGINT, which interfaces
+// send freely (protocol_choice.cpp).
+void xboardLoop(XboardSession& session, InputReader& input);
