@@ -13,14 +13,21 @@
 #include "frontend/ply_count.h"
 #include "frontend/protocol_limits.h"
 #include "frontend/protocol_output.h"
+#include "frontend/quit_watch.h"
 
 namespace {
+
+bool isQuitLine(const char* line);
 
 // The engine moves for the side `ply` names. False when it had no move: the result
 // line is sent and the handler waits in force mode.
 bool makeEngineMove(XboardSession& session) {
     g_board.setPly(session.ply);
-    g_board.think();
+    {
+        const QuitWatch watch(g_board, session.input, isQuitLine, session.quitHeard);
+        g_board.think();
+    }
+    if (g_board.wasStopped()) return false;
     if (g_board.isGameOver()) {
         sendResult(whiteToMoveAt(session.ply));
         session.forceMode = true;
@@ -138,18 +145,31 @@ void onBareMove(XboardSession& session, const char* line) {
     makeEngineMove(session);
 }
 
+const XboardCommand* commandOf(const char* line) {
+    for (const XboardCommand& command : COMMANDS) {
+        if (std::strncmp(line, command.word, std::strlen(command.word)) == 0) return &command;
+    }
+    return nullptr;
+}
+
+bool isQuitLine(const char* line) {
+    const XboardCommand* command = commandOf(line);
+    return command != nullptr && command->action == onQuit;
+}
+
+LineResult runLine(XboardSession& session, const char* line) {
+    if (const XboardCommand* command = commandOf(line)) {
+        return command->action(session, line + std::strlen(command->word));
+    }
+    if (isBareMove(line)) onBareMove(session, line);
+    return LineResult::Continue;
+}
+
 }  // namespace
 
 LineResult handleXboardLine(XboardSession& session, const char* line) {
     logLineRead(XBOARD_READ_PREFIX, line);
-    for (const XboardCommand& command : COMMANDS) {
-        const std::size_t length = std::strlen(command.word);
-        if (std::strncmp(line, command.word, length) == 0) {
-            return command.action(session, line + length);
-        }
-    }
-    if (isBareMove(line)) onBareMove(session, line);
-    return LineResult::Continue;
+    return runLine(session, line);
 }
 
 void xboardLoop() {
@@ -158,6 +178,7 @@ void xboardLoop() {
     char line[LINE_BUFFER_SIZE];
     XboardSession session;
     InputReader input(STDIN_FILENO);
+    session.input = &input;
     while (input.next(line)) {
         if (handleXboardLine(session, line) == LineResult::Quit) return;
     }
