@@ -7,9 +7,9 @@
 #include "frontend/command_line.h"
 #include "frontend/console_mode.h"
 #include "frontend/globals.h"
+#include "frontend/protocol_choice.h"
 #include "frontend/protocol_limits.h"
 #include "frontend/self_play.h"
-#include "frontend/xboard_handler.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     if (!options.xboardMode) showConsoleStartup();
     if (options.selfPlay) selfPlayLoop();
     if (options.xboardMode) {
-        xboardLoop();
+        protocolLoop();
     } else {
         consoleLoop();
     }

@@ -9,6 +9,11 @@ constexpr int32_t nextPly(int32_t ply) {
     return ply == std::numeric_limits<int32_t>::max() ? 0 : ply + 1;
 }
 
+// The count before the last half-move, the inverse of nextPly: the parity flips back.
+constexpr int32_t previousPly(int32_t ply) {
+    return ply == 0 ? std::numeric_limits<int32_t>::max() : ply - 1;
+}
+
 constexpr bool whiteToMoveAt(int32_t ply) {
     return ply % 2 == 0;
 }

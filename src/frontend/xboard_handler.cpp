@@ -1,8 +1,5 @@
 #include "frontend/xboard_handler.h"
 
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -19,30 +16,69 @@ namespace {
 
 bool isQuitLine(const char* line);
 
-// The engine moves for the side `ply` names. False when it had no move: the result
-// line is sent and the handler waits in force mode.
-bool makeEngineMove(XboardSession& session) {
+// The engine moves for the side `ply` names. When it has no move, the result line
+// is sent and the handler waits in force mode. A stopped search leaves all as it was.
+void makeEngineMove(XboardSession& session) {
     g_board.setPly(session.ply);
     {
         const QuitWatch watch(g_board, session.input, isQuitLine, session.quitHeard);
         g_board.think();
     }
-    if (g_board.wasStopped()) return false;
+    if (g_board.wasStopped()) return;
     if (g_board.isGameOver()) {
         sendResult(whiteToMoveAt(session.ply));
         session.forceMode = true;
-        return false;
+        return;
     }
     session.ply = nextPly(session.ply);
     char reply[REPLY_BUFFER_SIZE];
     std::snprintf(reply, sizeof reply, "move %s\n", g_board.getMoveText());
     sendLine(reply);
-    return true;
 }
 
 void refuseMove(XboardSession& session, const char* moveText) {
     sendIllegalMove(moveText);
     session.forceMode = true;
+}
+
+// A move from the interface, given with "usermove" or bare. A refused one is answered
+// in every mode, since the interface must learn that the boards differ; a made one
+// only outside force mode.
+void playUserMove(XboardSession& session, const char* moveText) {
+    if (isMoveRefused(g_board.userMove(moveText))) {
+        refuseMove(session, moveText);
+        return;
+    }
+    session.ply = nextPly(session.ply);
+    if (!session.forceMode) makeEngineMove(session);
+}
+
+// Takes back up to `count` moves of the game, each one half-move off the count, so
+// the side to move stays right; nothing before the game's start or the last set-up.
+void takeBackMoves(XboardSession& session, int count) {
+    for (int i = 0; i < count && g_board.takeBack(); ++i)
+        session.ply = previousPly(session.ply);
+}
+
+constexpr const char* QUIT_WORD = "quit";
+constexpr const char* ILLEGAL_POSITION = "tellusererror Illegal position\n";
+
+// A line between "edit" and ".". At "." the position replaces the board, or the
+// board stays as it was before "edit" and the interface is told. A line that is no
+// subcommand is ignored, except "quit", which ends the program in every state.
+LineResult onEditLine(XboardSession& session, const char* line) {
+    const setup::EditMode::Step step = session.edit->handle(line);
+    if (step == setup::EditMode::Step::UNKNOWN) {
+        const bool quit = std::strncmp(line, QUIT_WORD, std::strlen(QUIT_WORD)) == 0;
+        return quit ? LineResult::Quit : LineResult::Continue;
+    }
+    if (step == setup::EditMode::Step::DONE) {
+        if (setup::applyPosition(session.edit->position(), g_board) != nullptr) {
+            sendLine(ILLEGAL_POSITION);
+        }
+        session.edit.reset();
+    }
+    return LineResult::Continue;
 }
 
 LineResult onBlack(XboardSession& session, const char*) {
@@ -60,8 +96,17 @@ LineResult onForce(XboardSession& session, const char*) {
     return LineResult::Continue;
 }
 
+// Edit mode starts from the board as it stands; the side to move stays.
+LineResult onEdit(XboardSession& session, const char*) {
+    session.edit.emplace(g_board, whiteToMoveAt(session.ply));
+    return LineResult::Continue;
+}
+
+// In any mode: the engine leaves force mode and plays the side to move. With no move
+// left, the result line puts it back into force mode.
 LineResult onGo(XboardSession& session, const char*) {
-    if (session.forceMode && makeEngineMove(session)) session.forceMode = false;
+    session.forceMode = false;
+    makeEngineMove(session);
     return LineResult::Continue;
 }
 
@@ -81,6 +126,25 @@ LineResult onProtover(XboardSession&, const char*) {
     return LineResult::Continue;
 }
 
+// Lines are carried out one after the other, so by now every earlier one is done.
+LineResult onPing(XboardSession&, const char* number) {
+    const int length = static_cast<int>(std::strcspn(number, "\r\n"));
+    char reply[REPLY_BUFFER_SIZE];
+    std::snprintf(reply, sizeof reply, "pong %.*s\n", length, number);
+    sendLine(reply);
+    return LineResult::Continue;
+}
+
+LineResult onRemove(XboardSession& session, const char*) {
+    takeBackMoves(session, 2);
+    return LineResult::Continue;
+}
+
+LineResult onUndo(XboardSession& session, const char*) {
+    takeBackMoves(session, 1);
+    return LineResult::Continue;
+}
+
 LineResult onQuit(XboardSession&, const char*) {
     return LineResult::Quit;
 }
@@ -90,16 +154,8 @@ LineResult onDepth(XboardSession&, const char* depthText) {
     return LineResult::Continue;
 }
 
-// In force mode the move is only made, right or wrong; otherwise the engine answers.
 LineResult onUserMove(XboardSession& session, const char* moveText) {
-    const bool refused = isMoveRefused(g_board.userMove(moveText));
-    if (!refused) session.ply = nextPly(session.ply);
-    if (session.forceMode) return LineResult::Continue;
-    if (refused) {
-        refuseMove(session, moveText);
-    } else {
-        makeEngineMove(session);
-    }
+    playUserMove(session, moveText);
     return LineResult::Continue;
 }
 
@@ -119,30 +175,51 @@ struct XboardCommand {
 
 // Searched in this order; the first word the line starts with wins.
 constexpr XboardCommand COMMANDS[] = {
-    {"black", onBlack}, {"force", onForce},        {"go", onGo},
-    {"new", onNew},     {"hard", ignoreLine},      {"protover", onProtover},
-    {"quit", onQuit},   {"random", ignoreLine},    {"rejected", ignoreLine},
-    {"sd ", onDepth},   {"usermove ", onUserMove}, {"variant", ignoreLine},
-    {"white", onWhite}, {"xboard", onXboard},
+    {"black", onBlack},
+    {"edit", onEdit},
+    {"force", onForce},
+    {"go", onGo},
+    {"new", onNew},
+    {"hard", ignoreLine},
+    {"ping ", onPing},
+    {"protover", onProtover},
+    {QUIT_WORD, onQuit},
+    {"random", ignoreLine},
+    {"rejected", ignoreLine},
+    {"remove", onRemove},
+    {"sd ", onDepth},
+    {"undo", onUndo},
+    {"usermove ", onUserMove},
+    {"variant", ignoreLine},
+    {"white", onWhite},
+    {"xboard", onXboard},
 };
 
 // Four characters of coordinates and the newline. The digit in second place keeps
 // five-letter commands such as easy, draw or hint from passing as moves.
 constexpr std::size_t BARE_MOVE_LENGTH = 5;
 
-bool isBareMove(const char* line) {
-    return std::strlen(line) == BARE_MOVE_LENGTH && line[0] >= 'a' && line[0] <= 'h' &&
-           line[1] >= '0' && line[1] <= '9';
+// A promotion as GNOME Chess sends it, e7e8n: full coordinates, one of the letters
+// of an under- or queen promotion, and the newline.
+constexpr std::size_t BARE_PROMOTION_LENGTH = 6;
+
+bool isFileLetter(char c) {
+    return c >= 'a' && c <= 'h';
+}
+bool isRankDigit(char c) {
+    return c >= '1' && c <= '8';
 }
 
-// A bare move is answered in force mode as well.
-void onBareMove(XboardSession& session, const char* line) {
-    if (isMoveRefused(g_board.userMove(line))) {
-        refuseMove(session, line);
-        return;
-    }
-    session.ply = nextPly(session.ply);
-    makeEngineMove(session);
+bool isBarePromotion(const char* line) {
+    return isFileLetter(line[0]) && isRankDigit(line[1]) && isFileLetter(line[2]) &&
+           isRankDigit(line[3]) && line[4] != '\0' && std::strchr("qrbn", line[4]) != nullptr &&
+           line[5] == '\n';
+}
+
+bool isBareMove(const char* line) {
+    const std::size_t length = std::strlen(line);
+    if (length == BARE_PROMOTION_LENGTH) return isBarePromotion(line);
+    return length == BARE_MOVE_LENGTH && isFileLetter(line[0]) && line[1] >= '0' && line[1] <= '9';
 }
 
 const XboardCommand* commandOf(const char* line) {
@@ -157,28 +234,20 @@ bool isQuitLine(const char* line) {
     return command != nullptr && command->action == onQuit;
 }
 
-LineResult runLine(XboardSession& session, const char* line) {
-    if (const XboardCommand* command = commandOf(line)) {
-        return command->action(session, line + std::strlen(command->word));
-    }
-    if (isBareMove(line)) onBareMove(session, line);
-    return LineResult::Continue;
-}
-
 }  // namespace
 
 LineResult handleXboardLine(XboardSession& session, const char* line) {
     logLineRead(XBOARD_READ_PREFIX, line);
-    return runLine(session, line);
+    if (session.edit) return onEditLine(session, line);
+    if (const XboardCommand* command = commandOf(line)) {
+        return command->action(session, line + std::strlen(command->word));
+    }
+    if (isBareMove(line)) playUserMove(session, line);
+    return LineResult::Continue;
 }
 
-void xboardLoop() {
-    g_board.setLogFile(g_logFile);
-    std::signal(SIGINT, SIG_IGN);
-    char line[LINE_BUFFER_SIZE];
-    XboardSession session;
-    InputReader input(STDIN_FILENO);
-    session.input = &input;
+void xboardLoop(XboardSession& session, InputReader& input) {
+    InputPiece line;
     while (input.next(line)) {
         if (handleXboardLine(session, line) == LineResult::Quit) return;
     }

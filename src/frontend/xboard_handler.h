@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
+#include "board/position_setup.h"
 #include "frontend/input_reader.h"
 #include "frontend/line_result.h"
 
@@ -10,6 +12,8 @@
 struct XboardSession {
     int32_t ply = 0;         // half-moves played; even: White to move
     bool forceMode = false;  // the engine makes no move of its own until "go"
+    // Between "edit" and ".": the position being set up. Its lines are subcommands.
+    std::optional<setup::EditMode> edit;
     // The loop's input, watched during searches for "quit" and the end of input;
     // null when the handler is fed line by line.
     InputReader* input = nullptr;
@@ -24,6 +28,7 @@ constexpr const char* ENGINE_NAME = "quorvel v0.42 KZ";
 // search stops it (see quit_watch.h): no move, no reply.
 LineResult handleXboardLine(XboardSession& session, const char* line);
 
-// Reads and handles lines until "quit" or the end of input. The engine's thinking
-// goes to the protocol log, and SIGINT, which interfaces send freely, is ignored.
-void xboardLoop();
+// Reads and handles lines until "quit" or the end of input. The caller has pointed
+// the engine's thinking at the protocol log and ignores SIGINT, which interfaces
+// send freely (protocol_choice.cpp).
+void xboardLoop(XboardSession& session, InputReader& input);

@@ -8,24 +8,38 @@
 #include "board/move_text.h"
 #include "board/status.h"
 
-int32_t ChessBoard::think() {
-    // Calls within the same second draw the same tie-breaks.
-    return thinkSeeded(static_cast<uint32_t>(std::time(nullptr)));
+uint32_t ChessBoard::tieBreakSeed() {
+#ifdef QUORVEL_FIXED_TIE_SEED
+    return QUORVEL_FIXED_TIE_SEED;
+#else
+    return static_cast<uint32_t>(std::time(nullptr));
+#endif
 }
 
-int32_t ChessBoard::thinkSeeded(uint32_t seed) {
+int32_t ChessBoard::think() {
+    return thinkSeeded(tieBreakSeed());
+}
+
+MoveWord ChessBoard::chooseMove(uint32_t seed) {
     m_random.seed(seed);
     m_gameOver = false;
     m_searchPly = 0;
     m_movesConsidered = 0;
     m_whiteToMove = m_gamePly % 2 == 0;
     resetBestLines();
+    m_rootProgress.start();
 
     bool kingCaptured = false;
-    MoveWord best = static_cast<MoveWord>(search(kingCaptured));
+    return static_cast<MoveWord>(search(kingCaptured));
+}
+
+int32_t ChessBoard::thinkSeeded(uint32_t seed) {
+    MoveWord best = chooseMove(seed);
     // A stopped search has no move to play and nothing to show.
     if (m_stopped) return 1;
     if (!m_gameOver) {
+        // The flag is not read: the move comes from the search.
+        bool kingCaptured = false;
         if (forwardMove(best, kingCaptured) == MOVE_OK) m_record.push(best);
         // The text is at most six characters, so it fits with its terminator.
         const char* text = moveToText(best, false);

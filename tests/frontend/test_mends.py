@@ -1,7 +1,9 @@
 """Where the engine departs from a literal reading of its protocol handling, so that
 real interfaces keep working: command words are no moves, "new" leaves force mode,
-SIGINT does not end the protocol loop, result claims are true and the engine's own
-move never leaves its king attacked."""
+SIGINT does not end the protocol loop, "go" works in any mode, force mode only makes
+moves but answers refused ones, edit mode sets up positions, undo and remove take
+moves back, ping is answered, a promotion letter is honoured, result claims are true
+and the engine's own move never leaves its king attacked."""
 
 import os
 import re
@@ -9,8 +11,8 @@ import signal
 import time
 import unittest
 
-from quorvel_driver import (BANNER, EMPTY_RECORD, EXIT_LOOP_ENDED, MOVE, RUN_TIMEOUT,
-                            QuorvelTestCase, Running, board, run, thinking)
+from quorvel_driver import (BANNER, EMPTY_RECORD, EXIT_LOOP_ENDED, MOVE, RUN_TIMEOUT, START,
+                            QuorvelTestCase, Running, board, logged_lines, run, thinking)
 
 PROBE = "usermove e2e5\n"  # refused; answered only outside force mode
 PROBE_REPLY = "Illegal move: e2e5\n\n\n"
@@ -22,10 +24,13 @@ class CommandWordsAreNoMoves(QuorvelTestCase):
     def test_five_character_commands_are_ignored(self):
         for word in ("easy", "draw", "edit", "exit", "hint"):
             with self.subTest(word=word):
-                result = run(stdin=word + "\n" + PROBE)
+                # "edit" starts edit mode, which "." ends with the board as it was.
+                leave = ".\n" if word == "edit" else ""
+                result = run(stdin=word + "\n" + leave + PROBE)
                 # No reply to the word, and no force mode: the probe is still answered.
                 self.assertRun(result, BANNER + PROBE_REPLY, EXIT_LOOP_ENDED,
-                               "--> " + word + "\n" + LOGGED_PROBE)
+                               "--> " + word + "\n" + ("--> " + leave if leave else "")
+                               + LOGGED_PROBE)
 
 
 class NewLeavesForceMode(QuorvelTestCase):
@@ -69,13 +74,193 @@ class InterruptInProtocolMode(QuorvelTestCase):
         self.assertTrue(result.log.endswith("<-- move e4d5\n"))
 
 
+# A refused move that shows the board in the log: h4 is empty in every position here.
+BOARD_PROBE = "usermove h4h4\n"
+PROBE_ANSWER = "Illegal move: h4h4\n\n\n"
+ILLEGAL_POSITION = "tellusererror Illegal position\n\n"
+
+
+def logged_probe(placement: str) -> str:
+    return ("--> usermove h4h4\nforwardMove - move error src:31 invalid\n"
+            "<-- Illegal move: h4h4\n\n" + board(placement))
+
+
+def edit(*subcommands: str) -> str:
+    return "edit\n" + "".join(line + "\n" for line in subcommands) + ".\n"
+
+
+class GoInAnyMode(QuorvelTestCase):
+    # White to move and mated: the king cannot take the guarded queen.
+    MATED = edit("#", "Kh1", "c", "Kg3", "Qg2")
+
+    def test_no_move_outside_force_mode(self):
+        # The result line, then force mode: the bare move after it is only made.
+        result = run(stdin="sd 2\n" + self.MATED + "go\nh1g1\n" + BOARD_PROBE)
+        self.assertEqual(result.stdout, BANNER + "0-1 {Black mates}\n\n" + PROBE_ANSWER)
+        self.assertTrue(result.log.endswith("--> h1g1\n" + logged_probe("8/8/8/8/8/6k1/6q1/6K1")))
+
+
+class ForceModeMoves(QuorvelTestCase):
+    def test_refused_bare_move_in_force_mode_is_answered(self):
+        result = run(stdin="force\ne2e5\n")
+        self.assertRun(result, BANNER + "Illegal move: e2e5\n\n\n", EXIT_LOOP_ENDED,
+                       "--> force\n--> e2e5\nforwardMove - move error dst invalid\n"
+                       "<-- Illegal move: e2e5\n\n" + board())
+
+
+class EditMode(QuorvelTestCase):
+    def test_kings_and_rooks_at_home_may_castle(self):
+        script = edit("#", "Ke1", "Rh1", "Ra1", "c", "Ke8") + "force\nusermove e1g1\n"
+        result = run(stdin=script + BOARD_PROBE)
+        self.assertRun(result, BANNER + PROBE_ANSWER, EXIT_LOOP_ENDED,
+                       logged_lines(script) + logged_probe("4k3/8/8/8/8/8/8/R4RK1"))
+
+    def test_without_the_pieces_at_home_no_castling(self):
+        # A rook or a king that was away from home has moved, even once it is back.
+        for away, back in (("Rh2", "h2h1"), ("Kd1", "d1e1")):
+            with self.subTest(away=away):
+                pieces = ["#", "Ke1", "Rh1", "c", "Ke8"]
+                pieces[1 if away.startswith("K") else 2] = away
+                script = edit(*pieces) + "force\nusermove " + back + "\nusermove e1g1\n"
+                result = run(stdin=script)
+                self.assertRun(result, BANNER + "Illegal move: e1g1\n\n\n", EXIT_LOOP_ENDED,
+                               logged_lines(script) + "forwardMove - move error dst invalid\n"
+                               "<-- Illegal move: e1g1\n\n" + board("4k3/8/8/8/8/8/8/4K2R"))
+
+    def test_black_to_move_idiom(self):
+        # The bare a2a3 in force mode is only made; the edit keeps Black on move, and
+        # "go" plays Black's one capture.
+        script = "sd 1\nnew\nforce\na2a3\n" + edit("#", "Ke1", "Qd4", "c", "Ke8", "Rd8") + "go\n"
+        result = run(stdin=script)
+        self.assertEqual(result.stdout, BANNER + "move d8d4\n\n")
+        self.assertTrue(result.log.startswith(logged_lines(script)), result.log)
+        self.assertTrue(result.log.endswith("<-- move d8d4\n"), result.log)
+
+    def test_impossible_set_up_leaves_the_board(self):
+        # No black king, a second white king, a pawn on the last rank, a third knight
+        # beside eight pawns: each refused, the game goes on from the board before.
+        after_e4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR"
+        for subcommands in (("c", "xe8"), ("Ke4",), ("Pa8",), ("Nd4",)):
+            with self.subTest(subcommands=subcommands):
+                script = "force\nusermove e2e4\n" + edit(*subcommands)
+                result = run(stdin=script + BOARD_PROBE)
+                self.assertRun(result, BANNER + ILLEGAL_POSITION + PROBE_ANSWER, EXIT_LOOP_ENDED,
+                               logged_lines(script) + "<-- " + ILLEGAL_POSITION[:-1]
+                               + logged_probe(after_e4))
+
+    def test_quit_ends_edit_mode_and_the_program(self):
+        self.assertRun(run(stdin="edit\nPa4\nquit\nxboard\n"), BANNER, EXIT_LOOP_ENDED,
+                       "--> edit\n--> Pa4\n--> quit\n")
+
+    def test_other_lines_are_ignored(self):
+        # Commands are no subcommands: the move is not made, no reply goes out.
+        # PyChess sends its holdings of captured pieces on squares off the board.
+        script = edit("usermove e2e4", "go", "ping 1", "pa4", "B_8", "Nj1", "P]1", "Pl8")
+        script += BOARD_PROBE
+        result = run(stdin=script)
+        self.assertRun(result, BANNER + PROBE_ANSWER, EXIT_LOOP_ENDED,
+                       logged_lines(script)[:-len("--> " + BOARD_PROBE)] + logged_probe(START))
+
+
+class TakeBacks(QuorvelTestCase):
+    # Castling, a double step taken en passant, capturing promotions to a knight and
+    # to a rook; a black queen on h5 for the engine to find afterwards.
+    POSITION = edit("#", "Ke1", "Rh1", "Pe5", "Pb7", "c", "Ke8", "Ra8", "Pd7", "Pg2", "Qh5")
+    PLACEMENT = "r3k3/1P1p4/8/4P2q/8/8/6p1/4K2R"
+    MOVES = "".join("usermove " + m + "\n" for m in ("e1g1", "d7d5", "e5d6", "g2f1n", "b7a8r"))
+
+    def test_nothing_to_take_back_at_the_start(self):
+        script = "undo\nremove\nundo\n" + BOARD_PROBE
+        self.assertRun(run(stdin=script), BANNER + PROBE_ANSWER, EXIT_LOOP_ENDED,
+                       "--> undo\n--> remove\n--> undo\n" + logged_probe(START))
+
+    def test_every_special_move_comes_back(self):
+        # remove takes two, undo one each: all five moves, to the set-up, which stops
+        # the last undo. White is on move again and takes on a8 with a new queen.
+        takes = "remove\nundo\nundo\nundo\nundo\n"
+        script = "sd 1\n" + self.POSITION + "force\n" + self.MOVES + takes
+        result = run(stdin=script + BOARD_PROBE + "go\n")
+        self.assertEqual(result.stdout, BANNER + PROBE_ANSWER + "move b7a8q\n\n")
+        self.assertTrue(result.log.startswith(logged_lines(script) + logged_probe(self.PLACEMENT)),
+                        result.log)
+
+    def test_each_step_back(self):
+        # After each take-back the board is the one before the move.
+        boards = ["r3k3/1P1p4/8/4P2q/8/8/6p1/5RK1", "r3k3/1P6/8/3pP2q/8/8/6p1/5RK1",
+                  "r3k3/1P6/3P4/7q/8/8/6p1/5RK1", "r3k3/1P6/3P4/7q/8/8/8/5nK1"]
+        moves = self.MOVES.splitlines(keepends=True)
+        for made, expected in enumerate(boards, start=1):
+            with self.subTest(made=made):
+                script = self.POSITION + "force\n" + "".join(moves[:made + 1]) + "undo\n"
+                result = run(stdin=script + BOARD_PROBE)
+                self.assertEqual(result.stdout, BANNER + PROBE_ANSWER)
+                self.assertTrue(result.log.endswith(logged_probe(expected)), result.log)
+
+    def test_remove_takes_back_the_engines_reply_too(self):
+        # After remove White's e4 stands and Black is on move; d7d5 then gives White
+        # the capture again.
+        script = "sd 1\nforce\nusermove e2e4\nusermove d7d5\ngo\nremove\n" + BOARD_PROBE
+        result = run(stdin=script + "usermove d7d5\ngo\n")
+        self.assertEqual(result.stdout, BANNER + "move e4d5\n\n" + PROBE_ANSWER
+                         + "move e4d5\n\n")
+        self.assertIn(logged_probe("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR"), result.log)
+
+
+class Ping(QuorvelTestCase):
+    def test_pong_after_everything_before_it(self):
+        script = "sd 1\nforce\nusermove e2e4\nusermove d7d5\nping 7\ngo\nping 8\n"
+        result = run(stdin=script)
+        self.assertEqual(result.stdout, BANNER + "pong 7\n\nmove e4d5\n\npong 8\n\n")
+        self.assertIn("--> ping 7\n<-- pong 7\n--> go\n", result.log)
+        self.assertTrue(result.log.endswith("<-- move e4d5\n--> ping 8\n<-- pong 8\n"))
+
+    def test_pong_after_the_engines_answer(self):
+        result = run(stdin="sd 1\nusermove e2e4\nping 2\n")
+        self.assertRegex(result.stdout, "^" + re.escape(BANNER) + r"move \S+\n\npong 2\n\n$")
+
+
+class PromotionLetters(QuorvelTestCase):
+    POSITION = edit("#", "Ka1", "Pe7", "c", "Kh8")
+
+    def test_each_letter(self):
+        for text, piece in (("e7e8", "Q"), ("e7e8q", "Q"), ("e7e8r", "R"), ("e7e8b", "B"),
+                            ("e7e8n", "N")):
+            with self.subTest(text=text):
+                script = self.POSITION + "force\nusermove " + text + "\n"
+                result = run(stdin=script + BOARD_PROBE)
+                placement = "4" + piece + "2k/8/8/8/8/8/8/K7"
+                self.assertRun(result, BANNER + PROBE_ANSWER, EXIT_LOOP_ENDED,
+                               logged_lines(script) + logged_probe(placement))
+
+    def test_the_knight_moves_as_a_knight_and_undo_brings_the_pawn_back(self):
+        script = self.POSITION + "force\nusermove e7e8n\nusermove e8f6\n"
+        result = run(stdin=script + BOARD_PROBE + "undo\nundo\n" + BOARD_PROBE)
+        self.assertEqual(result.stdout, BANNER + PROBE_ANSWER * 2)
+        self.assertIn(logged_probe("7k/8/5N2/8/8/8/8/K7"), result.log)
+        self.assertTrue(result.log.endswith(logged_probe("7k/4P3/8/8/8/8/8/K7")))
+
+    def test_bare_promotions(self):
+        # GNOME Chess sends a promotion as a bare move with its letter: in force mode it
+        # is only made, outside force mode answered, and refused like any move.
+        made = run(stdin=self.POSITION + "force\ne7e8r\n" + BOARD_PROBE)
+        self.assertEqual(made.stdout, BANNER + PROBE_ANSWER)
+        self.assertIn("--> e7e8r\n" + logged_probe("4R2k/8/8/8/8/8/8/K7"), made.log)
+        # Black's king keeps out of the new knight's reach: g7 is attacked.
+        answered = run(stdin="sd 2\n" + self.POSITION + "e7e8n\n")
+        self.assertRegex(answered.stdout, "^" + re.escape(BANNER) + r"move h8(g8|h7)\n\n$")
+        refused = run(stdin="force\ne7e8n\n")
+        self.assertEqual(refused.stdout, BANNER + "Illegal move: e7e8n\n\n\n")
+
+    def test_a_letter_on_an_ordinary_move_is_ignored(self):
+        result = run(stdin="force\nusermove e2e4n\n" + BOARD_PROBE)
+        self.assertEqual(result.stdout, BANNER + PROBE_ANSWER)
+        self.assertTrue(result.log.endswith(
+            logged_probe("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR")))
+
+
 def forced(moves: str) -> str:
     """The moves, each given with usermove in force mode."""
     return "force\n" + "".join("usermove " + move + "\n" for move in moves.split())
-
-
-def logged(script: str) -> str:
-    return "".join("--> " + line + "\n" for line in script.splitlines())
 
 
 NO_MOVE_FOUND = EMPTY_RECORD * 8
@@ -101,14 +286,17 @@ class ResultClaims(QuorvelTestCase):
                 script = f"sd {depth}\n" + moves + "go\n"
                 result = run(stdin=script)
                 self.assertRun(result, BANNER + claim + "\n\n", EXIT_LOOP_ENDED,
-                               logged(script) + f"{considered} moves considered\n"
+                               logged_lines(script) + f"{considered} moves considered\n"
                                + NO_MOVE_FOUND + "<-- " + claim + "\n" + board(position))
 
     def test_stalemate_leaves_the_engine_in_force_mode(self):
-        # The move in force mode is not answered; the next "go" finds no move again.
+        # In force mode a refused move is still refused, and the board stays as it was:
+        # the next "go" finds no move again.
         script = "sd 2\n" + self.STALEMATE + "go\nusermove h6h7\ngo\n"
         result = run(stdin=script)
-        self.assertEqual(result.stdout, BANNER + "1/2-1/2 {Stalemate}\n\n" * 2)
+        stalemate = "1/2-1/2 {Stalemate}\n\n"
+        self.assertEqual(result.stdout,
+                         BANNER + stalemate + "Illegal move: h6h7\n\n\n" + stalemate)
 
     def test_new_game_after_stalemate(self):
         result = run(stdin="sd 2\n" + self.STALEMATE + "go\nnew\nsd 1\nusermove e2e4\n")
@@ -123,7 +311,7 @@ class OwnKingAtDepthOne(QuorvelTestCase):
         script = "sd 1\n" + forced("e2e4 f7f6 d1h5") + "go\n"
         result = run(stdin=script)
         self.assertRun(result, BANNER + "move g7g6\n\n", EXIT_LOOP_ENDED,
-                       logged(script) + thinking(18, [(0, [(0, "g7g6")])]) + "<-- move g7g6\n")
+                       logged_lines(script) + thinking(18, [(0, [(0, "g7g6")])]) + "<-- move g7g6\n")
 
 
 # Searches far longer than any test waits: minutes at depth 8 from the opening.
@@ -182,7 +370,7 @@ class QuitDuringSearch(QuorvelTestCase):
             with self.subTest(then=then, close=close):
                 result = self.interrupt([], self.XBOARD_START, "--> usermove e2e4\n", then, close)
                 self.assertRun(result, BANNER, EXIT_LOOP_ENDED,
-                               logged(self.XBOARD_START) + logged_after)
+                               logged_lines(self.XBOARD_START) + logged_after)
 
     def test_console(self):
         # The prompt follows the cut-short c, as it follows every command but q.
@@ -219,7 +407,7 @@ class QuitDuringSearch(QuorvelTestCase):
         self.assertTrue(child.still_running_after(SEARCH_START))
         child.send("quit\n")
         self.assertRun(child.finish(timeout=PROMPT_END), BANNER, EXIT_LOOP_ENDED,
-                       logged(self.XBOARD_START) + "--> quit\n")
+                       logged_lines(self.XBOARD_START) + "--> quit\n")
 
 
 if __name__ == "__main__":

@@ -73,8 +73,12 @@ class FirstUserMove(QuorvelTestCase):
 
 
 class ForceMode(QuorvelTestCase):
-    def test_go_outside_force_mode_does_nothing(self):
-        self.assertRun(run(stdin="go\n"), BANNER, EXIT_LOOP_ENDED, "--> go\n")
+    def test_go_outside_force_mode_plays_the_side_to_move(self):
+        # The first "go" leaves force mode; the second (any line starting with the
+        # word) plays Black's one capture.
+        result = run(stdin="sd 1\n" + OPENING + "go\ngone\n")
+        self.assertEqual(result.stdout, BANNER + "move e4d5\n\nmove d8d5\n\n")
+        self.assertIn("<-- move e4d5\n--> gone\n", result.log)
 
     def test_black_and_white_set_the_side_to_move(self):
         # After 1. e4 d5 the engine captures with the side the ply count names.
@@ -88,11 +92,12 @@ class ForceMode(QuorvelTestCase):
                 result = run(stdin="sd 1\n" + OPENING + lines + "go\n")
                 self.assertEqual(result.stdout, BANNER + "move " + move + "\n\n")
 
-    def test_refused_move_in_force_mode_gets_no_reply(self):
+    def test_refused_move_in_force_mode_is_answered(self):
         result = run(stdin="force\nusermove e2e5\nusermove e7e4\n")
-        self.assertRun(result, BANNER, EXIT_LOOP_ENDED,
-                       "--> force\n--> usermove e2e5\n" + REFUSED_DST + "--> usermove e7e4\n"
-                       + REFUSED_DST)
+        self.assertRun(result, BANNER + illegal("e2e5\n") + illegal("e7e4\n"), EXIT_LOOP_ENDED,
+                       "--> force\n--> usermove e2e5\n" + REFUSED_DST
+                       + logged_illegal("e2e5\n", START) + "--> usermove e7e4\n" + REFUSED_DST
+                       + logged_illegal("e7e4\n", START))
 
 
 class Results(QuorvelTestCase):
@@ -118,25 +123,31 @@ class Results(QuorvelTestCase):
                                             + board(self.SCHOLARS_POSITION)))
 
     def test_result_leaves_the_engine_in_force_mode(self):
-        # The refused move gets no reply; the next "go" finds no move again.
+        # The refused move is answered; the next "go" finds no move again.
         script = "sd 2\nforce\n" + self.FOOLS_MATE + "go\nusermove e2e5\ngo\n"
         result = run(stdin=script)
-        self.assertEqual(result.stdout, BANNER + "0-1 {Black mates}\n\n" * 2)
+        mated = "0-1 {Black mates}\n\n"
+        self.assertEqual(result.stdout, BANNER + mated + illegal("e2e5\n") + mated)
 
     def test_result_after_a_bare_move(self):
-        # The bare mating move is made and answered by the result line.
+        # In force mode the bare mating move is only made; "go" finds no move.
         script = "sd 2\nforce\n" + self.FOOLS_MATE.replace("usermove d8h4\n", "d8h4\n")
-        result = run(stdin=script)
-        self.assertEqual(result.stdout, BANNER + "0-1 {Black mates}\n\n")
+        self.assertEqual(run(stdin=script).stdout, BANNER)
+        self.assertEqual(run(stdin=script + "go\n").stdout, BANNER + "0-1 {Black mates}\n\n")
 
 
 class BareMoves(QuorvelTestCase):
-    def test_bare_move_is_answered_even_in_force_mode(self):
-        result = run(stdin="sd 1\nforce\nusermove e2e4\nd7d5\nusermove c7c6\n")
-        logged = ("--> sd 1\n--> force\n--> usermove e2e4\n--> d7d5\n"
-                  + white_lines("e4d5", 100, 0) + "<-- move e4d5\n--> usermove c7c6\n")
-        # Force mode stays on: the move given with usermove afterwards is not answered.
+    def test_bare_move_in_force_mode_is_only_made(self):
+        result = run(stdin="sd 1\nforce\nusermove e2e4\nd7d5\ngo\n")
+        # The move is made without a reply: "go" then finds White's capture on d5.
+        logged = ("--> sd 1\n--> force\n--> usermove e2e4\n--> d7d5\n--> go\n"
+                  + white_lines("e4d5", 100, 0) + "<-- move e4d5\n")
         self.assertRun(result, BANNER + "move e4d5\n\n", EXIT_LOOP_ENDED, logged)
+
+    def test_bare_move_outside_force_mode_is_answered(self):
+        # Twenty black moves tie at depth 1; the draw picks one of them.
+        result = run(stdin="sd 1\ne2e4\n")
+        self.assertRegex(result.stdout, "^" + re.escape(BANNER) + r"move [a-h][78][a-h][56]\n\n$")
 
     def test_refused_bare_moves(self):
         cases = [("e2e5\n", REFUSED_DST), ("e9e4\n", ""), ("h1h2\n", NO_DESTINATION)]
@@ -149,9 +160,10 @@ class BareMoves(QuorvelTestCase):
                 self.assertRun(result, BANNER + illegal(line), EXIT_LOOP_ENDED, logged)
 
     def test_lines_that_are_no_bare_move(self):
-        # A promotion with its fifth letter, a move without its newline at the end of
-        # input, and lines of other lengths.
-        for script in ("e7e8q\n", "e2e4", "e2e4 \n", "e2\n", "i2i4\n", "E2E4\n"):
+        # A fifth letter that promotes to nothing, a move without its newline at the end
+        # of input, and lines of other lengths.
+        for script in ("e7e8x\n", "e7e8Q\n", "e7e8qq\n", "e2e4", "e2e4 \n", "e2\n",
+                       "i2i4\n", "E2E4\n", "e7e9q\n"):
             with self.subTest(script=script):
                 result = run(stdin=script)
                 self.assertRun(result, BANNER, EXIT_LOOP_ENDED, "--> " + script)
@@ -160,10 +172,10 @@ class BareMoves(QuorvelTestCase):
 class QuietLines(QuorvelTestCase):
     # Commands in the table without a reply, protocol commands outside it, and lines
     # that only start like a command word.
-    LINES = ["hard\n", "random\n", "rejected setboard\n", "variant normal\n", "ping 1\n",
+    LINES = ["hard\n", "random\n", "rejected setboard\n", "variant normal\n", "ping\n",
              "level 40 5 0\n", "time 30000\n", "otim 30000\n", "post\n", "computer\n",
              "result 1-0 {White mates}\n", "accepted usermove\n", "sd\n", "usermove\n",
-             "Quit\n", "\n", "newt\n", "gone\n"]  # an empty line is logged too
+             "Quit\n", "\n", "newt\n"]  # an empty line is logged too
 
     def test_no_reply_and_no_change(self):
         script = "".join(self.LINES) + "sd 1\n" + OPENING + "go\n"

@@ -1,0 +1,42 @@
+#include "frontend/protocol_choice.h"
+
+#include <unistd.h>
+
+#include <csignal>
+#include <string_view>
+
+#include "frontend/globals.h"
+#include "frontend/input_reader.h"
+#include "frontend/uci_handler.h"
+#include "frontend/uci_words.h"
+#include "frontend/xboard_handler.h"
+
+bool isBlankLine(const char* line) {
+    return UciWords(line).atEnd();
+}
+
+bool selectsUci(const char* line) {
+    return UciWords(line).rest() == "uci";
+}
+
+void protocolLoop() {
+    g_board.setLogFile(g_logFile);
+    std::signal(SIGINT, SIG_IGN);
+    InputReader input(STDIN_FILENO);
+    InputPiece line;
+    XboardSession session;
+    session.input = &input;
+    while (input.next(line)) {
+        if (isBlankLine(line)) {
+            handleXboardLine(session, line);
+            continue;
+        }
+        if (selectsUci(line)) {
+            uciLoop(input, line);
+            return;
+        }
+        if (handleXboardLine(session, line) == LineResult::Quit) return;
+        xboardLoop(session, input);
+        return;
+    }
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+#include "board/chessboard.h"
+#include "frontend/input_reader.h"
+#include "frontend/line_result.h"
+#include "frontend/uci_options.h"
+
+// The UCI handler's state between lines.
+struct UciSession {
+    int32_t ply = 0;  // half-moves played; even: White to move
+    UciOptions options;
+    // Where a position command is tried before it reaches the game.
+    ChessBoard scratch;
+};
+
+constexpr const char* UCI_ENGINE_NAME = "Quorvel 0.42";
+constexpr const char* UCI_ENGINE_AUTHOR = "the Quorvel developers";
+
+// Handles one whole line (its newline, when it had one, included): logs it, then
+// carries out the command it holds. Words before the first known command are
+// skipped, as the protocol asks; a line without a known command, and a refused
+// command, are answered with one "info string" line and change nothing.
+LineResult handleUciLine(UciSession& session, const char* line);
+
+// Runs the protocol from the line that chose it until "quit" or the end of input.
+void uciLoop(InputReader& input, const char* firstLine);

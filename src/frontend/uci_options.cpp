@@ -1,0 +1,84 @@
+#include "frontend/uci_options.h"
+
+#include <cstdio>
+
+#include "board/chessboard.h"
+#include "frontend/uci_output.h"
+#include "frontend/uci_words.h"
+
+namespace {
+
+struct SpinOption {
+    const char* name;
+    long long min;
+    long long max;
+    long long byDefault;
+    void (*set)(UciOptions& options, long long value);
+};
+
+const SpinOption SPIN_OPTIONS[] = {
+    {"MultiPV", 1, BEST_LINE_COUNT, 1,
+     [](UciOptions& options, long long value) { options.multiPv = static_cast<uint32_t>(value); }},
+    {"Depth", 1, MAX_DEPTH, MAX_DEPTH,
+     [](UciOptions& options, long long value) { options.depth = static_cast<uint32_t>(value); }},
+};
+
+char lowerCase(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool sameName(std::string_view given, std::string_view name) {
+    if (given.size() != name.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (lowerCase(given[i]) != lowerCase(name[i])) return false;
+    }
+    return true;
+}
+
+// The words between "name" and "value", joined by single blanks, as the interface
+// shows them; the value is the rest of the line.
+void splitNameAndValue(UciWords& words, std::string& name, std::string_view& value) {
+    std::string_view word;
+    while (words.next(word)) {
+        if (word == "value") break;
+        if (!name.empty()) name += ' ';
+        name.append(word);
+    }
+    value = words.rest();
+}
+
+}  // namespace
+
+void sendOptionList() {
+    for (const SpinOption& option : SPIN_OPTIONS) {
+        sendUciFormatted("option name %s type spin default %lld min %lld max %lld", option.name,
+                         option.byDefault, option.min, option.max);
+    }
+}
+
+bool applySetOption(UciOptions& options, std::string_view text, std::string& reason) {
+    UciWords words(text);
+    std::string_view word;
+    if (!words.next(word) || word != "name") {
+        reason = "setoption needs: name <option> value <value>";
+        return false;
+    }
+    std::string name;
+    std::string_view value;
+    splitNameAndValue(words, name, value);
+    for (const SpinOption& option : SPIN_OPTIONS) {
+        if (!sameName(name, option.name)) continue;
+        long long number = 0;
+        if (!parseUciInteger(value, option.min, option.max, number)) {
+            char text[UCI_REPLY_SIZE];
+            std::snprintf(text, sizeof text, "option %s takes a value from %lld to %lld",
+                          option.name, option.min, option.max);
+            reason = text;
+            return false;
+        }
+        option.set(options, number);
+        return true;
+    }
+    reason = "unknown option: " + name;
+    return false;
+}

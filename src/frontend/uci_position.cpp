@@ -1,0 +1,97 @@
+#include "frontend/uci_position.h"
+
+#include <vector>
+
+#include "board/position_setup.h"
+#include "board/status.h"
+#include "frontend/ply_count.h"
+#include "frontend/uci_move_text.h"
+#include "frontend/uci_words.h"
+
+namespace {
+
+struct PositionRequest {
+    bool fromFen = false;
+    std::string fen;
+    std::vector<std::string_view> moves;
+};
+
+bool readRequest(std::string_view text, PositionRequest& request, std::string& reason) {
+    UciWords words(text);
+    std::string_view word;
+    if (!words.next(word)) {
+        reason = "position needs startpos or fen";
+        return false;
+    }
+    if (word == "fen") {
+        request.fromFen = true;
+        while (words.next(word) && word != "moves") {
+            if (!request.fen.empty()) request.fen += ' ';
+            request.fen.append(word);
+        }
+    } else if (word == "startpos") {
+        if (words.next(word) && word != "moves") {
+            reason = "unknown word in position: " + std::string(word);
+            return false;
+        }
+    } else {
+        reason = "unknown word in position: " + std::string(word);
+        return false;
+    }
+    if (word != "moves") return true;
+    while (words.next(word))
+        request.moves.push_back(word);
+    return true;
+}
+
+bool setUpStart(ChessBoard& board, const PositionRequest& request, int32_t& ply,
+                std::string& reason) {
+    if (!request.fromFen) {
+        board.newGame();
+        ply = 0;
+        return true;
+    }
+    setup::Position position;
+    setup::Refusal refusal = setup::parseFen(request.fen.c_str(), position);
+    if (refusal == nullptr) refusal = setup::applyPosition(position, board);
+    if (refusal != nullptr) {
+        reason = std::string("fen refused: ") + refusal;
+        return false;
+    }
+    ply = position.whiteToMove ? 0 : 1;
+    return true;
+}
+
+bool setUp(ChessBoard& board, const PositionRequest& request, int32_t& ply, std::string& reason) {
+    if (!setUpStart(board, request, ply, reason)) return false;
+    for (const std::string_view text : request.moves) {
+        MoveWord move = 0;
+        if (!readUciMove(board, whiteToMoveAt(ply), text, move, reason)) return false;
+        bool kingCaptured = false;
+        if (board.forwardMove(move, kingCaptured) != MOVE_OK) {
+            reason = "illegal move: " + std::string(text);
+            return false;
+        }
+        board.m_record.push(move);
+        ply = nextPly(ply);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool applyPositionCommand(ChessBoard& board, ChessBoard& scratch, std::string_view text,
+                          int32_t& ply, std::string& reason) {
+    PositionRequest request;
+    if (!readRequest(text, request, reason)) return false;
+    int32_t scratchPly = 0;
+    FILE* const log = scratch.m_log;
+    scratch.setLogFile(nullptr);
+    const bool holds = setUp(scratch, request, scratchPly, reason);
+    scratch.setLogFile(log);
+    if (!holds) return false;
+    // The same steps that held on the scratch board hold here.
+    std::string unused;
+    setUp(board, request, ply, unused);
+    return true;
+}

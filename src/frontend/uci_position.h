@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "board/chessboard.h"
+
+// The text after "position": "startpos" or "fen F" (six fields, the two counters
+// may be missing), then optionally "moves" and UCI moves. Tried first on `scratch`;
+// only when everything in it holds is it set up on `board`, with `ply` counting the
+// half-moves so that its parity names the side to move. False with a reason
+// otherwise: a word that is not part of the command, a malformed or impossible FEN,
+// a move the position does not allow. `board` and `ply` are then untouched.
+bool applyPositionCommand(ChessBoard& board, ChessBoard& scratch, std::string_view text,
+                          int32_t& ply, std::string& reason);

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstddef>
+#include <limits>
+#include <string_view>
+
+// A UCI line is a sequence of words between blanks: spaces, tabs and the line's end,
+// a carriage return included, as some interfaces send it.
+class UciWords {
+  public:
+    explicit UciWords(std::string_view line) : m_rest(line) {}
+
+    // The next word, or false at the end of the line.
+    bool next(std::string_view& word) {
+        skipBlanks();
+        if (m_rest.empty()) return false;
+        std::size_t end = 0;
+        while (end < m_rest.size() && !isBlank(m_rest[end]))
+            ++end;
+        word = m_rest.substr(0, end);
+        m_rest.remove_prefix(end);
+        return true;
+    }
+
+    // The next word without taking it; empty at the end of the line.
+    std::string_view peek() const {
+        UciWords copy = *this;
+        std::string_view word;
+        return copy.next(word) ? word : std::string_view();
+    }
+
+    bool atEnd() const { return peek().empty(); }
+
+    // Everything after the words taken, blanks at both ends removed.
+    std::string_view rest() const {
+        std::string_view rest = m_rest;
+        while (!rest.empty() && isBlank(rest.front()))
+            rest.remove_prefix(1);
+        while (!rest.empty() && isBlank(rest.back()))
+            rest.remove_suffix(1);
+        return rest;
+    }
+
+    static constexpr bool isBlank(char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    }
+
+  private:
+    void skipBlanks() {
+        while (!m_rest.empty() && isBlank(m_rest.front()))
+            m_rest.remove_prefix(1);
+    }
+
+    std::string_view m_rest;
+};
+
+// A decimal integer word: an optional sign and digits, nothing else. False for any
+// other word and for a value outside min..max; `value` is then left alone.
+constexpr bool parseUciInteger(std::string_view word, long long min, long long max,
+                               long long& value) {
+    std::size_t i = 0;
+    const bool negative = !word.empty() && word[0] == '-';
+    if (!word.empty() && (word[0] == '-' || word[0] == '+')) i = 1;
+    if (i == word.size()) return false;
+    // A value beyond 64 bits is out of every range; it is refused before it overflows.
+    constexpr long long LARGEST = std::numeric_limits<long long>::max();
+    long long magnitude = 0;
+    for (; i < word.size(); ++i) {
+        if (word[i] < '0' || word[i] > '9') return false;
+        const int digit = word[i] - '0';
+        if (magnitude > (LARGEST - digit) / 10) return false;
+        magnitude = magnitude * 10 + digit;
+    }
+    const long long signedValue = negative ? -magnitude : magnitude;
+    if (signedValue < min || signedValue > max) return false;
+    value = signedValue;
+    return true;
+}

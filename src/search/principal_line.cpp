@@ -1,0 +1,34 @@
+#include "search/principal_line.h"
+
+#include "board/status.h"
+#include "search/full_rules.h"
+
+namespace {
+
+bool capturesKing(const ChessBoard& board, MoveWord move) {
+    const ChessPiece* target = board.m_board[moveDst(move)];
+    return target != nullptr && isKingId(target->m_type);
+}
+
+}  // namespace
+
+uint32_t realLineLength(ChessBoard& board, const SearchLine& line) {
+    MoveWord made[MAX_LINE];
+    uint32_t length = 0;
+    bool white = board.m_gamePly % 2 == 0;
+    while (length < line.length && length < MAX_LINE) {
+        const MoveWord planned = line.moves[length];
+        MoveWord move = 0;
+        if (!findLegalMove(board, white, moveSrc(planned), moveDst(planned), move) ||
+            capturesKing(board, move)) {
+            break;
+        }
+        bool kingCaptured = false;
+        if (board.forwardMove(move, kingCaptured) != MOVE_OK) break;
+        made[length++] = move;
+        white = !white;
+    }
+    for (uint32_t i = length; i > 0; --i)
+        board.reverseMove(made[i - 1]);
+    return length;
+}

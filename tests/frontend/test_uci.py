@@ -1,0 +1,113 @@
+"""The UCI protocol: how it is chosen, a whole exchange with its log, long lines,
+and that an xboard interface never notices it. Searches stay shallow and in
+positions where the engine's choice does not hang on its tie-break draws; the
+figures that depend on the clock (nps, time) are masked before comparing."""
+
+import re
+import unittest
+
+from quorvel_driver import BANNER, EXIT_LOOP_ENDED, QuorvelTestCase, run, thinking, white_lines
+
+UCI_REPLY = ("id name Quorvel 0.42\n"
+             "id author the Quorvel developers\n"
+             "option name MultiPV type spin default 1 min 1 max 8\n"
+             "option name Depth type spin default 41 min 1 max 41\n"
+             "uciok\n")
+LOGGED_UCI_REPLY = "".join("<-- " + line + "\n" for line in UCI_REPLY.splitlines())
+
+# 1. e4 d5: the capture e4d5 is the one best move at depths 1 and 2.
+OPENING = "position startpos moves e2e4 d7d5\n"
+DEPTH_1 = "info depth 1 seldepth 1 multipv 1 score cp 100 nodes 31 nps X time T pv e4d5\n"
+DEPTH_2 = "info depth 2 seldepth 2 multipv 1 score cp 100 nodes 954 nps X time T pv e4d5 d8d5\n"
+# White's thinking at depth 2 there: the best line is fixed, Black's replies in the
+# other seven lines hang on tie-break draws.
+THINKING_2 = (re.escape("923 moves considered\n[  100 ]   100 e4d5*     0 d8d5* \n")
+              + r"(\[ *-?[0-9]+ \] .*\n){7}")
+
+CLOCKED = re.compile(r" nps [0-9]+ time [0-9]+")
+
+
+def masked(text: str) -> str:
+    return CLOCKED.sub(" nps X time T", text)
+
+
+def logged(line: str) -> str:
+    return "".join("<-- " + part + "\n" for part in line.splitlines())
+
+
+class ProtocolChoice(QuorvelTestCase):
+    def test_uci_first_selects_uci(self):
+        self.assertRun(run(stdin="uci\nquit\n"), BANNER + UCI_REPLY, EXIT_LOOP_ENDED,
+                       "--> uci\n" + LOGGED_UCI_REPLY + "--> quit\n")
+
+    def test_blank_lines_before_it_are_logged_as_xboard_lines(self):
+        result = run(stdin="\n \t\nuci \r\nisready\n")
+        self.assertRun(result, BANNER + UCI_REPLY + "readyok\n", EXIT_LOOP_ENDED,
+                       "--> \n-->  \t\n--> uci \r\n" + LOGGED_UCI_REPLY
+                       + "--> isready\n<-- readyok\n")
+
+    def test_any_other_first_line_keeps_xboard(self):
+        script = "xboard\nuci\nprotover 2\nisready\nquit\n"
+        features = 'feature usermove=1\nfeature myname="quorvel v0.42 KZ"\nfeature done=1\n'
+        self.assertRun(run(stdin=script), BANNER + "\n" + features, EXIT_LOOP_ENDED,
+                       "--> xboard\n--> \n--> uci\n--> protover 2\n"
+                       + "".join("--> " + line + "\n" for line in features.splitlines())
+                       + "--> isready\n--> quit\n")
+
+    def test_a_bare_move_first_keeps_xboard(self):
+        result = run(["-d", "1"], stdin="force\nuci\nusermove e2e4\nusermove d7d5\ngo\n")
+        self.assertEqual(result.stdout, BANNER + "move e4d5\n\n")
+        self.assertEqual(result.log, "--> force\n--> uci\n--> usermove e2e4\n--> usermove d7d5\n"
+                         "--> go\n" + white_lines("e4d5", 100, 0) + "<-- move e4d5\n")
+
+
+class Exchange(QuorvelTestCase):
+    SCRIPT = ("uci\nisready\nucinewgame\n" + OPENING + "go depth 2\n"
+              "position startpos moves e2e5\nquit\nisready\n")
+    STDOUT = (BANNER + UCI_REPLY + "readyok\n" + DEPTH_1 + DEPTH_2 + "bestmove e4d5\n"
+              + "info string illegal move: e2e5\n")
+    # A pattern: the log as text, but for the tie-broken thinking lines.
+    LOG = (re.escape("--> uci\n" + LOGGED_UCI_REPLY + "--> isready\n<-- readyok\n"
+                     + "--> ucinewgame\n--> " + OPENING + "--> go depth 2\n" + logged(DEPTH_1)
+                     + white_lines("e4d5", 100, 0) + logged(DEPTH_2))
+           + THINKING_2
+           + re.escape("<-- bestmove e4d5\n--> position startpos moves e2e5\n"
+                       + "<-- info string illegal move: e2e5\n--> quit\n"))
+
+    def test_exchange(self):
+        result = run(stdin=self.SCRIPT)
+        self.assertEqual(result.code, EXIT_LOOP_ENDED)
+        self.assertEqual(masked(result.stdout), self.STDOUT)
+        self.assertRegex(masked(result.log), "^" + self.LOG + "$")
+
+    def test_without_a_log_the_interface_sees_the_same(self):
+        result = run(stdin=self.SCRIPT, log_blocked=True)
+        self.assertEqual(masked(result.stdout), self.STDOUT)
+        self.assertIsNone(result.log)
+
+    def test_end_of_input_ends_like_quit(self):
+        result = run(stdin=self.SCRIPT.replace("quit\nisready\n", ""))
+        self.assertEqual(masked(result.stdout), self.STDOUT)
+        self.assertEqual(result.code, EXIT_LOOP_ENDED)
+        self.assertRegex(masked(result.log),
+                         "^" + self.LOG.replace(re.escape("--> quit\n"), "") + "$")
+
+
+class LongLines(QuorvelTestCase):
+    def test_a_position_longer_than_one_read(self):
+        shuffle = " g1f3 g8f6 f3g1 f6g8" * 20
+        line = "position startpos moves" + shuffle + " e2e4 d7d5\n"
+        self.assertGreater(len(line), 3 * 127)
+        result = run(stdin="uci\n" + line + "go depth 1\n")
+        self.assertEqual(masked(result.stdout), BANNER + UCI_REPLY + DEPTH_1 + "bestmove e4d5\n")
+        self.assertIn("--> " + line, result.log)
+
+    def test_a_line_beyond_the_limit_is_refused_whole(self):
+        line = "position startpos moves" + " g1f3 g8f6 f3g1 f6g8" * 4000 + "\n"
+        result = run(stdin="uci\n" + OPENING + line + "go depth 1\n")
+        self.assertEqual(masked(result.stdout), BANNER + UCI_REPLY
+                         + "info string line too long\n" + DEPTH_1 + "bestmove e4d5\n")
+
+
+if __name__ == "__main__":
+    unittest.main()

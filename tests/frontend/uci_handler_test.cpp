@@ -1,0 +1,252 @@
+// The UCI line handler in-process: every command, and every refusal leaving the
+// game as it was with one "info string" line.
+
+#include <string>
+
+#include "robustness/board_consistency.h"
+#include "uci_session.h"
+
+namespace {
+
+// The board as the placement field of a FEN, for comparing whole positions.
+std::string placement(const ChessBoard& board) {
+    std::string text;
+    for (int32_t rank = BOARD_EDGE - 1; rank >= 0; --rank) {
+        int32_t empty = 0;
+        for (int32_t file = 0; file < BOARD_EDGE; ++file) {
+            const ChessPiece* piece = board.m_board[squareAt(rank, file)];
+            if (piece == nullptr) {
+                ++empty;
+                continue;
+            }
+            if (empty > 0) text += std::to_string(empty);
+            empty = 0;
+            text += PIECE_CATALOGUE[piece->m_type].symbol;
+        }
+        if (empty > 0) text += std::to_string(empty);
+        if (rank > 0) text += '/';
+    }
+    return text;
+}
+
+constexpr const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
+constexpr const char* AFTER_E4_D5 = "rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR";
+
+using UciHandler = UciSessionTest;
+
+TEST_F(UciHandler, UciNamesTheEngineAndItsOptions) {
+    EXPECT_EQ(send("uci\n"),
+              "id name Quorvel 0.42\n"
+              "id author the Quorvel developers\n"
+              "option name MultiPV type spin default 1 min 1 max 8\n"
+              "option name Depth type spin default 41 min 1 max 41\n"
+              "uciok\n");
+}
+
+TEST_F(UciHandler, IsReadyAnswersReadyOk) {
+    EXPECT_EQ(send("isready\n"), "readyok\n");
+    EXPECT_EQ(send("isready"), "readyok\n");  // a last line without its newline
+    EXPECT_EQ(send("  isready \r\n"), "readyok\n");
+}
+
+TEST_F(UciHandler, WordsBeforeTheCommandAreSkipped) {
+    EXPECT_EQ(send("joho isready\n"), "readyok\n");
+}
+
+TEST_F(UciHandler, QuietCommandsSayNothing) {
+    for (const char* line :
+         {"debug on\n", "debug off\n", "register later\n", "register name Someone code 1\n",
+          "stop\n", "ponderhit\n", "\n", " \t\r\n", ""}) {
+        const consistency::Snapshot before(g_board);
+        EXPECT_EQ(send(line), "") << line;
+        EXPECT_EQ(lastResult(), LineResult::Continue) << line;
+        EXPECT_TRUE(consistency::Snapshot(g_board) == before) << line;
+    }
+}
+
+TEST_F(UciHandler, UnknownCommandsAreNamed) {
+    EXPECT_EQ(send("xboard\n"), "info string unknown command: xboard\n");
+    EXPECT_EQ(send("usermove e2e4\n"), "info string unknown command: usermove\n");
+    EXPECT_EQ(send("UCI\n"), "info string unknown command: UCI\n");
+}
+
+TEST_F(UciHandler, QuitEndsTheLoopWithoutAWord) {
+    EXPECT_EQ(send("quit\n"), "");
+    EXPECT_EQ(lastResult(), LineResult::Quit);
+    send("garbage quit\n");
+    EXPECT_EQ(lastResult(), LineResult::Quit);
+}
+
+TEST_F(UciHandler, UciNewGameStartsAgain) {
+    send("position startpos moves e2e4 d7d5 e4d5\n");
+    EXPECT_EQ(send("ucinewgame\n"), "");
+    EXPECT_EQ(placement(g_board), START);
+    EXPECT_EQ(session.ply, 0);
+}
+
+struct OptionCase {
+    const char* line;
+    uint32_t multiPv;
+    uint32_t depth;
+};
+
+TEST_F(UciHandler, SetOptionTakesNamesInAnyCase) {
+    const OptionCase cases[] = {
+        {"setoption name MultiPV value 3\n", 3, 41},
+        {"setoption name multipv value 8\n", 8, 41},
+        {"setoption name DEPTH value 1\n", 8, 1},
+        {"setoption  name   Depth   value  12 \r\n", 8, 12},
+        {"setoption name MultiPV value +2\n", 2, 12},
+    };
+    for (const OptionCase& c : cases) {
+        EXPECT_EQ(send(c.line), "") << c.line;
+        EXPECT_EQ(session.options.multiPv, c.multiPv) << c.line;
+        EXPECT_EQ(session.options.depth, c.depth) << c.line;
+    }
+}
+
+TEST_F(UciHandler, SetOptionRefusalsLeaveTheOptions) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"setoption name MultiPV value 9\n", "option MultiPV takes a value from 1 to 8"},
+        {"setoption name MultiPV value 0\n", "option MultiPV takes a value from 1 to 8"},
+        {"setoption name MultiPV value two\n", "option MultiPV takes a value from 1 to 8"},
+        {"setoption name MultiPV value 2 3\n", "option MultiPV takes a value from 1 to 8"},
+        {"setoption name MultiPV\n", "option MultiPV takes a value from 1 to 8"},
+        {"setoption name Depth value 42\n", "option Depth takes a value from 1 to 41"},
+        {"setoption name Depth value 99999999999999999999999\n",
+         "option Depth takes a value from 1 to 41"},
+        {"setoption name Clear Hash\n", "unknown option: Clear Hash"},
+        {"setoption name Multi PV value 2\n", "unknown option: Multi PV"},
+        {"setoption name Threads value 1\n", "unknown option: Threads"},
+        {"setoption name\n", "unknown option: "},
+        {"setoption MultiPV value 2\n", "setoption needs: name <option> value <value>"},
+        {"setoption\n", "setoption needs: name <option> value <value>"},
+    };
+    for (const auto& [line, reason] : cases) {
+        EXPECT_EQ(send(line), std::string("info string ") + reason + "\n") << line;
+        EXPECT_EQ(session.options.multiPv, 1u) << line;
+        EXPECT_EQ(session.options.depth, 41u) << line;
+    }
+}
+
+TEST_F(UciHandler, PositionPlaysTheMoves) {
+    EXPECT_EQ(send("position startpos moves e2e4 d7d5\n"), "");
+    EXPECT_EQ(placement(g_board), AFTER_E4_D5);
+    EXPECT_EQ(session.ply, 2);
+    // The next position starts afresh rather than adding to the game.
+    EXPECT_EQ(send("position startpos moves e2e4\n"), "");
+    EXPECT_EQ(placement(g_board), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR");
+    EXPECT_EQ(session.ply, 1);
+    EXPECT_EQ(send("position startpos\n"), "");
+    EXPECT_EQ(placement(g_board), START);
+    EXPECT_EQ(send("position startpos moves\n"), "");
+    EXPECT_EQ(session.ply, 0);
+}
+
+TEST_F(UciHandler, PositionKnowsCastlingEnPassantAndPromotion) {
+    // Both sides castle short, then a pawn runs to promote with a capture.
+    send("position startpos moves e2e4 e7e5 g1f3 g8f6 f1c4 f8c5 e1g1 e8g8\n");
+    EXPECT_EQ(placement(g_board), "rnbq1rk1/pppp1ppp/5n2/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQ1RK1");
+    send("position startpos moves e2e4 a7a6 e4e5 d7d5 e5d6\n");
+    EXPECT_EQ(placement(g_board), "rnbqkbnr/1pp1pppp/p2P4/8/8/8/PPPP1PPP/RNBQKBNR");
+    send("position startpos moves h2h4 g7g5 h4g5 h7h6 g5h6 f8g7 h6g7 a7a6 g7h8q\n");
+    EXPECT_EQ(placement(g_board), "rnbqk1nQ/1ppppp2/p7/8/8/8/PPPPPPP1/RNBQKBNR");
+    EXPECT_EQ(session.ply, 9);
+}
+
+TEST_F(UciHandler, PositionFromFen) {
+    // The castling right makes the king and rook unmoved, so White may castle.
+    EXPECT_EQ(send("position fen 4k3/8/8/8/8/8/4P3/4K2R w K - 0 1 moves e1g1\n"), "");
+    EXPECT_EQ(placement(g_board), "4k3/8/8/8/8/8/4P3/5RK1");
+    EXPECT_EQ(session.ply % 2, 1);
+    // Without it, the king two squares along is no move.
+    EXPECT_EQ(send("position fen 4k3/8/8/8/8/8/4P3/4K2R w - - 0 1 moves e1g1\n"),
+              "info string illegal move: e1g1\n");
+    // Black to move, the counters missing; the en passant square allows the capture.
+    EXPECT_EQ(send("position fen 4k3/8/8/8/3Pp3/8/8/4K3 b - d3 moves e4d3\n"), "");
+    EXPECT_EQ(placement(g_board), "4k3/8/8/8/8/3p4/8/4K3");
+    EXPECT_EQ(session.ply % 2, 0);
+    EXPECT_EQ(send("position fen 4k3/8/8/8/3Pp3/8/8/4K3 b - - moves e4d3\n"),
+              "info string illegal move: e4d3\n");
+}
+
+TEST_F(UciHandler, PromotionMakesThePieceNamed) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"g7h8q", "rnbqk1nQ/1ppppp2/p7/8/8/8/PPPPPPP1/RNBQKBNR"},
+        {"g7h8r", "rnbqk1nR/1ppppp2/p7/8/8/8/PPPPPPP1/RNBQKBNR"},
+        {"g7h8b", "rnbqk1nB/1ppppp2/p7/8/8/8/PPPPPPP1/RNBQKBNR"},
+        {"g7h8n", "rnbqk1nN/1ppppp2/p7/8/8/8/PPPPPPP1/RNBQKBNR"},
+    };
+    for (const auto& [move, position] : cases) {
+        EXPECT_EQ(send(std::string("position startpos moves h2h4 g7g5 h4g5 h7h6 g5h6 f8g7 h6g7 "
+                                   "a7a6 ") +
+                       move + "\n"),
+                  "")
+            << move;
+        EXPECT_EQ(placement(g_board), position) << move;
+    }
+}
+
+TEST_F(UciHandler, FenRefusalsLeaveTheGame) {
+    send("position startpos moves e2e4 d7d5\n");
+    const std::pair<const char*, const char*> cases[] = {
+        {"position fen\n", "the FEN has fewer than four fields"},
+        {"position fen 8/8/8/8/8/8/8/8 w\n", "the FEN has fewer than four fields"},
+        {"position fen xyz w - -\n", "an unknown piece letter in the placement"},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 extra\n", "text follows the FEN"},
+        {"position fen 4k3/8/8/8/8/8/8/4K2K w - - 0 1\n", "a side has more than one king"},
+        {"position fen 4k2P/8/8/8/8/8/8/4K3 w - -\n", "a pawn on the first or last rank"},
+        {"position fen QQQQQQQQ/QQQQQQQQ/8/8/8/8/8/K6k w - - 0 1\n",
+         "more than 16 pieces of one side"},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 w - e3 0 1\n",
+         "the en passant square names no pawn that has just double-stepped"},
+    };
+    for (const auto& [line, reason] : cases) {
+        const consistency::Snapshot before(g_board);
+        EXPECT_EQ(send(line), std::string("info string fen refused: ") + reason + "\n") << line;
+        EXPECT_TRUE(consistency::Snapshot(g_board) == before) << line;
+        EXPECT_EQ(session.ply, 2) << line;
+    }
+}
+
+TEST_F(UciHandler, PositionRefusalsLeaveTheGame) {
+    send("position startpos moves e2e4 d7d5\n");
+    const std::pair<const char*, const char*> cases[] = {
+        {"position\n", "position needs startpos or fen"},
+        {"position middlegame\n", "unknown word in position: middlegame"},
+        {"position startpos e2e4\n", "unknown word in position: e2e4"},
+        {"position startpos moves e2e5\n", "illegal move: e2e5"},
+        {"position startpos moves e7e5\n", "illegal move: e7e5"},  // Black's pawn, White to move
+        {"position startpos moves e2e4 e7e5 e4e5\n", "illegal move: e4e5"},
+        {"position startpos moves e2e4 e7e5 e2\n", "not a move: e2"},
+        {"position startpos moves e2e4 e7e5 E2E4\n", "not a move: E2E4"},
+        {"position startpos moves e2e4 e7e5 e2e4e5\n", "not a move: e2e4e5"},
+        {"position startpos moves e2e4 e7e5 g1f3q\n", "only a promotion has a fifth letter: g1f3q"},
+        // The king may not step into check, stay in it or be left open to it ...
+        {"position startpos moves e2e4 g8f6 e1e2 f6g4 e2e3\n", "illegal move: e2e3"},
+        {"position startpos moves e2e4 f7f6 d1h5 a7a6\n", "illegal move: a7a6"},
+        {"position startpos moves e2e4 f7f6 d1h5 e8f7\n", "illegal move: e8f7"},
+        {"position startpos moves d2d4 e7e6 b1c3 f8b4 c3e4\n", "illegal move: c3e4"},
+        // ... nor castle out of check or across an attacked square.
+        {"position startpos moves d2d4 e7e6 g1f3 b7b6 e2e3 a7a6 f1e2 f8b4 e1g1\n",
+         "illegal move: e1g1"},
+        {"position startpos moves e2e3 b7b6 g1f3 c8a6 g2g3 a6b5 f1g2 b5a6 e1g1\n",
+         "illegal move: e1g1"},
+        // En passant only right after the double step.
+        {"position startpos moves e2e4 a7a6 e4e5 d7d5 b1c3 a6a5 e5d6\n", "illegal move: e5d6"},
+        // A promotion names its piece.
+        {"position startpos moves h2h4 g7g5 h4g5 h7h6 g5h6 f8g7 h6g7 a7a6 g7h8\n",
+         "a promotion needs the piece's letter: g7h8"},
+        {"position startpos moves h2h4 g7g5 h4g5 h7h6 g5h6 f8g7 h6g7 a7a6 g7h8k\n",
+         "unknown promotion piece: g7h8k"},
+    };
+    for (const auto& [line, reason] : cases) {
+        const consistency::Snapshot before(g_board);
+        EXPECT_EQ(send(line), std::string("info string ") + reason + "\n") << line;
+        EXPECT_TRUE(consistency::Snapshot(g_board) == before) << line;
+        EXPECT_EQ(placement(g_board), AFTER_E4_D5) << line;
+        EXPECT_EQ(session.ply, 2) << line;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// "go" through the UCI handler: the deepening, its reports and limits, and the
+// refusals of a malformed request. The searches are shallow and chosen so that no
+// tie-break draw decides what is shown.
+
+#include <string>
+
+#include "robustness/board_consistency.h"
+#include "uci_session.h"
+
+namespace {
+
+using UciGo = UciSessionTest;
+
+// 1. e4 d5: at depth 1 and 2 the capture e4d5 is the one best move.
+constexpr const char* OPENING = "position startpos moves e2e4 d7d5\n";
+constexpr const char* DEPTH_1 =
+    "info depth 1 seldepth 1 multipv 1 score cp 100 nodes 31 nps X time T pv e4d5\n";
+constexpr const char* DEPTH_2 =
+    "info depth 2 seldepth 2 multipv 1 score cp 100 nodes 954 nps X time T pv e4d5 d8d5\n";
+
+TEST_F(UciGo, DepthDeepensToExactlyThatDepth) {
+    send(OPENING);
+    const consistency::Snapshot before(g_board);
+    EXPECT_EQ(sendTimed("go depth 2\n"), std::string(DEPTH_1) + DEPTH_2 + "bestmove e4d5\n");
+    EXPECT_TRUE(consistency::Snapshot(g_board) == before) << "the search made its move";
+}
+
+TEST_F(UciGo, MultiPvShowsTheBestLinesInOrder) {
+    send(OPENING);
+    send("setoption name MultiPV value 3\n");
+    EXPECT_EQ(sendTimed("go depth 1\n"),
+              "info depth 1 seldepth 1 multipv 1 score cp 100 nodes 31 nps X time T pv e4d5\n"
+              "info depth 1 seldepth 1 multipv 2 score cp 0 nodes 31 nps X time T pv f1e2\n"
+              "info depth 1 seldepth 1 multipv 3 score cp 0 nodes 31 nps X time T pv e1e2\n"
+              "bestmove e4d5\n");
+}
+
+TEST_F(UciGo, ScoresAreFromTheSideToMove) {
+    // 1. e4 d5 2. a3: Black wins the pawn back with d5e4.
+    send("position startpos moves e2e4 d7d5 a2a3\n");
+    EXPECT_EQ(sendTimed("go depth 1\n"),
+              "info depth 1 seldepth 1 multipv 1 score cp 100 nodes 29 nps X time T pv d5e4\n"
+              "bestmove d5e4\n");
+}
+
+TEST_F(UciGo, NodesStopsAfterTheFirstDepthThatReachesThem) {
+    send(OPENING);
+    EXPECT_EQ(sendTimed("go nodes 31\n"), std::string(DEPTH_1) + "bestmove e4d5\n");
+    EXPECT_EQ(sendTimed("go nodes 32\n"), std::string(DEPTH_1) + DEPTH_2 + "bestmove e4d5\n");
+}
+
+TEST_F(UciGo, NoTimeLeftStillPlaysTheFirstDepth) {
+    send(OPENING);
+    for (const char* line : {"go movetime 0\n", "go movetime 1\n", "go wtime 0 btime 0\n",
+                             "go wtime -500 btime 1000 winc 0\n"}) {
+        EXPECT_EQ(sendTimed(line), std::string(DEPTH_1) + "bestmove e4d5\n") << line;
+    }
+}
+
+TEST_F(UciGo, TheDepthOptionCapsAClockedSearch) {
+    send(OPENING);
+    send("setoption name Depth value 2\n");
+    EXPECT_EQ(sendTimed("go wtime 600000 btime 600000 movestogo 1\n"),
+              std::string(DEPTH_1) + DEPTH_2 + "bestmove e4d5\n");
+    // An explicit depth is played as asked.
+    send("setoption name Depth value 1\n");
+    EXPECT_EQ(sendTimed("go depth 2\n"), std::string(DEPTH_1) + DEPTH_2 + "bestmove e4d5\n");
+}
+
+TEST_F(UciGo, NoLegalMoveAnswersTheNullMove) {
+    // Fool's mate: White is mated.
+    send("position startpos moves f2f3 e7e5 g2g4 d8h4\n");
+    EXPECT_EQ(send("go depth 3\n"), "bestmove 0000\n");
+}
+
+TEST_F(UciGo, RefusedRequestsStartNoSearch) {
+    send(OPENING);
+    const std::pair<const char*, const char*> cases[] = {
+        {"go depth 0\n", "go depth needs a number in its range"},
+        {"go depth 42\n", "go depth needs a number in its range"},
+        {"go depth\n", "go depth needs a number in its range"},
+        {"go depth two\n", "go depth needs a number in its range"},
+        {"go movetime -1\n", "go movetime needs a number in its range"},
+        {"go nodes 1e6\n", "go nodes needs a number in its range"},
+        {"go wtime 1000 btime\n", "go btime needs a number in its range"},
+        {"go movestogo 99999999999999999999\n", "go movestogo needs a number in its range"},
+        {"go perft 0\n", "go perft needs a number in its range"},
+        {"go searchmoves\n", "go searchmoves needs legal moves"},
+        {"go searchmoves e2e4\n", "go searchmoves needs legal moves"},
+        {"go searchmoves e4d5 depth\n", "go depth needs a number in its range"},
+        {"go fast\n", "unknown word in go: fast"},
+        {"go depth 1 mate 2\n", "unknown word in go: mate"},
+    };
+    for (const auto& [line, reason] : cases) {
+        const consistency::Snapshot before(g_board);
+        EXPECT_EQ(send(line), std::string("info string ") + reason + "\n") << line;
+        EXPECT_TRUE(consistency::Snapshot(g_board) == before) << line;
+    }
+}
+
+}  // namespace

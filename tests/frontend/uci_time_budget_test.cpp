@@ -1,0 +1,84 @@
+// The time a move may take: never more than the clock holds, more with more time,
+// an increment or fewer moves to go; and the prediction of the next depth.
+
+#include <gtest/gtest.h>
+
+#include "frontend/uci_time_budget.h"
+
+namespace {
+
+GoRequest clocked(int64_t wtime, int64_t btime, int64_t winc, int64_t binc, int64_t movesToGo) {
+    GoRequest request;
+    request.wtime = wtime;
+    request.btime = btime;
+    request.winc = winc;
+    request.binc = binc;
+    request.movesToGo = movesToGo;
+    return request;
+}
+
+TEST(TimeBudget, WithoutAClockThereIsNoLimit) {
+    const TimeBudget budget = budgetFor(GoRequest{}, true);
+    EXPECT_EQ(budget.soft, TimeBudget::NO_LIMIT);
+    EXPECT_EQ(budget.hard, TimeBudget::NO_LIMIT);
+    // Only the mover's clock counts.
+    EXPECT_EQ(budgetFor(clocked(GoRequest::NO_LIMIT, 1000, 0, 0, 0), true).hard,
+              TimeBudget::NO_LIMIT);
+}
+
+TEST(TimeBudget, MoveTimeKeepsAMarginForTheAnswer) {
+    GoRequest request;
+    request.moveTime = 1000;
+    const TimeBudget budget = budgetFor(request, false);
+    EXPECT_LT(budget.hard, 1000);
+    EXPECT_GE(budget.hard, 900);
+    EXPECT_EQ(budget.soft, budget.hard);
+    request.moveTime = 10;
+    EXPECT_EQ(budgetFor(request, true).hard, 0);
+}
+
+TEST(TimeBudget, NeverMoreThanTheClockHolds) {
+    const int64_t clocks[] = {-100, 0, 1, 40, 60, 100, 1000, 10000, 60000, 3600000};
+    const int64_t increments[] = {0, 100, 2000, 100000};
+    const int64_t movesToGo[] = {0, 1, 2, 40, 1000};
+    for (const int64_t clock : clocks) {
+        for (const int64_t increment : increments) {
+            for (const int64_t moves : movesToGo) {
+                const TimeBudget budget = budgetFor(clocked(clock, 5, increment, 0, moves), true);
+                SCOPED_TRACE(testing::Message() << clock << " +" << increment << " /" << moves);
+                EXPECT_GE(budget.soft, 0);
+                EXPECT_LE(budget.soft, budget.hard);
+                // The clock runs on while the answer travels; an increment comes after.
+                EXPECT_LT(budget.hard, std::max<int64_t>(clock, 1));
+            }
+        }
+    }
+}
+
+TEST(TimeBudget, MoreTimeMoreIncrementFewerMovesGiveMore) {
+    const int64_t base = budgetFor(clocked(60000, 0, 0, 0, 40), true).soft;
+    EXPECT_GT(budgetFor(clocked(120000, 0, 0, 0, 40), true).soft, base);
+    EXPECT_GT(budgetFor(clocked(60000, 0, 1000, 0, 40), true).soft, base);
+    EXPECT_GT(budgetFor(clocked(60000, 0, 0, 0, 10), true).soft, base);
+    // Black's move is timed by Black's clock.
+    EXPECT_EQ(budgetFor(clocked(1, 60000, 0, 0, 40), false).soft, base);
+}
+
+TEST(TimeBudget, TheNextDepthGrowsAsTheLastOneDid) {
+    EXPECT_DOUBLE_EQ(predictNextDepth(0.5, 3000, 100), 15.0);
+    EXPECT_DOUBLE_EQ(predictNextDepth(2.0, 100, 100), 2.0);
+    // With one depth done, a typical growth stands in.
+    EXPECT_GT(predictNextDepth(0.01, 30, 0), 0.1);
+}
+
+TEST(TimeBudget, ADepthStartsOnlyWhenItFits) {
+    TimeBudget budget;
+    EXPECT_TRUE(fitsBudget(budget, 1000000, 1000.0));
+    budget.soft = 1000;
+    budget.hard = 3000;
+    EXPECT_TRUE(fitsBudget(budget, 200, 0.8));
+    EXPECT_FALSE(fitsBudget(budget, 201, 0.8));
+    EXPECT_FALSE(fitsBudget(budget, 0, 1.5));
+}
+
+}  // namespace
