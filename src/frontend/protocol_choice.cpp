@@ -25,6 +25,7 @@ void protocolLoop() {
     InputReader input(STDIN_FILENO);
     InputPiece line;
     XboardSession session;
+    session.input = &input;
     while (input.next(line)) {
         if (isBlankLine(line)) {
             handleXboardLine(session, line);
