@@ -50,7 +50,7 @@ int32_t TreeWalk::node(uint32_t ply, int32_t material, bool& kingCaptured) {
     ChessPiece* const side = White ? m_board.m_whitePieces : m_board.m_blackPieces;
     // Polled once per node above the deepest ply: a relaxed load per few dozen
     // leaves costs nothing measurable.
-    if (m_board.stopRequested()) m_stopped = true;
+    if (m_board.stopRequested(m_movesConsidered)) m_stopped = true;
     if (m_stopped) return 0;
     const IdBoard view{m_ids, m_board.m_board};
     if (ply + 2 == m_depth) cacheReplies<!White>();

@@ -14,13 +14,13 @@ and no reply of Quorvel's that xboard rejected.
 Exit codes: 0 pass, 1 fail, 77 skip (xboard, Xvfb or the opponent missing).
 """
 
-import argparse
 import os
 import re
 import shutil
 import sys
 
 from xboard_harness import (VirtualDisplay, bad_debug_lines, base_command, find_program,
+                            fresh_directory, script_arguments,
                             game_problem, opponent_trouble, parse_games, read_text,
                             refused_moves, require_program, run_xboard, skip)
 
@@ -143,10 +143,7 @@ def check_match(match, failures):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--quorvel", required=True, help="the quorvel executable")
-    parser.add_argument("--workdir", required=True, help="directory for games and logs")
-    args = parser.parse_args()
+    args = script_arguments(__doc__.splitlines()[0])
 
     xboard = require_program("xboard", "xboard")
     xvfb = require_program("Xvfb", "xvfb")
@@ -156,9 +153,7 @@ def main():
         skip("no opponent engine installed (Debian package %s)" % OPPONENTS[0][0])
 
     quorvel = os.path.abspath(args.quorvel)
-    workdir = os.path.abspath(args.workdir)
-    shutil.rmtree(workdir, ignore_errors=True)
-    os.makedirs(workdir)
+    workdir = fresh_directory(args.workdir)
     opponent_command = " ".join(installed[0])
 
     def engines(name):

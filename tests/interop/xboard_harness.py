@@ -5,6 +5,7 @@ the saved games and xboard's debug file.
 The scripts that import it exit with 77 (SKIP) when a program is missing.
 """
 
+import argparse
 import os
 import re
 import shutil
@@ -34,6 +35,25 @@ BAD_DEBUG_LINES = BAD_ENDINGS + [
 ]
 FINISHED_RESULTS = {"1-0", "0-1", "1/2-1/2"}
 MOVE_TEXT = r"[a-h][1-8][a-h][1-8][qrbn]?"
+
+
+def script_arguments(description, hidden=()):
+    """What every game script is given: the quorvel executable and a directory for
+    its files; `hidden` names options a script passes to a copy of itself."""
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("--quorvel", required=True, help="the quorvel executable")
+    parser.add_argument("--workdir", required=True, help="directory for games and logs")
+    for option in hidden:
+        parser.add_argument(option, help=argparse.SUPPRESS)
+    return parser.parse_args()
+
+
+def fresh_directory(path):
+    """The directory, emptied of an earlier run's files, as an absolute path."""
+    path = os.path.abspath(path)
+    shutil.rmtree(path, ignore_errors=True)
+    os.makedirs(path)
+    return path
 
 
 def find_program(name, dirs=GAME_DIRS):
