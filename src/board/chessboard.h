@@ -12,6 +12,8 @@
 #include "search/search_line.h"
 #include "search/tie_break_random.h"
 
+class SubtreeHook;
+
 constexpr int32_t PIECES_PER_SIDE = 16;
 constexpr uint32_t JAIL_SIZE = 32;
 constexpr uint32_t BEST_LINE_COUNT = 8;
@@ -141,10 +143,14 @@ class ChessBoard {
     const std::atomic<bool>* m_stopFlag = nullptr;
     int64_t m_moveBudget = NO_MOVE_BUDGET;
     bool m_stopped = false;
+    SubtreeHook* m_subtreeHook = nullptr;
 
     // The search's fast walk makes its own moves on the board and keeps the best
     // lines through updateBestLines.
     friend class TreeWalk;
+    // The parallel search walks the plies above its split with searchPlain and a
+    // subtree hook, and its workers search the subtrees on copies of the board.
+    friend class SplitSearch;
 
     void releaseBestLines();
     // forwardMove's checks and changes; `flags` receives the generator entry's

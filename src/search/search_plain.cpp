@@ -5,6 +5,7 @@
 #include "movegen/movegen.h"
 #include "search/interface_rules.h"
 #include "search/search_scores.h"
+#include "search/subtree_hook.h"
 
 namespace {
 
@@ -16,7 +17,9 @@ constexpr int32_t MOVE_SLOTS = 512;
 
 // The search move by move through forwardMove and reverseMove, with the material
 // recounted after every move. It serves the boards the fast walk is not written
-// for (see TreeWalk::suits): hand-made states that no game reaches.
+// for (see TreeWalk::suits): hand-made states that no game reaches. The parallel
+// search walks the plies above its split with it too, the subtrees below handed to
+// a hook.
 int32_t ChessBoard::searchPlain(bool& kingCaptured) {
     if (stopRequested(m_movesConsidered)) m_stopped = true;
     if (m_stopped) return 0;
@@ -57,7 +60,9 @@ int32_t ChessBoard::searchPlain(bool& kingCaptured) {
             int32_t value = score;
             if (ply < depth - 1) {
                 m_searchPly = ply + 1;
-                value = score + searchPlain(replyCapturedKing);
+                const bool handedOver = m_subtreeHook != nullptr && ply + 1 == m_subtreeHook->ply();
+                value += handedOver ? m_subtreeHook->subtree(*this, replyCapturedKing)
+                                    : searchPlain(replyCapturedKing);
                 m_searchPly = ply;
             }
             const int32_t status = reverseMove(move);

@@ -10,7 +10,7 @@ import signal
 import unittest
 
 from quorvel_driver import (BANNER, EMPTY_RECORD, EXIT_LOOP_ENDED, START, QuorvelTestCase,
-                            Running, board, run, thinking)
+                            Running, board, logged_lines, run, thinking)
 
 PROBE = "usermove e2e5\n"  # refused; answered only outside force mode
 PROBE_REPLY = "Illegal move: e2e5\n\n\n"
@@ -76,10 +76,6 @@ class InterruptInProtocolMode(QuorvelTestCase):
 BOARD_PROBE = "usermove h4h4\n"
 PROBE_ANSWER = "Illegal move: h4h4\n\n\n"
 ILLEGAL_POSITION = "tellusererror Illegal position\n\n"
-
-
-def logged_lines(script: str) -> str:
-    return "".join("--> " + line + "\n" for line in script.splitlines())
 
 
 def logged_probe(placement: str) -> str:
