@@ -1,14 +1,22 @@
 // The console fed whatever a person might type: every command letter in either case
-// with any argument, moves of either side, any byte. Nothing may crash, the game
-// must stay consistent, and only c, m and r may touch it.
+// with any argument, moves of either side, any byte. Nothing may crash, and
+// - the game stays consistent, and only c, m and r may touch it;
+// - every command shows what it shows and nothing else, the others only the prompt;
+// - the engine's move is legal by the full rules, and it finds none only when the
+//   rules leave none.
 
 #include <cctype>
 #include <cstring>
+#include <string>
 
 #include "frontend/console_mode.h"
+#include "frontend/ply_count.h"
+#include "full_rules.h"
 #include "fuzz_session.h"
 
 namespace {
+
+constexpr const char* PROMPT = ">";
 
 char commandLetter(const char* line) {
     return static_cast<char>(std::tolower(static_cast<unsigned char>(line[0])));
@@ -19,14 +27,71 @@ const char* argumentOf(const char* line) {
     return line[0] != '\0' && line[1] != '\0' ? line + 2 : "";
 }
 
-bool handleOneLine(ConsoleSession& session, const char* line) {
+bool startsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The engine's turn: a move legal by the rules, or none when the rules leave none.
+void checkComputed(int32_t plyBefore, int32_t recordedBefore, bool rulesApply) {
+    const bool white = whiteToMoveAt(plyBefore);
+    if (g_board.recordedMoves() == recordedBefore) {
+        if (rulesApply) {
+            full_rules::checkNoMoveClaim(g_board, white, full_rules::kingAttacked(g_board, white),
+                                         "c found no move");
+        }
+        return;
+    }
+    if (rulesApply) full_rules::checkRecordedEngineMove(g_board, white, g_board.getMoveText());
+}
+
+// What a command shows before the prompt.
+void checkShown(char letter, const std::string& output, int32_t plyBefore, uint32_t depthShown,
+                const char* line) {
+    const std::string moveLine = "move: " + std::to_string(plyBefore) + "\n";
+    const std::string shown = output.substr(0, output.size() - (line[0] == 'q' ? 0 : 1));
+    fuzzRequire(line[0] == 'q' || (!output.empty() && output.back() == PROMPT[0]),
+                "the prompt did not follow", line);
+    switch (letter) {
+        case 'c':
+            // The thinking comes first on the console, then the position.
+            fuzzRequire(shown.find(moveLine) != std::string::npos, "c did not show the position",
+                        line);
+            return;
+        case 'd':
+            fuzzRequire(shown == "Max Tree Depth set to: " + std::to_string(depthShown) + "\n",
+                        "d showed something else", line);
+            return;
+        case 'm':
+        case 'p':
+            fuzzRequire(startsWith(shown, moveLine), "the position was not shown", line);
+            return;
+        case 'r':
+            fuzzRequire(startsWith(shown, "move: 0\n"), "a restart did not show the board", line);
+            return;
+        default:
+            fuzzRequire(shown.empty(), "a line that is no command showed something",
+                        line + (" showed " + output));
+    }
+}
+
+bool handleOneLine(ConsoleSession& session, SearchBudget& budget, const char* line) {
     const consistency::Snapshot before = markGame(g_board);
     const uint32_t depthBefore = g_board.getMaxDepth();
+    const int32_t plyBefore = session.ply;
+    const int32_t recordedBefore = g_board.recordedMoves();
+    const char letter = commandLetter(line);
+    const bool rulesApply =
+        letter == 'c' && full_rules::positionIsLegal(g_board, whiteToMoveAt(session.ply));
+    g_replies.clear();
+    budget.arm();
     const LineResult result = handleConsoleLine(session, line);
+    // A search cut short by the budget stands for a quit during it; the input ends.
+    if (!budget.charge()) return false;
+    const std::string output = g_replies.text();
+    const uint32_t depthShown = g_board.getMaxDepth();
 
     checkBoardAfter(line);
     fuzzRequire(session.ply >= 0, "the half-move count went negative", line);
-    const char letter = commandLetter(line);
     if (letter == 'd') {
         checkDepthAfter(argumentOf(line), depthBefore);
     } else {
@@ -36,6 +101,8 @@ bool handleOneLine(ConsoleSession& session, const char* line) {
         fuzzRequire(gameUnchanged(before, g_board), "a command that is no move changed the game",
                     line);
     }
+    checkShown(letter, output, plyBefore, depthShown, line);
+    if (letter == 'c') checkComputed(plyBefore, recordedBefore, rulesApply);
     fuzzRequire((result == LineResult::Quit) == (letter == 'q'), "q and only q quits", line);
     return result == LineResult::Continue;
 }
@@ -45,12 +112,15 @@ bool handleOneLine(ConsoleSession& session, const char* line) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The console leaves the engine's diagnostics on standard output.
     setUpFrontEndGlobals();
+    g_board.setLogFile(stdout);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     startFuzzGame();
     ConsoleSession session;
-    forEachRead(data, size, [&](const char* line) { return handleOneLine(session, line); });
+    SearchBudget budget;
+    forEachRead(data, size, [&](const char* line) { return handleOneLine(session, budget, line); });
+    g_board.setMoveBudget(0);
     return 0;
 }

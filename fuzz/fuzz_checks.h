@@ -18,3 +18,9 @@ bool gameUnchanged(const consistency::Snapshot& mark, const ChessBoard& board);
 
 // The first inconsistency of the board, or an empty string.
 std::string boardFault(const ChessBoard& board);
+
+// Hashes of the board for comparing many earlier states cheaply. The game print
+// covers what a move may change, as the mark does; the placement print only which
+// record stands on which square, so a position that repeats prints alike.
+uint64_t gamePrint(const ChessBoard& board);
+uint64_t placementPrint(const ChessBoard& board);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "board/chessboard.h"
 #include "frontend/globals.h"
@@ -13,26 +14,80 @@
 #include "fuzz_checks.h"
 #include "fuzz_support.h"
 
-// What the two front-end targets share: the program's globals set up once as the
-// loops have them, cheap searches, and the input read the way the loops read it.
+// What the front-end targets share: the program's globals set up once as the loops
+// have them, standard output caught line by line so the replies can be judged,
+// searches up to depth 5 within a budget of moves considered per input, and the
+// input read the way the loops read it.
 
-// Searches stay at depth 1 or 2; a deeper "sd " or "d" is undone after its check.
-constexpr uint32_t FUZZ_DEPTH = 2;
+// A game starts at a cheap depth; a depth text may ask for more, up to this.
+constexpr uint32_t FUZZ_START_DEPTH = 2;
+constexpr uint32_t FUZZ_DEEPEST = 5;
 
-// Enough lines for a short game per input; the engine searches after most of them.
-constexpr int FUZZ_MAX_LINES = 96;
+// What the searches of one input may consider together. Once a search runs out,
+// it stops as a quit arriving during it would stop it, and the input ends there.
+constexpr int64_t FUZZ_INPUT_BUDGET = 4000;
 
-// Standard output goes nowhere, so the fuzzer's own report stays readable; the log
-// and the engine's diagnostics go to a real stream, so their formatting runs.
+// Room for a long game of moves made in force mode; the engine searches after many.
+constexpr int FUZZ_MAX_LINES = 400;
+
+// Standard output goes into memory, emptied before every line, so each line's
+// replies can be read back; the log and the engine's diagnostics go to a real
+// stream, so their formatting runs.
+class ReplyCapture {
+  public:
+    static constexpr size_t SIZE = 1 << 16;
+
+    void install() {
+        FILE* stream = fmemopen(m_buffer, SIZE, "w");
+        if (stream == nullptr) std::abort();
+        std::setvbuf(stream, nullptr, _IOFBF, SIZE);
+        stdout = stream;
+    }
+    // Forgets what was written so far.
+    void clear() {
+        std::fflush(stdout);
+        std::rewind(stdout);
+    }
+    // What was written since the last clear.
+    std::string text() {
+        std::fflush(stdout);
+        const long length = std::ftell(stdout);
+        return std::string(m_buffer, length > 0 ? static_cast<size_t>(length) : 0);
+    }
+
+  private:
+    char m_buffer[SIZE];
+};
+
+inline ReplyCapture g_replies;
+
 inline void setUpFrontEndGlobals() {
-    if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
+    g_replies.install();
     g_logFile = std::fopen("/dev/null", "w");
     if (g_logFile == nullptr) std::abort();
 }
 
+// The budget of one input, charged search by search.
+struct SearchBudget {
+    int64_t left = FUZZ_INPUT_BUDGET;
+
+    // Before a line: the searches it starts may use what is left.
+    void arm() {
+        g_board.setMoveBudget(left);
+        g_board.m_movesConsidered = 0;
+    }
+    // After it: true while the input may go on.
+    bool charge() {
+        left -= g_board.m_movesConsidered;
+        g_board.m_movesConsidered = 0;
+        return !g_board.wasStopped() && left > 0;
+    }
+};
+
 inline void startFuzzGame() {
+    g_board.setMoveBudget(0);
     g_board.newGame();
-    g_board.setMaxDepth(static_cast<int32_t>(FUZZ_DEPTH));
+    g_board.setMaxDepth(static_cast<int32_t>(FUZZ_START_DEPTH));
 }
 
 // The depth a depth text must leave: the typed value when the engine takes it,
@@ -47,7 +102,9 @@ inline uint32_t expectedDepth(const char* text, uint32_t oldDepth) {
 inline void checkDepthAfter(const char* depthText, uint32_t oldDepth) {
     fuzzRequire(g_board.getMaxDepth() == expectedDepth(depthText, oldDepth),
                 "the depth text was not taken as typed", depthText);
-    if (g_board.getMaxDepth() > FUZZ_DEPTH) g_board.setMaxDepth(static_cast<int32_t>(FUZZ_DEPTH));
+    if (g_board.getMaxDepth() > FUZZ_DEEPEST) {
+        g_board.setMaxDepth(static_cast<int32_t>(FUZZ_DEEPEST));
+    }
 }
 
 inline void checkBoardAfter(const char* line) {

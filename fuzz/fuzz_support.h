@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "board/chessboard.h"
+
 // Helpers shared by the fuzz targets.
 
 // A broken rule ends the run the way a crash does, so libFuzzer keeps the input.
@@ -31,3 +33,19 @@ inline std::vector<std::string> splitLines(const uint8_t* data, size_t size) {
     if (start < size) lines.emplace_back(reinterpret_cast<const char*>(data + start), size - start);
     return lines;
 }
+
+// Quiets the board's diagnostics while a target or a check tries moves the board
+// may refuse, and gives the stream back afterwards.
+class QuietLog {
+  public:
+    explicit QuietLog(ChessBoard& board) : m_board(board), m_saved(board.m_log) {
+        board.setLogFile(nullptr);
+    }
+    ~QuietLog() { m_board.setLogFile(m_saved); }
+    QuietLog(const QuietLog&) = delete;
+    QuietLog& operator=(const QuietLog&) = delete;
+
+  private:
+    ChessBoard& m_board;
+    FILE* m_saved;
+};

@@ -1,44 +1,276 @@
 // The protocol handler fed whatever an interface might send: every command word with
-// any tail, moves of either side, broken lines, any byte. Nothing may crash, the
-// game must stay consistent, and lines that are no move must leave it alone.
+// any tail, moves of either side with or without promotion letters, edit mode and
+// its subcommands, take-backs, broken lines, any byte. Nothing may crash, and
+// - the game stays consistent, and lines that are no move leave it alone;
+// - each line gets exactly the replies the protocol has for it, and lines it does
+//   not answer get none;
+// - every engine move is legal by the full rules, and every result line is true;
+// - a set-up either takes the position or is refused with the board as it was;
+// - a take-back gives back the game as it was before the move.
 
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "frontend/ply_count.h"
 #include "frontend/xboard_handler.h"
+#include "full_rules.h"
 #include "fuzz_session.h"
+#include "search/tree_walk.h"
 
 namespace {
-
-constexpr size_t BARE_MOVE_LENGTH = 5;
 
 bool startsWith(const char* line, const char* word) {
     return std::strncmp(line, word, std::strlen(word)) == 0;
 }
-
-// Only these lines may touch the game: a move, an engine move, a new game.
-bool mayChangeGame(const char* line) {
-    const bool bareMoveShape =
-        std::strlen(line) == BARE_MOVE_LENGTH && line[0] >= 'a' && line[0] <= 'h';
-    return bareMoveShape || startsWith(line, "usermove ") || startsWith(line, "go") ||
-           startsWith(line, "new");
+bool startsWith(const std::string& text, const char* word) {
+    return startsWith(text.c_str(), word);
 }
 
-bool handleOneLine(XboardSession& session, const char* line) {
-    const consistency::Snapshot before = markGame(g_board);
-    const uint32_t depthBefore = g_board.getMaxDepth();
+bool isFileLetter(char c) {
+    return c >= 'a' && c <= 'h';
+}
+bool isRankDigit(char c) {
+    return c >= '1' && c <= '8';
+}
+
+// A bare move as the handler takes one: four characters with a digit second, or a
+// full coordinate move with a promotion letter, then the newline.
+bool isBareMoveLine(const char* line) {
+    const size_t length = std::strlen(line);
+    if (length == 6) {
+        return isFileLetter(line[0]) && isRankDigit(line[1]) && isFileLetter(line[2]) &&
+               isRankDigit(line[3]) && std::strchr("qrbn", line[4]) != nullptr && line[4] != '\0' &&
+               line[5] == '\n';
+    }
+    return length == 5 && isFileLetter(line[0]) && line[1] >= '0' && line[1] <= '9';
+}
+
+// The word a line starts with, as the handler's table matches it; the table is
+// searched in order, so "go" also takes "gone" and "new" takes "newt".
+enum class Kind { Move, Go, New, Undo, Remove, Edit, Protover, Xboard, Ping, Depth, Quit, Other };
+
+Kind kindOf(const char* line) {
+    struct Word {
+        const char* text;
+        Kind kind;
+    };
+    static const Word WORDS[] = {
+        {"black", Kind::Other},   {"edit", Kind::Edit},         {"force", Kind::Other},
+        {"go", Kind::Go},         {"new", Kind::New},           {"hard", Kind::Other},
+        {"ping ", Kind::Ping},    {"protover", Kind::Protover}, {"quit", Kind::Quit},
+        {"random", Kind::Other},  {"rejected", Kind::Other},    {"remove", Kind::Remove},
+        {"sd ", Kind::Depth},     {"undo", Kind::Undo},         {"usermove ", Kind::Move},
+        {"variant", Kind::Other}, {"white", Kind::Other},       {"xboard", Kind::Xboard},
+    };
+    for (const Word& word : WORDS) {
+        if (startsWith(line, word.text)) return word.kind;
+    }
+    return isBareMoveLine(line) ? Kind::Move : Kind::Other;
+}
+
+// The replies, one per line of output. Most replies go out with a blank line after
+// them, as the engine has always sent them; blank lines are left out here.
+std::vector<std::string> repliesOf(const std::string& output) {
+    std::vector<std::string> replies;
+    size_t start = 0;
+    while (start < output.size()) {
+        size_t end = output.find('\n', start);
+        if (end == std::string::npos) end = output.size();
+        if (end > start) replies.push_back(output.substr(start, end - start));
+        start = end + 1;
+    }
+    return replies;
+}
+
+constexpr const char* WHITE_MATED = "0-1 {Black mates}";
+constexpr const char* BLACK_MATED = "1-0 {White mates}";
+constexpr const char* STALEMATE = "1/2-1/2 {Stalemate}";
+constexpr const char* MOVE_PREFIX = "move ";
+constexpr const char* ILLEGAL_PREFIX = "Illegal move: ";
+
+struct Before {
+    consistency::Snapshot game;
+    uint32_t depth;
+    int32_t ply;
+    bool forceMode;
+    bool editing;
+    int32_t recorded;
+    bool rulesApply;  // for the side to move
+};
+
+// The engine's move or result, as sent after the line, for the side that was to move.
+void checkEngineReply(const std::vector<std::string>& replies, size_t first, bool white,
+                      bool rulesApply, const char* line) {
+    fuzzRequire(replies.size() > first, "no engine reply", line);
+    const std::string& reply = replies[first];
+    if (startsWith(reply, MOVE_PREFIX)) {
+        if (rulesApply) {
+            full_rules::checkRecordedEngineMove(g_board, white,
+                                                reply.c_str() + std::strlen(MOVE_PREFIX));
+        }
+    } else if (reply == WHITE_MATED || reply == BLACK_MATED) {
+        fuzzRequire((reply == WHITE_MATED) == white, "the result names the wrong side", line);
+        full_rules::checkNoMoveClaim(g_board, white, true, reply.c_str());
+    } else if (reply == STALEMATE) {
+        full_rules::checkNoMoveClaim(g_board, white, false, reply.c_str());
+    } else {
+        fuzzRequire(false, "an engine reply of no known form", reply + " after " + line);
+    }
+    // The engine's reply is one line; the result line's board goes to the log only.
+    fuzzRequire(replies.size() == first + 1, "more than the engine's reply", line);
+}
+
+// A move from the interface: refused with one "Illegal move" reply and the game as
+// it was, or made, and answered by the engine unless in force mode.
+void checkMoveLine(const Before& before, const std::vector<std::string>& replies,
+                   const char* line) {
+    const bool made = g_board.recordedMoves() > before.recorded;
+    if (!made) {
+        fuzzRequire(gameUnchanged(before.game, g_board), "a refused move changed the game", line);
+        fuzzRequire(!replies.empty() && startsWith(replies[0], ILLEGAL_PREFIX),
+                    "a refused move was not answered", line);
+        return;
+    }
+    if (before.forceMode) {
+        fuzzRequire(replies.empty(), "a move in force mode was answered", line);
+        return;
+    }
+    const bool engineWhite = !whiteToMoveAt(before.ply);
+    const bool rulesApply = full_rules::positionIsLegal(g_board, engineWhite);
+    checkEngineReply(replies, 0, engineWhite, rulesApply, line);
+}
+
+// The end of edit mode: the new position, or the board as it was and one message.
+void checkEditEnd(const Before& before, const std::vector<std::string>& replies, const char* line) {
+    if (!replies.empty()) {
+        fuzzRequire(replies.size() == 1 && replies[0] == "tellusererror Illegal position",
+                    "a set-up was refused with other words", line);
+        fuzzRequire(gameUnchanged(before.game, g_board), "a refused set-up changed the game", line);
+        return;
+    }
+    fuzzRequire(g_board.recordedMoves() == 0, "a set-up kept moves to take back", line);
+    if (gameUnchanged(before.game, g_board)) return;
+    fuzzRequire(TreeWalk::suits(g_board), "the fast walk does not serve a set-up board", line);
+}
+
+void checkReplies(const Before& before, XboardSession& session, const std::string& output,
+                  const char* line) {
+    const std::vector<std::string> replies = repliesOf(output);
+    if (before.editing) {
+        if (session.edit) {
+            fuzzRequire(replies.empty(), "a line in edit mode was answered", line);
+            fuzzRequire(gameUnchanged(before.game, g_board), "edit mode changed the game early",
+                        line);
+        } else if (!startsWith(line, "quit")) {
+            checkEditEnd(before, replies, line);
+        }
+        return;
+    }
+    switch (kindOf(line)) {
+        case Kind::Move:
+            checkMoveLine(before, replies, line);
+            return;
+        case Kind::Go:
+            checkEngineReply(replies, 0, whiteToMoveAt(before.ply), before.rulesApply, line);
+            fuzzRequire(session.forceMode != startsWith(replies[0], MOVE_PREFIX),
+                        "go left the engine in the wrong mode", line);
+            return;
+        case Kind::Protover:
+            fuzzRequire(replies.size() == 3 && replies[0] == "feature usermove=1" &&
+                            startsWith(replies[1], "feature myname=") &&
+                            replies[2] == "feature done=1",
+                        "protover was answered with other features", line);
+            return;
+        case Kind::Xboard:
+            fuzzRequire(output == "\n", "xboard was not answered by a blank line", line);
+            return;
+        case Kind::Ping: {
+            const std::string number(line + 5, std::strcspn(line + 5, "\r\n"));
+            fuzzRequire(replies.size() == 1 && replies[0] == "pong " + number,
+                        "ping was not answered by its pong", line);
+            return;
+        }
+        default:
+            fuzzRequire(replies.empty(), "a line the protocol does not answer was answered",
+                        line + (" got " + output));
+            return;
+    }
+}
+
+// The game as it stood whenever a line ended with this many moves recorded, zero
+// where no line ended there, so that a take-back can be held to it.
+class RecordPrints {
+  public:
+    void clear() { m_prints.clear(); }
+
+    // After a line that did not take back: the moves it added are known only at
+    // their end.
+    void noteAfter(int32_t recorded) {
+        m_prints.resize(static_cast<size_t>(recorded) + 1, 0);
+        m_prints[static_cast<size_t>(recorded)] = gamePrint(g_board);
+    }
+    uint64_t at(int32_t recorded) const {
+        return static_cast<size_t>(recorded) < m_prints.size() ? m_prints[recorded] : 0;
+    }
+
+  private:
+    std::vector<uint64_t> m_prints;
+};
+
+// A take-back: the count goes back with every move taken, down to the start of
+// the game or the set-up, and the game is as it was when that many moves stood.
+void checkTakeBack(const Before& before, const XboardSession& session, int32_t wanted,
+                   const RecordPrints& prints, const char* line) {
+    const int32_t taken = before.recorded - g_board.recordedMoves();
+    fuzzRequire(taken == (before.recorded < wanted ? before.recorded : wanted),
+                "a take-back took the wrong number of moves", line);
+    fuzzRequire(session.ply == before.ply - taken, "a take-back miscounted the half-moves", line);
+    const uint64_t expected = prints.at(g_board.recordedMoves());
+    fuzzRequire(expected == 0 || expected == gamePrint(g_board),
+                "a take-back did not give back the game as it was", line);
+}
+
+bool handleOneLine(XboardSession& session, SearchBudget& budget, RecordPrints& prints,
+                   const char* line) {
+    const bool white = whiteToMoveAt(session.ply);
+    const Before before{markGame(g_board),
+                        g_board.getMaxDepth(),
+                        session.ply,
+                        session.forceMode,
+                        session.edit.has_value(),
+                        g_board.recordedMoves(),
+                        full_rules::positionIsLegal(g_board, white)};
+    g_replies.clear();
+    budget.arm();
     const LineResult result = handleXboardLine(session, line);
+    // A search cut short by the budget stands for a quit during it: what it left
+    // on standard output is no reply, and the input ends.
+    if (!budget.charge()) return false;
+    const std::string output = g_replies.text();
 
     checkBoardAfter(line);
     fuzzRequire(session.ply >= 0, "the half-move count went negative", line);
-    if (startsWith(line, "sd ")) {
-        checkDepthAfter(line + std::strlen("sd "), depthBefore);
+    const Kind kind = before.editing ? Kind::Other : kindOf(line);
+    if (kind == Kind::Depth) {
+        checkDepthAfter(line + std::strlen("sd "), before.depth);
     } else {
-        fuzzRequire(g_board.getMaxDepth() == depthBefore, "the depth changed", line);
+        fuzzRequire(g_board.getMaxDepth() == before.depth, "the depth changed", line);
     }
-    if (!mayChangeGame(line)) {
-        fuzzRequire(gameUnchanged(before, g_board), "a line that is no move changed the game",
+    const bool mayChange = before.editing || kind == Kind::Move || kind == Kind::Go ||
+                           kind == Kind::New || kind == Kind::Undo || kind == Kind::Remove;
+    if (!mayChange) {
+        fuzzRequire(gameUnchanged(before.game, g_board), "a line that is no move changed the game",
                     line);
     }
+    if (kind == Kind::Undo || kind == Kind::Remove) {
+        checkTakeBack(before, session, kind == Kind::Undo ? 1 : 2, prints, line);
+    } else {
+        // A new game or a set-up starts the record afresh.
+        if (g_board.recordedMoves() < before.recorded || kind == Kind::New) prints.clear();
+        prints.noteAfter(g_board.recordedMoves());
+    }
+    checkReplies(before, session, output, line);
     fuzzRequire((result == LineResult::Quit) == startsWith(line, "quit"),
                 "quit and only quit ends the loop", line);
     return result == LineResult::Continue;
@@ -55,6 +287,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     startFuzzGame();
     XboardSession session;
-    forEachRead(data, size, [&](const char* line) { return handleOneLine(session, line); });
+    SearchBudget budget;
+    static RecordPrints prints;
+    prints.clear();
+    prints.noteAfter(0);
+    forEachRead(data, size,
+                [&](const char* line) { return handleOneLine(session, budget, prints, line); });
+    g_board.setMoveBudget(0);
     return 0;
 }

@@ -3,10 +3,13 @@
 #include <initializer_list>
 
 #include "board/start_layout.h"
+#include "search/split_search.h"
 
 ChessBoard::ChessBoard() {
     allocBestLines(BEST_LINE_COUNT);
     m_gameOver = false;
+    // The parallel search's workers exist before any search, so none allocates.
+    SplitSearch::prepare();
 }
 
 ChessBoard::~ChessBoard() {

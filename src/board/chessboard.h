@@ -13,6 +13,8 @@
 #include "search/search_line.h"
 #include "search/tie_break_random.h"
 
+class SubtreeHook;
+
 constexpr int32_t PIECES_PER_SIDE = 16;
 constexpr uint32_t JAIL_SIZE = 32;
 constexpr uint32_t BEST_LINE_COUNT = 8;
@@ -66,6 +68,9 @@ class ChessBoard {
 
     // The engine's own move (search/think.cpp, search/search.cpp).
     int32_t think();
+    // The seed think draws its tie-breaks from: the clock, so calls within the same
+    // second draw alike; a fixed one in fuzz builds, so that a finding repeats.
+    static uint32_t tieBreakSeed();
     // As think, with the tie-break draws seeded by the caller, so a search repeats.
     int32_t thinkSeeded(uint32_t seed);
     // think's search without its move: the chosen move is returned and not made, the
@@ -86,8 +91,12 @@ class ChessBoard {
     // writes nothing. Lines and random state are then unspecified. Null (the
     // default) lets every search run to its end.
     void setStopFlag(const std::atomic<bool>* flag) { m_stopFlag = flag; }
-    // The last think or search was cut short by the stop flag.
+    // The last think or search was cut short by the stop flag or the move budget.
     bool wasStopped() const { return m_stopped; }
+    // A search that has considered this many moves stops as if the stop flag were
+    // set, at the same points: so deep searches can be cut short at a place that
+    // repeats, as the fuzz targets need. 0 (the default): no budget.
+    void setMoveBudget(int64_t moves) { m_moveBudget = moves > 0 ? moves : NO_MOVE_BUDGET; }
 
     // Rules the board, the search and its root filter share.
     // A pawn becomes a queen on the far rank: White's is the eighth, Black's the first.
@@ -130,6 +139,9 @@ class ChessBoard {
     SearchLine** m_bestLines = nullptr;
     TieBreakRandom m_random;
     RootProgress m_rootProgress;
+    // Where the root notes its progress: the board's own, or, on the copies a
+    // parallel search works on, the searched board's.
+    RootProgress* m_progressNotes = &m_rootProgress;
     // The root moves the search may choose from; empty: all of them.
     RootRestriction m_rootRestriction;
     // The game's moves, for take-backs. Every move pushes one entry onto its mover's
@@ -138,12 +150,18 @@ class ChessBoard {
 
   private:
     SearchLine m_chosenLine;
+    static constexpr int64_t NO_MOVE_BUDGET = INT64_MAX;
     const std::atomic<bool>* m_stopFlag = nullptr;
+    int64_t m_moveBudget = NO_MOVE_BUDGET;
     bool m_stopped = false;
+    SubtreeHook* m_subtreeHook = nullptr;
 
     // The search's fast walk makes its own moves on the board and keeps the best
     // lines through updateBestLines.
     friend class TreeWalk;
+    // The parallel search walks the plies above its split with searchPlain and a
+    // subtree hook, and its workers search the subtrees on copies of the board.
+    friend class SplitSearch;
 
     void releaseBestLines();
     // forwardMove's checks and changes; `flags` receives the generator entry's
@@ -162,8 +180,10 @@ class ChessBoard {
     // The root keeps its own line, the chosen move's, which it copies nowhere else.
     void keepChosenLine(int32_t value, const MoveWord* moves, const int32_t* scores);
     int32_t searchPlain(bool& kingCaptured);
-    // True once the stop flag is set; the search then unwinds.
-    bool stopRequested() const {
-        return m_stopFlag != nullptr && m_stopFlag->load(std::memory_order_relaxed);
+    // True once the stop flag is set or the search, having considered `considered`
+    // moves, has used up its budget; the search then unwinds.
+    bool stopRequested(int64_t considered) const {
+        return considered >= m_moveBudget ||
+               (m_stopFlag != nullptr && m_stopFlag->load(std::memory_order_relaxed));
     }
 };

@@ -25,6 +25,23 @@ void showBoard() {
 
 }  // namespace
 
+void playSelfPlayMove(int32_t& ply) {
+    g_board.setPly(ply);
+    g_board.think();
+    if (g_board.isGameOver()) {
+        // Skipping the side without a move would let the other one take its king
+        // and play on alone; the game is over, and the next one begins.
+        sendFormatted("%s", resultLine(whiteToMoveAt(ply)));
+        showBoard();
+        g_board.newGame();
+        ply = 0;
+        return;
+    }
+    sendFormatted("move: %d\n", ply);
+    showBoard();
+    ply = nextPly(ply);
+}
+
 void selfPlayLoop() {
     g_board.setLogFile(g_logFile);
     armStopSignals();
@@ -32,21 +49,7 @@ void selfPlayLoop() {
     flushShown();
     // A stop is honoured only between moves, so the log always ends with a board.
     int32_t ply = 0;
-    while (!stopRequested()) {
-        g_board.setPly(ply);
-        g_board.think();
-        if (g_board.isGameOver()) {
-            // Skipping the side without a move would let the other one take its king
-            // and play on alone; the game is over, and the next one begins.
-            sendFormatted("%s", resultLine(whiteToMoveAt(ply)));
-            showBoard();
-            g_board.newGame();
-            ply = 0;
-            continue;
-        }
-        sendFormatted("move: %d\n", ply);
-        showBoard();
-        ply = nextPly(ply);
-    }
+    while (!stopRequested())
+        playSelfPlayMove(ply);
     endByStopSignal();
 }

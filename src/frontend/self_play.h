@@ -1,5 +1,12 @@
 #pragma once
 
+#include <cstdint>
+
 // The engine plays both sides, showing every position on standard output and in the
 // log, until a stop signal arrives (see stop_signals.h).
 [[noreturn]] void selfPlayLoop();
+
+// One turn of self-play for the side `ply` names: its move, shown with the board,
+// and `ply` moves on; or, when that side has no move, the result line and the board,
+// and a new game begins at ply 0.
+void playSelfPlayMove(int32_t& ply);

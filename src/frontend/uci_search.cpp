@@ -1,7 +1,6 @@
 #include "frontend/uci_search.h"
 
 #include <chrono>
-#include <ctime>
 
 #include "frontend/globals.h"
 #include "frontend/ply_count.h"
@@ -25,7 +24,7 @@ double secondsSince(SearchClock::time_point start) {
 
 // The tie-break draws are seeded as think seeds them.
 uint32_t searchSeed() {
-    return static_cast<uint32_t>(std::time(nullptr));
+    return ChessBoard::tieBreakSeed();
 }
 
 bool hasAllowedMove(bool white) {

@@ -1,5 +1,6 @@
 #include "board/chessboard.h"
 #include "search/search_scores.h"
+#include "search/split_search.h"
 #include "search/tree_walk.h"
 
 namespace {
@@ -57,10 +58,13 @@ void ChessBoard::keepChosenLine(int32_t value, const MoveWord* moves, const int3
 //
 // Boards that a game reaches go through the fast walk; hand-made states it is not
 // written for go move by move through forwardMove and reverseMove. Both give the
-// same results.
+// same results. Big enough searches of the former run on several threads
+// (split_search.h), with the results of one.
 int32_t ChessBoard::search(bool& kingCaptured) {
     m_stopped = false;
     if (!TreeWalk::suits(*this)) return searchPlain(kingCaptured);
+    int32_t result = 0;
+    if (SplitSearch::run(*this, kingCaptured, result)) return result;
     TreeWalk walk(*this);
     return walk.run(kingCaptured);
 }

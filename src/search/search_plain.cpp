@@ -5,6 +5,7 @@
 #include "movegen/movegen.h"
 #include "search/interface_rules.h"
 #include "search/search_scores.h"
+#include "search/subtree_hook.h"
 
 namespace {
 
@@ -16,9 +17,11 @@ constexpr int32_t MOVE_SLOTS = 512;
 
 // The search move by move through forwardMove and reverseMove, with the material
 // recounted after every move. It serves the boards the fast walk is not written
-// for (see TreeWalk::suits): hand-made states that no game reaches.
+// for (see TreeWalk::suits): hand-made states that no game reaches. The parallel
+// search walks the plies above its split with it too, the subtrees below handed to
+// a hook.
 int32_t ChessBoard::searchPlain(bool& kingCaptured) {
-    if (stopRequested()) m_stopped = true;
+    if (stopRequested(m_movesConsidered)) m_stopped = true;
     if (m_stopped) return 0;
     const uint32_t ply = m_searchPly;
     const uint32_t depth = m_maxDepth;
@@ -51,13 +54,16 @@ int32_t ChessBoard::searchPlain(bool& kingCaptured) {
             const bool playable = ply != 0 || !refusedAtRoot(*this, move);
             if (forwardMove(move, kingCaptured) < 0) continue;
             ++usedSlots;
+            if (ply == 0) m_progressNotes->note(move, static_cast<uint32_t>(usedSlots));
 
             const int32_t score = staticScore(material(), maximizing, ply);
             bool replyCapturedKing = false;
             int32_t value = score;
             if (ply < depth - 1) {
                 m_searchPly = ply + 1;
-                value = score + searchPlain(replyCapturedKing);
+                const bool handedOver = m_subtreeHook != nullptr && ply + 1 == m_subtreeHook->ply();
+                value += handedOver ? m_subtreeHook->subtree(*this, replyCapturedKing)
+                                    : searchPlain(replyCapturedKing);
                 m_searchPly = ply;
             }
             const int32_t status = reverseMove(move);

@@ -8,9 +8,16 @@
 #include "board/move_text.h"
 #include "board/status.h"
 
+uint32_t ChessBoard::tieBreakSeed() {
+#ifdef QUORVEL_FIXED_TIE_SEED
+    return QUORVEL_FIXED_TIE_SEED;
+#else
+    return static_cast<uint32_t>(std::time(nullptr));
+#endif
+}
+
 int32_t ChessBoard::think() {
-    // Calls within the same second draw the same tie-breaks.
-    return thinkSeeded(static_cast<uint32_t>(std::time(nullptr)));
+    return thinkSeeded(tieBreakSeed());
 }
 
 MoveWord ChessBoard::chooseMove(uint32_t seed) {

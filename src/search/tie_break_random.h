@@ -20,6 +20,12 @@ class TieBreakRandom {
     }
     // The state after `steps` steps from `state`.
     static uint32_t advance(uint32_t state, uint32_t steps);
+    // The same for any count, by the maps of 2^k steps: the parallel search jumps
+    // over whole subtrees' draws with it.
+    static constexpr uint32_t jump(uint32_t state, uint32_t steps);
+    // The steps from `from` to `to`. The generator has the full period 2^32 and its
+    // low k bits the period 2^k, so the count is found bit by bit from the lowest.
+    static constexpr uint32_t stepsBetween(uint32_t from, uint32_t to);
 
     void seed(uint32_t seed) { m_state = seed; }
     uint32_t state() const { return m_state; }
@@ -32,6 +38,33 @@ class TieBreakRandom {
   private:
     uint32_t m_state = 1;
 };
+
+constexpr uint32_t TieBreakRandom::jump(uint32_t state, uint32_t steps) {
+    uint32_t multiplier = MULTIPLIER;  // the map of 2^k steps
+    uint32_t increment = INCREMENT;
+    for (; steps != 0; steps >>= 1) {
+        if (steps & 1u) state = multiplier * state + increment;
+        increment = multiplier * increment + increment;
+        multiplier *= multiplier;
+    }
+    return state;
+}
+
+constexpr uint32_t TieBreakRandom::stepsBetween(uint32_t from, uint32_t to) {
+    uint32_t multiplier = MULTIPLIER;  // the map of 2^bit steps
+    uint32_t increment = INCREMENT;
+    uint32_t steps = 0;
+    for (uint32_t bit = 0; bit < 32; ++bit) {
+        const uint32_t low = bit == 31 ? ~0u : (2u << bit) - 1;
+        if (((from ^ to) & low) != 0) {
+            from = multiplier * from + increment;
+            steps |= 1u << bit;
+        }
+        increment = multiplier * increment + increment;
+        multiplier *= multiplier;
+    }
+    return steps;
+}
 
 // n steps of the generator as one affine map: state -> multiplier[n] * state + increment[n].
 struct RandomJumps {

@@ -53,6 +53,11 @@ def board(placement: str = START) -> str:
     return "".join(lines + [FRAME, FILES, "\n"])
 
 
+def logged_lines(script: str) -> str:
+    """The protocol log's record of the lines of a script, each behind "--> "."""
+    return "".join("--> " + line + "\n" for line in script.splitlines())
+
+
 EMPTY_RECORD = "[-2147483647 ] \n"
 
 

@@ -10,7 +10,7 @@ import signal
 import unittest
 
 from quorvel_driver import (BANNER, EMPTY_RECORD, EXIT_LOOP_ENDED, START, QuorvelTestCase,
-                            Running, board, run, thinking)
+                            Running, board, logged_lines, run, thinking)
 
 PROBE = "usermove e2e5\n"  # refused; answered only outside force mode
 PROBE_REPLY = "Illegal move: e2e5\n\n\n"
@@ -76,10 +76,6 @@ class InterruptInProtocolMode(QuorvelTestCase):
 BOARD_PROBE = "usermove h4h4\n"
 PROBE_ANSWER = "Illegal move: h4h4\n\n\n"
 ILLEGAL_POSITION = "tellusererror Illegal position\n\n"
-
-
-def logged_lines(script: str) -> str:
-    return "".join("--> " + line + "\n" for line in script.splitlines())
 
 
 def logged_probe(placement: str) -> str:
@@ -265,10 +261,6 @@ def forced(moves: str) -> str:
     return "force\n" + "".join("usermove " + move + "\n" for move in moves.split())
 
 
-def logged(script: str) -> str:
-    return "".join("--> " + line + "\n" for line in script.splitlines())
-
-
 NO_MOVE_FOUND = EMPTY_RECORD * 8
 
 
@@ -292,16 +284,17 @@ class ResultClaims(QuorvelTestCase):
                 script = f"sd {depth}\n" + moves + "go\n"
                 result = run(stdin=script)
                 self.assertRun(result, BANNER + claim + "\n\n", EXIT_LOOP_ENDED,
-                               logged(script) + f"{considered} moves considered\n"
+                               logged_lines(script) + f"{considered} moves considered\n"
                                + NO_MOVE_FOUND + "<-- " + claim + "\n" + board(position))
 
     def test_stalemate_leaves_the_engine_in_force_mode(self):
-        # The refused move in force mode is answered as refused, and nothing else; the
-        # next "go" finds no move again.
+        # In force mode a refused move is still refused, and the board stays as it was:
+        # the next "go" finds no move again.
         script = "sd 2\n" + self.STALEMATE + "go\nusermove h6h7\ngo\n"
         result = run(stdin=script)
-        self.assertEqual(result.stdout, BANNER + "1/2-1/2 {Stalemate}\n\n"
-                         + "Illegal move: h6h7\n\n\n" + "1/2-1/2 {Stalemate}\n\n")
+        stalemate = "1/2-1/2 {Stalemate}\n\n"
+        self.assertEqual(result.stdout,
+                         BANNER + stalemate + "Illegal move: h6h7\n\n\n" + stalemate)
 
     def test_new_game_after_stalemate(self):
         result = run(stdin="sd 2\n" + self.STALEMATE + "go\nnew\nsd 1\nusermove e2e4\n")
@@ -316,7 +309,7 @@ class OwnKingAtDepthOne(QuorvelTestCase):
         script = "sd 1\n" + forced("e2e4 f7f6 d1h5") + "go\n"
         result = run(stdin=script)
         self.assertRun(result, BANNER + "move g7g6\n\n", EXIT_LOOP_ENDED,
-                       logged(script) + thinking(18, [(0, [(0, "g7g6")])]) + "<-- move g7g6\n")
+                       logged_lines(script) + thinking(18, [(0, [(0, "g7g6")])]) + "<-- move g7g6\n")
 
 
 if __name__ == "__main__":

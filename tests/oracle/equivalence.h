@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cctype>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "board/chessboard.h"
@@ -28,6 +30,15 @@ inline void fillStaleLines(ChessBoard& board) {
                              (NO_JAIL << move_bits::JAIL_SHIFT);
         board.m_pvScores[i] = static_cast<int32_t>(i * 37) - 500;
     }
+}
+
+// A test named after its position: the letters and digits of the name.
+inline std::string positionTestName(const ::testing::TestParamInfo<TestPosition>& info) {
+    std::string name;
+    for (const char* c = info.param.name; *c != '\0'; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+    }
+    return name;
 }
 
 enum class Engine { Optimised, Reference };

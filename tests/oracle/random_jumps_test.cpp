@@ -27,6 +27,33 @@ TEST(RandomJumps, AJumpLandsWhereSingleStepsLand) {
     }
 }
 
+TEST(RandomJumps, AnyJumpLandsWhereChainedJumpsLand) {
+    constexpr uint32_t SEEDS[] = {0u, 1u, 12345u, 4294967295u};
+    constexpr uint32_t STEPS[] = {0,    1,     2,       511,         512,
+                                  1500, 65536, 1000003, 2147483648u, 4294967295u};
+    for (const uint32_t seed : SEEDS) {
+        for (const uint32_t steps : STEPS) {
+            const uint32_t expected =
+                steps < 2000 ? stepByStep(seed, steps) : TieBreakRandom::advance(seed, steps);
+            EXPECT_EQ(TieBreakRandom::jump(seed, steps), expected)
+                << "seed " << seed << ", " << steps << " steps";
+        }
+    }
+    // The period is 2^32: one step short of it lands one step before the seed.
+    EXPECT_EQ(TieBreakRandom::step(TieBreakRandom::jump(77, 4294967295u)), 77u);
+}
+
+TEST(RandomJumps, StepsBetweenTwoStatesAreRecovered) {
+    constexpr uint32_t SEEDS[] = {0u, 1u, 12345u, 2863311530u, 4294967295u};
+    constexpr uint32_t STEPS[] = {0, 1, 2, 3, 255, 256, 70000, 123456789, 2147483648u, 4294967295u};
+    for (const uint32_t seed : SEEDS) {
+        for (const uint32_t steps : STEPS) {
+            EXPECT_EQ(TieBreakRandom::stepsBetween(seed, TieBreakRandom::jump(seed, steps)), steps)
+                << "seed " << seed << ", " << steps << " steps";
+        }
+    }
+}
+
 TEST(RandomJumps, NextDrawsTheSteppedState) {
     TieBreakRandom random;
     random.seed(77);

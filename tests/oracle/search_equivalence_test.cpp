@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cctype>
 #include <string>
 
 #include "oracle/equivalence.h"
@@ -19,14 +18,6 @@ namespace {
 constexpr uint32_t DEEPEST_FAST_DEPTH = 4;
 // Depth 4 walks up to a few million moves per search; fewer seeds keep it quick.
 constexpr size_t SEEDS_AT_DEEPEST = 3;
-
-std::string testName(const ::testing::TestParamInfo<TestPosition>& info) {
-    std::string name;
-    for (const char* c = info.param.name; *c != '\0'; ++c) {
-        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-    }
-    return name;
-}
 
 class TwinBoards {
   public:
@@ -135,7 +126,7 @@ TEST_P(SearchEquivalence, ClearStopFlagChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, SearchEquivalence, ::testing::ValuesIn(testPositions()),
-                         testName);
+                         positionTestName);
 
 // Hand-made states that no game reaches: the engine searches them the plain way and
 // must still agree with the reference, diagnostics included.

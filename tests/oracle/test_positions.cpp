@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "board/position_setup.h"
 #include "board/status.h"
 #include "support/board_builder.h"
 
@@ -123,7 +124,12 @@ int32_t countMoves(const char* moves) {
 
 std::string setUp(ChessBoard& board, const TestPosition& position) {
     board.setLogFile(nullptr);
-    if (position.build != nullptr) {
+    if (position.fen != nullptr) {
+        setup::Position set;
+        setup::Refusal refusal = setup::parseFen(position.fen, set);
+        if (refusal == nullptr) refusal = setup::applyPosition(set, board);
+        if (refusal != nullptr) return std::string("FEN refused: ") + refusal;
+    } else if (position.build != nullptr) {
         position.build(board);
     } else {
         board.newGame();
@@ -169,6 +175,13 @@ const std::vector<TestPosition>& testPositions() {
         {"mate net, Black", nullptr, buildMateNet, 1},
         {"full histories, White", nullptr, buildFullHistory, 0},
         {"full histories, Black", nullptr, buildFullHistory, 1},
+        // Set up: promoted pieces in pawn slots, castling rights, an en passant square.
+        {"set up, extra queens and knights", nullptr, nullptr, 0,
+         "2n1k3/1P3n2/8/3q4/8/2N5/Q4PP1/QN2K2R w K - 0 1"},
+        {"set up, en passant and castling for Black", nullptr, nullptr, 1,
+         "r3k2r/p6p/8/8/3pP3/8/P6P/R3K2R b KQkq e3 0 1"},
+        {"set up, en passant for White, no castling", nullptr, nullptr, 0,
+         "r3k2r/8/8/2pP4/8/8/8/R3K2R w - c6 0 1"},
     };
     return positions;
 }

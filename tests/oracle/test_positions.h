@@ -10,7 +10,7 @@
 // The positions the engine's search is held against the reference in: the start,
 // openings and middlegames reached by fixed moves, and hand-made boards with
 // promotions, castling, en passant chances, mates, a capturable king and pieces
-// whose history is (nearly) full.
+// whose history is (nearly) full, and positions set up from FEN.
 
 namespace oracle {
 
@@ -22,6 +22,8 @@ struct TestPosition {
     void (*build)(ChessBoard& board);
     // Half-moves played, whose parity names the side the engine moves for.
     int32_t ply;
+    // Set up from this FEN instead, when given (the side to move must match `ply`).
+    const char* fen = nullptr;
 };
 
 // Sets the position up on `board`. Returns an empty string, or what went wrong.

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <new>
 
+#include "search/split_search.h"
 #include "search_fixture.h"
+#include "support/thread_setting.h"
 
 // Every global allocation of this test program passes through here, so a test can
 // tell whether a stretch of engine code asked for heap memory.
@@ -135,6 +137,23 @@ TEST_P(NoAllocation, WhileThinkingSeeded) {
 TEST_P(NoAllocation, WhileThinkingOnTheClock) {
     EXPECT_EQ(allocationsDuring([](ChessBoard& b) { b.think(); }, m_board), 0);
     EXPECT_FALSE(m_board.isGameOver());
+}
+
+// Split over threads, the search takes its workers, their boards and the room for
+// its results from what the engine object's making prepared.
+TEST_P(NoAllocation, WhileThinkingOnSeveralThreads) {
+    const ThreadSetting setting(4);
+    ChessBoard board;  // made with the workers for 4 threads
+    board.setLogFile(GetParam().withLog ? m_log.stream() : nullptr);
+    if (GetParam().specialMoves) {
+        setUp(board, SPECIAL_MOVES);
+    } else {
+        board.newGame();
+    }
+    prepare(board, true, GetParam().depth);
+    EXPECT_EQ(allocationsDuring([](ChessBoard& b) { b.thinkSeeded(31); }, board), 0);
+    EXPECT_EQ(SplitSearch::lastReport().threads, 4u);
+    board.setLogFile(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Searches, NoAllocation, testing::ValuesIn(ALLOCATION_CASES),

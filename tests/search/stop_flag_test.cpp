@@ -8,6 +8,7 @@
 
 #include "search/tree_walk.h"
 #include "search_fixture.h"
+#include "support/thread_setting.h"
 
 // A search stopped through the board's stop flag takes back every move it made and
 // plays none; a flag that stays clear changes nothing.
@@ -75,14 +76,20 @@ class StopFlag : public testing::TestWithParam<StopCase> {
     char m_textBefore[sizeof m_board.m_moveText];
 };
 
+// The sequential walk, and the search split over several threads.
+constexpr uint32_t THREAD_COUNTS[] = {1, 4};
+
 TEST_P(StopFlag, FlagSetBeforehandStopsThinkAtOnce) {
-    for (const uint32_t depth : {1u, 2u, 3u, GetParam().deepDepth}) {
-        SCOPED_TRACE("depth " + std::to_string(depth));
-        std::atomic<bool> stop{true};
-        m_board.setStopFlag(&stop);
-        prepare(m_board, true, depth);
-        m_board.thinkSeeded(5);
-        expectStoppedWithoutMove();
+    for (const uint32_t threads : THREAD_COUNTS) {
+        const ThreadSetting setting(threads);
+        for (const uint32_t depth : {1u, 2u, 3u, GetParam().deepDepth}) {
+            SCOPED_TRACE(std::to_string(threads) + " threads, depth " + std::to_string(depth));
+            std::atomic<bool> stop{true};
+            m_board.setStopFlag(&stop);
+            prepare(m_board, true, depth);
+            m_board.thinkSeeded(5);
+            expectStoppedWithoutMove();
+        }
     }
 }
 
@@ -98,18 +105,22 @@ TEST_P(StopFlag, FlagSetBeforehandStopsTheSearch) {
 }
 
 TEST_P(StopFlag, FlagSetByAnotherThreadStopsThink) {
-    std::atomic<bool> stop{false};
-    m_board.setStopFlag(&stop);
-    prepare(m_board, true, GetParam().deepDepth);
-    // The pause only makes it likely that the search is well under way; the
-    // outcome is the same whenever the flag arrives.
-    std::thread stopper([&stop] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        stop.store(true);
-    });
-    m_board.thinkSeeded(5);
-    stopper.join();
-    expectStoppedWithoutMove();
+    for (const uint32_t threads : THREAD_COUNTS) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        const ThreadSetting setting(threads);
+        std::atomic<bool> stop{false};
+        m_board.setStopFlag(&stop);
+        prepare(m_board, true, GetParam().deepDepth);
+        // The pause only makes it likely that the search is well under way; the
+        // outcome is the same whenever the flag arrives.
+        std::thread stopper([&stop] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            stop.store(true);
+        });
+        m_board.thinkSeeded(5);
+        stopper.join();
+        expectStoppedWithoutMove();
+    }
 }
 
 // After a stop, the next search with the flag clear runs in full and plays what a

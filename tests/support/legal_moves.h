@@ -14,28 +14,40 @@ inline ChessPiece* sideOf(const ChessBoard& board, bool white) {
     return white ? board.m_whitePieces : board.m_blackPieces;
 }
 
-// Every generated move of one side, as words ready for forwardMove.
-inline std::vector<MoveWord> generatedMoves(ChessBoard& board, bool white) {
-    std::vector<MoveWord> moves;
-    ChessPiece* pieces = sideOf(board, white);
+// Calls `visit` with every generated move of one side, as a word ready for
+// forwardMove, until it returns true; true when it did. Allocates nothing, so the
+// fuzz targets can ask it after every move.
+template <typename Visit>
+bool anyGeneratedMove(const ChessBoard& board, bool white, Visit visit) {
+    const ChessPiece* pieces = sideOf(board, white);
     for (int32_t i = 0; i < PIECES_PER_SIDE; ++i) {
         const ChessPiece& piece = pieces[i];
         if (!piece.m_alive || !isPieceId(piece.m_type)) continue;
         int32_t entries[MAX_DESTINATIONS];
         const int32_t count = moveGenerators[piece.m_type](piece, board.m_board, entries);
-        for (int32_t e = 0; e < count; ++e)
-            moves.push_back(makeMoveWord(piece.m_curPos, entries[e]));
+        for (int32_t e = 0; e < count; ++e) {
+            if (visit(makeMoveWord(piece.m_curPos, entries[e]))) return true;
+        }
     }
+    return false;
+}
+
+// Every generated move of one side, as words ready for forwardMove.
+inline std::vector<MoveWord> generatedMoves(const ChessBoard& board, bool white) {
+    std::vector<MoveWord> moves;
+    anyGeneratedMove(board, white, [&](MoveWord move) {
+        moves.push_back(move);
+        return false;
+    });
     return moves;
 }
 
 // True when some generated move of `white` lands on a king.
-inline bool canCaptureKing(ChessBoard& board, bool white) {
-    for (const MoveWord move : generatedMoves(board, white)) {
+inline bool canCaptureKing(const ChessBoard& board, bool white) {
+    return anyGeneratedMove(board, white, [&](MoveWord move) {
         const ChessPiece* target = board.m_board[moveDst(move)];
-        if (target != nullptr && isKingId(target->m_type)) return true;
-    }
-    return false;
+        return target != nullptr && isKingId(target->m_type);
+    });
 }
 
 inline std::vector<MoveWord> legalMoves(ChessBoard& board, bool white) {

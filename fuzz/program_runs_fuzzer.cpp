@@ -1,0 +1,145 @@
+// The program as it starts and plays by itself. The input's first line is the
+// command line, its words the arguments; the next byte says how many turns of
+// self-play follow. Nothing may crash, and
+// - the switches end the start with the usage block and exit code 0 (help) or 1
+//   (an error), or start the engine silently;
+// - the log opens and closes again in the working directory, run after run;
+// - self-play shows each move with the board, every move legal by the full rules,
+//   and at the end of a game a true result line and a new game.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frontend/command_line.h"
+#include "frontend/ply_count.h"
+#include "frontend/self_play.h"
+#include "full_rules.h"
+#include "fuzz_session.h"
+
+namespace {
+
+constexpr int MAX_ARGUMENTS = 16;
+// Self-play searches at the depth asked for, but no deeper than this, within a
+// budget that leaves room for a whole game at depth 1.
+constexpr int32_t DEEPEST_SELF_PLAY = 2;
+constexpr int64_t SELF_PLAY_BUDGET = 6000;
+
+std::vector<std::string> argumentsOf(const std::string& line) {
+    std::vector<std::string> words{"quorvel"};
+    size_t start = 0;
+    while (start < line.size() && words.size() < MAX_ARGUMENTS) {
+        const size_t end = line.find_first_of(" \n", start);
+        const size_t stop = end == std::string::npos ? line.size() : end;
+        if (stop > start) words.push_back(line.substr(start, stop - start));
+        start = stop + 1;
+    }
+    return words;
+}
+
+bool contains(const std::string& text, const char* part) {
+    return text.find(part) != std::string::npos;
+}
+
+StartupOptions readSwitchesOf(const std::vector<std::string>& words, bool& ended) {
+    std::vector<const char*> argv;
+    for (const std::string& word : words)
+        argv.push_back(word.c_str());
+    argv.push_back(nullptr);
+    StartupOptions options;
+    g_replies.clear();
+    const std::optional<int> exitCode =
+        readSwitches(static_cast<int>(words.size()), argv.data(), options);
+    const std::string output = g_replies.text();
+    ended = exitCode.has_value();
+    if (ended) {
+        fuzzRequire(*exitCode == EXIT_AFTER_HELP || *exitCode == EXIT_USAGE_ERROR,
+                    "the switches ended with an unknown exit code");
+        fuzzRequire(contains(output, "quorvel [-liadh]"), "the usage block was not shown");
+    } else {
+        fuzzRequire(output.empty(), "switches that start the engine printed something", output);
+    }
+    return options;
+}
+
+// One turn: the engine's move, or the end of the game with a true result line and
+// a new game. False once the game or the budget has ended.
+bool selfPlayTurn(int32_t& ply, SearchBudget& budget) {
+    const bool white = whiteToMoveAt(ply);
+    const bool rulesApply = full_rules::positionIsLegal(g_board, white);
+    static full_rules::LegalMoves legal;
+    full_rules::listLegalMoves(g_board, white, legal);
+    const bool mated = full_rules::kingAttacked(g_board, white);
+    g_replies.clear();
+    budget.arm();
+    playSelfPlayMove(ply);
+    if (!budget.charge()) return false;
+    const std::string output = g_replies.text();
+    checkBoardAfter("a turn of self-play");
+    if (ply == 0 && g_board.recordedMoves() == 0) {
+        fuzzRequire(!rulesApply || legal.count == 0, "self-play ended a game with moves left",
+                    output);
+        const char* expected = !mated  ? "1/2-1/2 {Stalemate}"
+                               : white ? "0-1 {Black mates}"
+                                       : "1-0 {White mates}";
+        fuzzRequire(!rulesApply || output.compare(0, std::strlen(expected), expected) == 0,
+                    "self-play ended a game with a false result line", output);
+        return false;
+    }
+    fuzzRequire(output.compare(0, 6, "move: ") == 0, "a self-play move was not shown", output);
+    if (rulesApply) full_rules::checkRecordedEngineMove(g_board, white, g_board.getMoveText());
+    return true;
+}
+
+// The log goes where a user's run puts it, the working directory: a directory of
+// the target's own while it opens, so the fuzzer's own files stay where they are.
+int g_ownDirectory = -1;
+int g_fuzzerDirectory = -1;
+
+void openLogInOwnDirectory() {
+    if (fchdir(g_ownDirectory) != 0) std::abort();
+    openLog();
+    if (fchdir(g_fuzzerDirectory) != 0) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    setUpFrontEndGlobals();
+    char directory[] = "/tmp/quorvel-fuzz-XXXXXX";
+    if (mkdtemp(directory) == nullptr) std::abort();
+    g_ownDirectory = open(directory, O_RDONLY | O_DIRECTORY);
+    g_fuzzerDirectory = open(".", O_RDONLY | O_DIRECTORY);
+    if (g_ownDirectory < 0 || g_fuzzerDirectory < 0) std::abort();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::vector<std::string> lines = splitLines(data, size);
+    if (lines.empty()) return 0;
+    bool ended = false;
+    const StartupOptions options = readSwitchesOf(argumentsOf(lines[0].c_str()), ended);
+    if (ended || !options.selfPlay) return 0;
+
+    openLogInOwnDirectory();
+    fuzzRequire(g_logFile != nullptr, "the log did not open");
+    g_board.setLogFile(g_logFile);
+    startFuzzGame();
+    // As the program takes it: a depth out of range leaves the one in force.
+    g_board.setMaxDepth(options.depth);
+    if (g_board.getMaxDepth() > DEEPEST_SELF_PLAY) g_board.setMaxDepth(DEEPEST_SELF_PLAY);
+    const int turns = lines.size() > 1 && !lines[1].empty() ? static_cast<uint8_t>(lines[1][0]) : 8;
+    SearchBudget budget{SELF_PLAY_BUDGET};
+    int32_t ply = 0;
+    for (int turn = 0; turn < turns && selfPlayTurn(ply, budget); ++turn) {
+    }
+    g_board.setMoveBudget(0);
+    closeLog();
+    fuzzRequire(g_logFile == nullptr, "the log did not close");
+    closeLog();
+    return 0;
+}

@@ -1,0 +1,194 @@
+// The UCI handler fed whatever a UCI interface might send: every command with any
+// words before and after it, positions from the start or from FEN with move lists,
+// options, go with every limit, broken lines, any byte. Nothing may crash, and
+// - a refused command gets one "info string" line and changes nothing;
+// - each command gets exactly its replies, and those without one get none;
+// - the best move, and every move of every line shown, is legal by the full rules;
+//   "0000" only when the rules leave no move;
+// - a search leaves the game as it found it, and the board stays consistent.
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frontend/ply_count.h"
+#include "frontend/uci_handler.h"
+#include "full_rules.h"
+#include "fuzz_session.h"
+
+namespace {
+
+// perft counts every move it makes, with no budget to stop it; deeper than this it
+// would make an input a hang.
+constexpr long DEEPEST_FUZZ_PERFT = 3;
+
+std::vector<std::string> wordsOf(const std::string& text) {
+    std::vector<std::string> words;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find_first_of(" \t\r\n", start);
+        const size_t stop = end == std::string::npos ? text.size() : end;
+        if (stop > start) words.push_back(text.substr(start, stop - start));
+        start = stop + 1;
+    }
+    return words;
+}
+
+std::vector<std::string> repliesOf(const std::string& output) {
+    std::vector<std::string> replies;
+    size_t start = 0;
+    while (start < output.size()) {
+        size_t end = output.find('\n', start);
+        if (end == std::string::npos) end = output.size();
+        replies.push_back(output.substr(start, end - start));
+        start = end + 1;
+    }
+    return replies;
+}
+
+bool startsWith(const std::string& text, const char* prefix) {
+    return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+const char* const COMMANDS[] = {"uci",  "isready",   "ucinewgame", "setoption", "position", "go",
+                                "stop", "ponderhit", "debug",      "register",  "quit"};
+
+// The first word that is a command, as the handler finds it; empty for none.
+std::string commandOf(const std::vector<std::string>& words) {
+    for (const std::string& word : words) {
+        for (const char* command : COMMANDS) {
+            if (word == command) return word;
+        }
+    }
+    return {};
+}
+
+bool isDeepPerft(const std::vector<std::string>& words) {
+    for (size_t i = 0; i + 1 < words.size(); ++i) {
+        if (words[i] == "perft" &&
+            std::strtol(words[i + 1].c_str(), nullptr, 10) > DEEPEST_FUZZ_PERFT) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The moves of a line, played one after the other from the board as it stands,
+// each legal by the rules; the board is given back as it was.
+void checkLine(const std::vector<std::string>& moves, size_t first, bool white,
+               const std::string& reply) {
+    size_t made = 0;
+    for (size_t i = first; i < moves.size(); ++i) {
+        const bool mover = white == ((i - first) % 2 == 0);
+        if (!full_rules::positionIsLegal(g_board, mover)) break;
+        fuzzRequire(full_rules::isLegalText(g_board, mover, moves[i].c_str()),
+                    "a line shows an illegal move", moves[i] + " in " + reply);
+        QuietLog quiet(g_board);
+        g_board.userMove(moves[i].c_str());
+        ++made;
+    }
+    for (; made > 0; --made)
+        g_board.takeBack();
+}
+
+// info lines, then exactly one bestmove, last.
+void checkSearchReplies(const std::vector<std::string>& replies, bool white, bool rulesApply,
+                        const std::string& line) {
+    fuzzRequire(!replies.empty() && startsWith(replies.back(), "bestmove "),
+                "go did not end with its best move", line);
+    for (size_t i = 0; i + 1 < replies.size(); ++i) {
+        const std::string& reply = replies[i];
+        fuzzRequire(startsWith(reply, "info "), "go sent something else than info", reply);
+        if (!rulesApply) continue;
+        const std::vector<std::string> words = wordsOf(reply);
+        for (size_t w = 0; w < words.size(); ++w) {
+            if (words[w] == "pv") checkLine(words, w + 1, white, reply);
+        }
+    }
+    if (!rulesApply) return;
+    const std::string move = replies.back().substr(std::strlen("bestmove "));
+    if (move == "0000") {
+        full_rules::checkNoMoveClaim(g_board, white, full_rules::kingAttacked(g_board, white),
+                                     "bestmove 0000");
+        return;
+    }
+    fuzzRequire(full_rules::isLegalText(g_board, white, move.c_str()), "the best move is illegal",
+                move);
+}
+
+void checkReplies(const std::string& command, const consistency::Snapshot& before, bool white,
+                  bool rulesApply, const std::string& output, const std::string& line) {
+    std::vector<std::string> replies = repliesOf(output);
+    const bool refused = replies.size() == 1 && startsWith(replies[0], "info string ");
+    if (command.empty()) {
+        fuzzRequire(wordsOf(line).empty() ? replies.empty() : refused,
+                    "a line without a command was not refused", line);
+        return;
+    }
+    if (refused && command != "go") {
+        fuzzRequire(gameUnchanged(before, g_board), "a refused command changed the game", line);
+        return;
+    }
+    if (command == "uci") {
+        fuzzRequire(replies.size() >= 3 && replies[0] == "id name Quorvel 0.42" &&
+                        startsWith(replies[1], "id author ") && replies.back() == "uciok",
+                    "uci was not answered by its identity and uciok", line);
+    } else if (command == "isready") {
+        fuzzRequire(replies.size() == 1 && replies[0] == "readyok", "isready got no readyok", line);
+    } else if (command == "go") {
+        fuzzRequire(gameUnchanged(before, g_board), "go changed the game", line);
+        if (refused) return;
+        bool perft = false;
+        for (const std::string& word : wordsOf(line))
+            perft = perft || word == "perft";
+        if (!perft) checkSearchReplies(replies, white, rulesApply, line);
+    } else {
+        fuzzRequire(replies.empty(), "a command without a reply was answered", line + output);
+    }
+}
+
+bool handleOneLine(UciSession& session, SearchBudget& budget, const std::string& line) {
+    const std::vector<std::string> words = wordsOf(line);
+    if (isDeepPerft(words)) return true;
+    const std::string command = commandOf(words);
+    const bool white = whiteToMoveAt(session.ply);
+    const bool rulesApply = command == "go" && full_rules::positionIsLegal(g_board, white);
+    const consistency::Snapshot before = markGame(g_board);
+    g_replies.clear();
+    budget.arm();
+    const LineResult result = handleUciLine(session, line.c_str());
+    // A search cut short by the budget stands for a stop during it; the input ends.
+    if (!budget.charge()) return false;
+    const std::string output = g_replies.text();
+
+    checkBoardAfter(line.c_str());
+    fuzzRequire(session.ply >= 0, "the half-move count went negative", line);
+    checkReplies(command, before, white, rulesApply, output, line);
+    fuzzRequire((result == LineResult::Quit) == (command == "quit"), "quit and only quit ends UCI",
+                line);
+    return result == LineResult::Continue;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    setUpFrontEndGlobals();
+    g_board.setLogFile(g_logFile);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    startFuzzGame();
+    static UciSession* session = nullptr;
+    delete session;
+    session = new UciSession;
+    // Each search starts from the Depth option; a fuzzed input sets it itself.
+    handleUciLine(*session, "setoption name Depth value 2\n");
+    SearchBudget budget;
+    int lines = 0;
+    for (const std::string& line : splitLines(data, size)) {
+        if (++lines > FUZZ_MAX_LINES || !handleOneLine(*session, budget, line.c_str())) break;
+    }
+    g_board.setMoveBudget(0);
+    return 0;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+class ChessBoard;
+
+// Stands in for the search of every node at one ply below the root: the parallel
+// search walks the plies above it with the plain search (search_plain.cpp) and
+// hands each node at that ply, in the walk's order, to the hook.
+class SubtreeHook {
+  public:
+    explicit SubtreeHook(uint32_t ply) : m_ply(ply) {}
+    uint32_t ply() const { return m_ply; }
+
+    // The node the board has reached at ply(), with the search's contract for a
+    // node below the root: its value, the line arrays from ply() on, the king flag.
+    virtual int32_t subtree(ChessBoard& board, bool& kingCaptured) = 0;
+
+  protected:
+    ~SubtreeHook() = default;
+
+  private:
+    uint32_t m_ply;
+};

@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""Quorvel in Debian's engine-engine-match (tourney-manager) against HoiChess.
+
+engine-engine-match starts both engines with "xboard", "protover 2", waits for
+"done=1", then sends "new", "random", "level", "post", "hard", "easy", "ping 1" and
+waits for "pong 1" before "force". Then it sends "go" to the first engine and passes
+every move to the other one as a bare move.
+
+The tool leaves the second engine in force mode for the whole game, and an engine
+that keeps to the protocol makes moves in force mode without answering them. HoiChess
+does so, and so does Quorvel: no game in this tool gets past the second engine's
+first turn, whichever engine that is (HoiChess against itself stops there too). What
+the tool can show, and this test checks, in both orders:
+  - both engines get through the start, "ping 1" answered by "pong 1" (Quorvel
+    used to hang the tool right there);
+  - the first engine's "go" is answered by a legal first move for White, and the
+    second engine gets it.
+
+Exit codes: 0 pass, 1 fail, 77 skip (engine-engine-match or HoiChess missing).
+"""
+
+import os
+import re
+import signal
+import subprocess
+import sys
+import time
+
+from xboard_harness import MOVE_TEXT, fresh_directory, read_text, require_program, script_arguments
+
+# The tool starts both engines and gets the first move within a second; it then
+# waits for the second engine for ever, so it is stopped once that line is seen.
+FIRST_MOVE_TIMEOUT_S = 60
+AFTER_FIRST_MOVE_S = 2
+WHITE_FIRST_MOVES = {f + "2" + f + r for f in "abcdefgh" for r in "34"} | {
+    "b1a3", "b1c3", "g1f3", "g1h3"}
+
+
+def run_match(tool, first, second, directory):
+    """The tool's log of one match, stopped after the first move reached the second engine."""
+    os.makedirs(directory)
+    output_path = os.path.join(directory, "match.out")
+    command = [tool, "-fcp", first[0], "-fd", first[1], "-scp", second[0], "-sd", second[1],
+               "-tc", "1", "-mps", "40", "-sgf", os.path.join(directory, "match.pgn")]
+    for _, engine_dir in (first, second):
+        os.makedirs(engine_dir, exist_ok=True)
+    with open(output_path, "w") as output:
+        process = subprocess.Popen(command, cwd=directory, stdin=subprocess.DEVNULL,
+                                   stdout=output, stderr=subprocess.STDOUT,
+                                   start_new_session=True)
+        deadline = time.monotonic() + FIRST_MOVE_TIMEOUT_S
+        while time.monotonic() < deadline and process.poll() is None:
+            if re.search(r"^\d+ >second: %s$" % MOVE_TEXT, read_text(output_path), re.M):
+                time.sleep(AFTER_FIRST_MOVE_S)
+                break
+            time.sleep(0.1)
+        # The tool, its shells and both engines share the session begun above.
+        try:
+            os.killpg(process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        process.wait()
+    return read_text(output_path)
+
+
+def check_match(label, text):
+    problems = []
+    for slot in ("first ", "second"):
+        if not re.search(r"^\d+ <%s: pong 1$" % slot, text, re.M):
+            problems.append("%s: the %s engine never answered ping 1" % (label, slot.strip()))
+    played = re.findall(r"^\d+ <first : move (\S+)$", text, re.M)
+    if not played:
+        problems.append("%s: the first engine never answered go" % label)
+    elif played[0] not in WHITE_FIRST_MOVES:
+        problems.append("%s: %s is no first move for White" % (label, played[0]))
+    elif not re.search(r"^\d+ >second: %s$" % re.escape(played[0]), text, re.M):
+        problems.append("%s: the second engine never got %s" % (label, played[0]))
+    if re.search(r"^\d+ <(first |second): Illegal move", text, re.M):
+        problems.append("%s: an engine refused a move" % label)
+    if re.search(r"### error", text):
+        problems.append("%s: %s" % (label, re.search(r"### error.*", text).group(0)))
+    if not problems:
+        print("%s: both engines answered ping 1; first move %s, then the tool waits for the"
+              " second engine, which is in force mode" % (label, played[0]))
+    return problems
+
+
+def main():
+    args = script_arguments(__doc__.splitlines()[0])
+
+    tool = require_program("engine-engine-match", "tourney-manager")
+    hoichess = require_program("hoichess", "hoichess")
+    quorvel = os.path.abspath(args.quorvel)
+    workdir = fresh_directory(args.workdir)
+
+    # The tool runs each command through the shell, in the engine's directory.
+    engines = {
+        "quorvel": ("'%s' -d 2" % quorvel, os.path.join(workdir, "engines", "quorvel")),
+        "hoichess": ("'%s' --xboard" % hoichess, os.path.join(workdir, "engines", "hoichess")),
+    }
+    failures = []
+    for first, second in (("quorvel", "hoichess"), ("hoichess", "quorvel")):
+        label = "%s - %s" % (first, second)
+        text = run_match(tool, engines[first], engines[second],
+                         os.path.join(workdir, first + "-" + second))
+        failures += check_match(label, text)
+    for failure in failures:
+        print("FAIL: " + failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

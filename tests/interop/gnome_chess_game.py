@@ -1,0 +1,322 @@
+#!/usr/bin/env python3
+"""Quorvel plays whole games in GNOME Chess on a virtual X display.
+
+GNOME Chess plays a human against an engine, so the human's moves are clicked with
+xdotool, and Stockfish chooses them. GNOME Chess runs with private settings
+(GSETTINGS_BACKEND=keyfile) and a private engines.conf holding the entry the README
+gives for Quorvel, at its easy level. Quorvel plays White in the first game (GNOME
+Chess then sends "go" outside force mode) and Black in the second ("force" and the
+bare move, then "go"). GNOME Chess starts the engine in its own working directory,
+so Quorvel's log.txt shows every line, and the moves are read from there.
+
+Each game must end by the rules (mate or stalemate, by Stockfish's word, and shown by
+GNOME Chess's title) with no "confused" engine, no time-out, and no move that Quorvel
+refused.
+
+Exit codes: 0 pass, 1 fail, 77 skip (GNOME Chess, Xvfb, xdotool, dbus or Stockfish
+missing).
+"""
+
+import os
+import re
+import signal
+import subprocess
+import sys
+import time
+
+from xboard_harness import (VirtualDisplay, fresh_directory, read_text, require_program,
+                            script_arguments)
+
+ENGINE_ENTRY = """[Quorvel]
+protocol=cecp
+binary={binary}
+option-easy-0=sd 1
+option-normal-0=sd 2
+option-hard-0=sd 4
+"""
+SETTINGS = """[org/gnome/Chess]
+opponent='Quorvel'
+play-as='{human}'
+difficulty='easy'
+board-side='white'
+show-move-hints=false
+"""
+FIRST_DISPLAY = 180
+# Stockfish's search for the human: deep enough to mate the easy level soon.
+HUMAN_DEPTH = 8
+MAX_PLIES = 300
+START_TIMEOUT_S = 30
+ENGINE_MOVE_TIMEOUT_S = 30
+CLICK_TIMEOUT_S = 5
+CLICK_ATTEMPTS = 3
+END_TIMEOUT_S = 10
+# What GNOME Chess's title says while a game runs, and when the engine failed.
+PLAYING_TITLES = {"White to Move", "Black to Move", "White is Thinking…", "Black is Thinking…"}
+CONFUSED_TITLE = "Oops!"
+WIN_TITLES = ("White Wins", "Black Wins")
+# The square colours of GNOME Chess's board, and its promotion dialog's buttons.
+DARK_SQUARE = (186, 189, 182)
+PROMOTION_DIALOG = "Select Promotion Type"
+PROMOTION_BUTTONS = "qnrb"
+
+
+class Failure(Exception):
+    pass
+
+
+class Stockfish:
+    """The human's mind: the best move in a position, or why there is none."""
+
+    def __init__(self, path):
+        self.process = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        universal_newlines=True, bufsize=1)
+        self.send("uci")
+        self.wait_for("uciok")
+
+    def send(self, line):
+        self.process.stdin.write(line + "\n")
+
+    def wait_for(self, prefix):
+        lines = []
+        while True:
+            line = self.process.stdout.readline()
+            if not line:
+                raise Failure("Stockfish ended")
+            lines.append(line.strip())
+            if line.startswith(prefix):
+                return lines
+
+    def best(self, moves, depth):
+        """(move, None) or (None, "mate" or "stalemate") for the side to move."""
+        self.send("position startpos moves " + " ".join(moves))
+        self.send("go depth %d" % depth)
+        lines = self.wait_for("bestmove")
+        move = lines[-1].split()[1]
+        if move != "(none)":
+            return move, None
+        return None, "mate" if any(" score mate 0" in line for line in lines) else "stalemate"
+
+    def close(self):
+        self.send("quit")
+        self.process.wait(timeout=10)
+
+
+class GnomeChess:
+    def __init__(self, program, dbus_run_session, display, directory, binary, human):
+        self.display = display
+        self.directory = directory
+        config = os.path.join(directory, "config")
+        os.makedirs(os.path.join(config, "gnome-chess"))
+        os.makedirs(os.path.join(config, "glib-2.0", "settings"))
+        with open(os.path.join(config, "gnome-chess", "engines.conf"), "w") as stream:
+            stream.write(ENGINE_ENTRY.format(binary=binary))
+        with open(os.path.join(config, "glib-2.0", "settings", "keyfile"), "w") as stream:
+            stream.write(SETTINGS.format(human=human))
+        self.engine_dir = os.path.join(directory, "engine")
+        os.makedirs(self.engine_dir)
+        environment = dict(os.environ, DISPLAY=display, GSETTINGS_BACKEND="keyfile",
+                           XDG_CONFIG_HOME=config, NO_AT_BRIDGE="1",
+                           XDG_DATA_HOME=os.path.join(directory, "data"),
+                           XDG_CACHE_HOME=os.path.join(directory, "cache"))
+        self.output = open(os.path.join(directory, "gnome-chess.out"), "w")
+        # GNOME Chess runs its engine in its own working directory.
+        self.process = subprocess.Popen(
+            [dbus_run_session, "--", program], cwd=self.engine_dir, env=environment,
+            stdin=subprocess.DEVNULL, stdout=self.output, stderr=subprocess.STDOUT,
+            start_new_session=True)
+
+    def stop(self):
+        try:
+            os.killpg(self.process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        self.process.wait()
+        self.output.close()
+
+    def xdotool(self, *args):
+        done = subprocess.run(["xdotool"] + list(args), env=dict(os.environ, DISPLAY=self.display),
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                              universal_newlines=True)
+        return done.stdout
+
+    def titles(self):
+        return set(self.xdotool("search", "--name", ".", "getwindowname", "%@").splitlines())
+
+    def log(self):
+        return read_text(os.path.join(self.engine_dir, "log.txt"))
+
+    def click(self, x, y):
+        self.xdotool("mousemove", str(x), str(y), "click", "1")
+        time.sleep(0.2)
+
+
+def board_geometry(display, directory):
+    """(left, top, square) of the board, found by its dark squares on the screen, or
+    None while there is no board."""
+    shot = os.path.join(directory, "screen.png")
+    code = ("import gi, sys\ngi.require_version('Gdk', '3.0')\nfrom gi.repository import Gdk\n"
+            "root = Gdk.get_default_root_window()\n"
+            "Gdk.pixbuf_get_from_window(root, 0, 0, root.get_width(), root.get_height())"
+            ".savev(sys.argv[1], 'png', [], [])\n")
+    subprocess.run([sys.executable, "-c", code, shot], env=dict(os.environ, DISPLAY=display),
+                   check=True, stderr=subprocess.DEVNULL)
+    import gi
+    gi.require_version("GdkPixbuf", "2.0")
+    from gi.repository import GdkPixbuf
+    picture = GdkPixbuf.Pixbuf.new_from_file(shot)
+    pixels, stride = picture.get_pixels(), picture.get_rowstride()
+    channels = picture.get_n_channels()
+    xs, ys = [], []
+    for y in range(0, picture.get_height(), 2):
+        row = y * stride
+        for x in range(0, picture.get_width(), 2):
+            offset = row + x * channels
+            if tuple(pixels[offset:offset + 3]) == DARK_SQUARE:
+                xs.append(x)
+                ys.append(y)
+    if not xs:
+        return None
+    # a1 and h8 are dark: the dark pixels span the whole board.
+    return min(xs), min(ys), (max(xs) - min(xs) + 2) / 8.0
+
+
+def square_centre(geometry, square):
+    left, top, size = geometry
+    file, rank = ord(square[0]) - ord("a"), int(square[1])
+    return int(left + (file + 0.5) * size), int(top + (8 - rank + 0.5) * size)
+
+
+def wait_until(condition, timeout_s, interval_s=0.1):
+    deadline = time.monotonic() + timeout_s
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(interval_s)
+    return condition()
+
+
+def engine_moves(log_text):
+    return re.findall(r"^<-- move (\S+)$", log_text, re.M)
+
+
+def given_moves(log_text):
+    """The moves GNOME Chess gave Quorvel: each a bare move behind "force"."""
+    return re.findall(r"^--> force\n--> ([a-h][1-8][a-h][1-8][qrbn]?)$", log_text, re.M)
+
+
+def check_title(chess):
+    if CONFUSED_TITLE in chess.titles():
+        raise Failure("GNOME Chess: the computer player is confused")
+
+
+def click_move(chess, geometry, move, given_before):
+    for _ in range(CLICK_ATTEMPTS):
+        chess.click(*square_centre(geometry, move[0:2]))
+        chess.click(*square_centre(geometry, move[2:4]))
+        if len(move) == 5:
+            dialog = wait_until(lambda: chess.xdotool("search", "--name", PROMOTION_DIALOG).split(),
+                                CLICK_TIMEOUT_S)
+            if not dialog:
+                raise Failure("no promotion dialog for " + move)
+            place = chess.xdotool("getwindowgeometry", "--shell", dialog[0])
+            values = dict(line.split("=") for line in place.split())
+            width = int(values["WIDTH"]) / len(PROMOTION_BUTTONS)
+            x = int(values["X"]) + int((PROMOTION_BUTTONS.index(move[4]) + 0.5) * width)
+            chess.click(x, int(values["Y"]) + int(values["HEIGHT"]) // 2)
+        if wait_until(lambda: len(given_moves(chess.log())) > given_before, CLICK_TIMEOUT_S):
+            return
+        check_title(chess)
+    raise Failure("GNOME Chess did not take the click for " + move)
+
+
+def play_game(chess, stockfish, human, directory, moves):
+    """Plays a whole game into `moves`; how it ended, by Stockfish's word."""
+    if not wait_until(lambda: "--> xboard" in chess.log(), START_TIMEOUT_S):
+        raise Failure("GNOME Chess did not start Quorvel")
+    geometry = wait_until(lambda: board_geometry(chess.display, directory), START_TIMEOUT_S)
+    if not geometry:
+        raise Failure("no board on the screen")
+    human_side = 0 if human == "white" else 1
+    while len(moves) < MAX_PLIES:
+        best, ending = stockfish.best(moves, HUMAN_DEPTH)
+        if ending:
+            return ending
+        if len(moves) % 2 == human_side:
+            click_move(chess, geometry, best, len(moves) // 2)
+            moves.append(best)
+        else:
+            count = len(moves) // 2
+            if not wait_until(lambda: len(engine_moves(chess.log())) > count or
+                              CONFUSED_TITLE in chess.titles(), ENGINE_MOVE_TIMEOUT_S):
+                raise Failure("Quorvel did not move within %d s" % ENGINE_MOVE_TIMEOUT_S)
+            check_title(chess)
+            moves.append(engine_moves(chess.log())[count])
+            # The move is animated before the board takes clicks again.
+            time.sleep(0.5)
+    raise Failure("no end after %d plies" % MAX_PLIES)
+
+
+def run_game(programs, display, workdir, quorvel, human):
+    directory = os.path.join(workdir, "quorvel-" + ("black" if human == "white" else "white"))
+    os.makedirs(directory)
+    stockfish = Stockfish(programs["stockfish"])
+    chess = GnomeChess(programs["gnome-chess"], programs["dbus-run-session"], display,
+                       directory, quorvel, human)
+    problems = []
+    moves, ending = [], None
+    try:
+        ending = play_game(chess, stockfish, human, directory, moves)
+        titles = wait_until(lambda: chess.titles() - PLAYING_TITLES - {"Chess"}, END_TIMEOUT_S)
+        # The side that made the last move mates; a stalemate is shown as no win.
+        expected = WIN_TITLES[(len(moves) - 1) % 2] if ending == "mate" else None
+        if not titles or CONFUSED_TITLE in titles or (expected and expected not in titles) or (
+                not expected and titles & set(WIN_TITLES)):
+            problems.append("GNOME Chess shows %s after the %s"
+                            % (" / ".join(sorted(titles)) or "no end", ending))
+        ending = "%s, GNOME Chess shows \"%s\"" % (ending, " / ".join(sorted(titles)))
+    except Failure as failure:
+        problems.append(str(failure))
+    finally:
+        log_text = chess.log()
+        chess.stop()
+        stockfish.close()
+    for line in re.findall(r"^<-- Illegal move.*$", log_text, re.M):
+        problems.append("Quorvel refused a move: " + line[4:])
+    print("Quorvel %s: %d plies, %s (files in %s)"
+          % ("Black" if human == "white" else "White", len(moves), ending or "no end", directory))
+    print("  " + " ".join(moves))
+    return problems
+
+
+def main():
+    args = script_arguments(__doc__.splitlines()[0])
+
+    programs = {
+        "gnome-chess": require_program("gnome-chess", "gnome-chess"),
+        "Xvfb": require_program("Xvfb", "xvfb"),
+        "xdotool": require_program("xdotool", "xdotool"),
+        "dbus-run-session": require_program("dbus-run-session", "dbus-daemon"),
+        "stockfish": require_program("stockfish", "stockfish"),
+    }
+    quorvel = os.path.abspath(args.quorvel)
+    workdir = fresh_directory(args.workdir)
+
+    try:
+        display = VirtualDisplay(programs["Xvfb"], first=FIRST_DISPLAY)
+    except (OSError, RuntimeError) as error:
+        print("FAIL: no virtual display: %s" % error)
+        return 1
+    failures = []
+    try:
+        for human in ("black", "white"):
+            failures += run_game(programs, display.name, workdir, quorvel, human)
+    finally:
+        display.stop()
+    for failure in failures:
+        print("FAIL: " + failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "oracle/parallel_equivalence.h"
+
+// The parallel search against the sequential walk over the oracle's positions and
+// seeds: chosen move, move count, best lines, thinking output, random state, line
+// arrays and board must all be the same at every thread count.
+
+namespace oracle {
+namespace {
+
+constexpr uint32_t DEEPEST_UNIT_DEPTH = 4;
+constexpr size_t SEEDS_AT_DEEPEST = 3;
+
+class ParallelEquivalence : public ::testing::TestWithParam<TestPosition> {};
+
+TEST_P(ParallelEquivalence, ThinkMatchesOneThread) {
+    for (uint32_t depth = 1; depth <= DEEPEST_UNIT_DEPTH; ++depth) {
+        const size_t seeds = depth == DEEPEST_UNIT_DEPTH ? SEEDS_AT_DEEPEST : testSeeds().size();
+        for (size_t s = 0; s < seeds; ++s) {
+            SCOPED_TRACE("depth " + std::to_string(depth) + ", seed " +
+                         std::to_string(testSeeds()[s]));
+            expectThinkAlike(GetParam(), depth, testSeeds()[s]);
+        }
+    }
+}
+
+// The root search alone returns the chosen move word, its capture and promotion
+// marks included.
+TEST_P(ParallelEquivalence, RootSearchMatchesOneThread) {
+    for (const uint32_t depth : {3u, 4u}) {
+        for (const uint32_t seed : {2u, 65536u}) {
+            SCOPED_TRACE("depth " + std::to_string(depth) + ", seed " + std::to_string(seed));
+            auto search = [seed](ChessBoard& board) {
+                return searchOn(board, Engine::Optimised, seed);
+            };
+            const SearchOutcome expected = outcomeAt(GetParam(), depth, 1, search);
+            for (const uint32_t threads : PARALLEL_THREAD_COUNTS) {
+                SCOPED_TRACE(std::to_string(threads) + " threads");
+                ASSERT_TRUE(sameOutcome(expected, outcomeAt(GetParam(), depth, threads, search)));
+            }
+        }
+    }
+}
+
+// Each search starts from the line arrays the one before left, so entries of a
+// real search are carried into the next one's lines.
+TEST_P(ParallelEquivalence, SuccessiveSearchesMatchOneThread) {
+    ChessBoard single;
+    ChessBoard parallel;
+    ASSERT_EQ(setUp(single, GetParam()), "");
+    ASSERT_EQ(setUp(parallel, GetParam()), "");
+    for (const uint32_t depth : {4u, 3u, 4u}) {
+        for (const uint32_t seed : {5u, 6u}) {
+            SCOPED_TRACE("depth " + std::to_string(depth) + ", seed " + std::to_string(seed));
+            single.setMaxDepth(static_cast<int32_t>(depth));
+            parallel.setMaxDepth(static_cast<int32_t>(depth));
+            SearchOutcome expected;
+            {
+                const ThreadSetting setting(1);
+                expected = searchOn(single, Engine::Optimised, seed);
+            }
+            const ThreadSetting setting(3);
+            ASSERT_TRUE(sameOutcome(expected, searchOn(parallel, Engine::Optimised, seed)));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, ParallelEquivalence, ::testing::ValuesIn(testPositions()),
+                         positionTestName);
+
+// After 1.f3 e5 2.g4 Black mates at once, so at depth 3 most replies to most
+// moves find no candidate, and the best lines carry entries that earlier subtrees
+// left in the line arrays.
+TEST(ParallelEquivalenceLines, StaleEntriesFromEarlierSubtrees) {
+    const TestPosition position{"before the fool's mate", "f2f3 e7e5 g2g4", nullptr, 3};
+    for (uint32_t depth = 3; depth <= 5; ++depth) {
+        for (const uint32_t seed : testSeeds()) {
+            SCOPED_TRACE("depth " + std::to_string(depth) + ", seed " + std::to_string(seed));
+            expectThinkAlike(position, depth, seed);
+        }
+    }
+}
+
+// Games from the search's own moves: every position along them, on both boards.
+TEST(ParallelEquivalenceLines, SelfPlayMatchesOneThread) {
+    constexpr uint32_t DEPTH = 4;
+    ChessBoard single;
+    ChessBoard parallel;
+    single.setLogFile(nullptr);
+    parallel.setLogFile(nullptr);
+    single.newGame();
+    parallel.newGame();
+    single.setMaxDepth(DEPTH);
+    parallel.setMaxDepth(DEPTH);
+    for (int32_t ply = 0; ply < 16; ++ply) {
+        SCOPED_TRACE("ply " + std::to_string(ply));
+        single.setPly(ply);
+        parallel.setPly(ply);
+        const uint32_t seed = 1000u + static_cast<uint32_t>(ply);
+        SearchOutcome expected;
+        {
+            const ThreadSetting setting(1);
+            expected = thinkOn(single, Engine::Optimised, seed);
+        }
+        const ThreadSetting setting(8);
+        const SearchOutcome actual = thinkOn(parallel, Engine::Optimised, seed);
+        ASSERT_TRUE(sameOutcome(expected, actual));
+        if (actual.gameOver) break;
+    }
+}
+
+}  // namespace
+}  // namespace oracle
