@@ -139,6 +139,9 @@ class ChessBoard {
     SearchLine** m_bestLines = nullptr;
     TieBreakRandom m_random;
     RootProgress m_rootProgress;
+    // Where the root notes its progress: the board's own, or, on the copies a
+    // parallel search works on, the searched board's.
+    RootProgress* m_progressNotes = &m_rootProgress;
     // The root moves the search may choose from; empty: all of them.
     RootRestriction m_rootRestriction;
     // The game's moves, for take-backs. Every move pushes one entry onto its mover's
