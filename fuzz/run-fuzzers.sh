@@ -49,7 +49,7 @@ SLOW_FIRST="engine_games xboard_lines uci_lines program_runs console_lines move_
 target_options() {
     case $1 in
         engine_games) echo "-max_len=96" ;;
-        program_runs) echo "-max_len=48" ;;
+        program_runs) echo "-max_len=160" ;;
         move_text) echo "-max_len=192" ;;
         *) echo "-max_len=384" ;;
     esac

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "frontend/input_reader.h"
 #include "frontend/line_result.h"
 
 // The console's state between lines.
@@ -19,4 +20,4 @@ LineResult handleConsoleLine(ConsoleSession& session, const char* line);
 
 // Reads and handles lines until q or the end of input. The engine's thinking stays
 // on standard output.
-void consoleLoop();
+void consoleLoop(InputReader& input);
