@@ -33,8 +33,8 @@ constexpr int MAX_ARGUMENTS = 16;
 // Self-play searches at the depth asked for, but no deeper than this, within a
 // budget that leaves room for a whole game at depth 1.
 constexpr int32_t DEEPEST_SELF_PLAY = 2;
-constexpr int64_t SELF_PLAY_BUDGET = 3000;
-constexpr int64_t LOOP_SEARCH_BUDGET = 1000;
+constexpr int64_t SELF_PLAY_BUDGET = 1500;
+constexpr int64_t LOOP_SEARCH_BUDGET = 500;
 
 std::vector<std::string> argumentsOf(const std::string& line) {
     std::vector<std::string> words{"quorvel"};
