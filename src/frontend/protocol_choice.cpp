@@ -22,6 +22,7 @@ void protocolLoop(InputReader& input) {
     std::signal(SIGINT, SIG_IGN);
     InputPiece line;
     XboardSession session;
+    session.input = &input;
     while (input.next(line)) {
         if (isBlankLine(line)) {
             handleXboardLine(session, line);
