@@ -149,8 +149,8 @@ class ChessBoard {
     MoveRecord<2 * PIECES_PER_SIDE*(MAX_HISTORY - 1)> m_record;
 
   private:
-    static constexpr int64_t NO_MOVE_BUDGET = INT64_MAX;
     SearchLine m_chosenLine;
+    static constexpr int64_t NO_MOVE_BUDGET = INT64_MAX;
     const std::atomic<bool>* m_stopFlag = nullptr;
     int64_t m_moveBudget = NO_MOVE_BUDGET;
     bool m_stopped = false;
