@@ -25,7 +25,7 @@ if [[ ! -x $bench ]]; then
     echo "no benchmark program at $bench (build it first)" >&2
     exit 2
 fi
-moves=$("$bench" --moves "$position") || {
+where=$("$bench" --uci-position "$position") || {
     echo "no position $position" >&2
     exit 2
 }
@@ -48,7 +48,7 @@ wall() {
 run_engine() { "$bench" --position "$position" --depth "$depth"; }
 run_engine_single() { QUORVEL_THREADS=1 "$bench" --position "$position" --depth "$depth"; }
 run_stockfish() {
-    printf 'position startpos%s\ngo perft %d\nquit\n' "${moves:+ moves $moves}" "$depth" |
+    printf 'position %s\ngo perft %d\nquit\n' "$where" "$depth" |
         "$stockfish"
 }
 

@@ -57,8 +57,8 @@ LineResult onGo(UciSession& session, UciWords& words) {
         refuse(reason);
         return LineResult::Continue;
     }
-    runUciSearch(session.ply, session.options, request);
-    return LineResult::Continue;
+    return runUciSearch(session.input, session.ply, session.options, request) ? LineResult::Continue
+                                                                              : LineResult::Quit;
 }
 
 // Outside a search there is nothing to stop or to switch from pondering.
@@ -128,17 +128,15 @@ LineResult handleUciLine(UciSession& session, const char* line) {
     logUciLineRead(line);
     UciWords words(line);
     std::string_view word;
-    std::string_view first;
     while (words.next(word)) {
-        if (first.empty()) first = word;
         if (const UciCommand* command = findCommand(word)) return command->action(session, words);
     }
-    if (!first.empty()) refuse("unknown command: " + std::string(first));
     return LineResult::Continue;
 }
 
 void uciLoop(InputReader& input, const char* firstLine) {
     UciSession session;
+    session.input = &input;
     if (handleUciLine(session, firstLine) == LineResult::Quit) return;
     std::string line;
     bool tooLong = false;
