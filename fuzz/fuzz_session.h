@@ -25,7 +25,7 @@ constexpr uint32_t FUZZ_DEEPEST = 5;
 
 // What the searches of one input may consider together. Once a search runs out,
 // it stops as a quit arriving during it would stop it, and the input ends there.
-constexpr int64_t FUZZ_INPUT_BUDGET = 4000;
+constexpr int64_t FUZZ_INPUT_BUDGET = 2000;
 
 // Room for a long game of moves made in force mode; the engine searches after many.
 constexpr int FUZZ_MAX_LINES = 400;

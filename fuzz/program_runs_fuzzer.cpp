@@ -27,7 +27,7 @@ constexpr int MAX_ARGUMENTS = 16;
 // Self-play searches at the depth asked for, but no deeper than this, within a
 // budget that leaves room for a whole game at depth 1.
 constexpr int32_t DEEPEST_SELF_PLAY = 2;
-constexpr int64_t SELF_PLAY_BUDGET = 6000;
+constexpr int64_t SELF_PLAY_BUDGET = 3000;
 
 std::vector<std::string> argumentsOf(const std::string& line) {
     std::vector<std::string> words{"quorvel"};

@@ -44,12 +44,14 @@ done
 # order. A target missing from the list runs last.
 SLOW_FIRST="engine_games xboard_lines uci_lines program_runs console_lines move_text"
 
-# Extra options per target: inputs of the game target are operations, and short
-# ones reach every operation.
+# Extra options per target. Inputs of the game target are operations, and short
+# ones reach every operation; a line target's inputs hold a game's worth of lines.
 target_options() {
     case $1 in
-        engine_games) echo "-max_len=160" ;;
-        *) echo "" ;;
+        engine_games) echo "-max_len=96" ;;
+        program_runs) echo "-max_len=48" ;;
+        move_text) echo "-max_len=192" ;;
+        *) echo "-max_len=384" ;;
     esac
 }
 

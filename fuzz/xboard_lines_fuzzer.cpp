@@ -204,9 +204,10 @@ class RecordPrints {
   public:
     void clear() { m_prints.clear(); }
 
-    // After a line that did not take back: the moves it added are known only at
-    // their end.
-    void noteAfter(int32_t recorded) {
+    // After a line: the game as it stands now. The moves the line added are known
+    // only at their end, and what stood above the record before is gone.
+    void noteAfter(int32_t before, int32_t recorded) {
+        m_prints.resize(static_cast<size_t>(before < recorded ? before : recorded) + 1);
         m_prints.resize(static_cast<size_t>(recorded) + 1, 0);
         m_prints[static_cast<size_t>(recorded)] = gamePrint(g_board);
     }
@@ -265,11 +266,10 @@ bool handleOneLine(XboardSession& session, SearchBudget& budget, RecordPrints& p
     }
     if (kind == Kind::Undo || kind == Kind::Remove) {
         checkTakeBack(before, session, kind == Kind::Undo ? 1 : 2, prints, line);
-    } else {
-        // A new game or a set-up starts the record afresh.
-        if (g_board.recordedMoves() < before.recorded || kind == Kind::New) prints.clear();
-        prints.noteAfter(g_board.recordedMoves());
     }
+    // A new game or a set-up starts the record afresh.
+    if (kind == Kind::New || (before.editing && !session.edit)) prints.clear();
+    prints.noteAfter(before.recorded, g_board.recordedMoves());
     checkReplies(before, session, output, line);
     fuzzRequire((result == LineResult::Quit) == startsWith(line, "quit"),
                 "quit and only quit ends the loop", line);
@@ -290,7 +290,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SearchBudget budget;
     static RecordPrints prints;
     prints.clear();
-    prints.noteAfter(0);
+    prints.noteAfter(0, 0);
     forEachRead(data, size,
                 [&](const char* line) { return handleOneLine(session, budget, prints, line); });
     g_board.setMoveBudget(0);

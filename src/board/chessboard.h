@@ -9,6 +9,7 @@
 #include "board/move_word.h"
 #include "board/square.h"
 #include "search/root_progress.h"
+#include "search/root_restriction.h"
 #include "search/search_line.h"
 #include "search/tie_break_random.h"
 
@@ -78,6 +79,10 @@ class ChessBoard {
     MoveWord chooseMove(uint32_t seed);
     // The thinking output of the last search on the diagnostics stream.
     void writeThinking() const;
+    // The line of the move the last search chose (length 0 when it found none). The
+    // best lines rank equal values newest first, while the tie rule may choose an
+    // older one, which can even have fallen out of them.
+    const SearchLine& chosenLine() const { return m_chosenLine; }
     int32_t search(bool& kingCaptured);
 
     // Stopping a search from another thread. While *flag reads true the search
@@ -134,12 +139,15 @@ class ChessBoard {
     SearchLine** m_bestLines = nullptr;
     TieBreakRandom m_random;
     RootProgress m_rootProgress;
+    // The root moves the search may choose from; empty: all of them.
+    RootRestriction m_rootRestriction;
     // The game's moves, for take-backs. Every move pushes one entry onto its mover's
     // history, so no game holds more moves than all histories have room for.
     MoveRecord<2 * PIECES_PER_SIDE*(MAX_HISTORY - 1)> m_record;
 
   private:
     static constexpr int64_t NO_MOVE_BUDGET = INT64_MAX;
+    SearchLine m_chosenLine;
     const std::atomic<bool>* m_stopFlag = nullptr;
     int64_t m_moveBudget = NO_MOVE_BUDGET;
     bool m_stopped = false;
@@ -166,6 +174,8 @@ class ChessBoard {
     void takeBackMove(MoveWord& move);
     int32_t material() const;
     void updateBestLines(MoveWord move, int32_t staticScore, int32_t value);
+    // The root keeps its own line, the chosen move's, which it copies nowhere else.
+    void keepChosenLine(int32_t value, const MoveWord* moves, const int32_t* scores);
     int32_t searchPlain(bool& kingCaptured);
     // True once the stop flag is set or the search, having considered `considered`
     // moves, has used up its budget; the search then unwinds.

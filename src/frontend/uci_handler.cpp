@@ -57,8 +57,8 @@ LineResult onGo(UciSession& session, UciWords& words) {
         refuse(reason);
         return LineResult::Continue;
     }
-    runUciSearch(session.ply, session.options, request);
-    return LineResult::Continue;
+    return runUciSearch(session.input, session.ply, session.options, request) ? LineResult::Continue
+                                                                              : LineResult::Quit;
 }
 
 // Outside a search there is nothing to stop or to switch from pondering.
@@ -139,6 +139,7 @@ LineResult handleUciLine(UciSession& session, const char* line) {
 
 void uciLoop(InputReader& input, const char* firstLine) {
     UciSession session;
+    session.input = &input;
     if (handleUciLine(session, firstLine) == LineResult::Quit) return;
     std::string line;
     bool tooLong = false;

@@ -13,6 +13,9 @@ struct UciSession {
     UciOptions options;
     // Where a position command is tried before it reaches the game.
     ChessBoard scratch;
+    // Heard during a search for isready, stop, ponderhit and quit; without one
+    // (in-process callers) a search runs to its limit.
+    InputReader* input = nullptr;
 };
 
 constexpr const char* UCI_ENGINE_NAME = "Quorvel 0.42";

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "frontend/protocol_output.h"
 #include "frontend/uci_move_text.h"
 #include "frontend/uci_output.h"
 #include "search/principal_line.h"
@@ -20,35 +21,28 @@ bool sameMove(MoveWord a, MoveWord b) {
     return moveSrc(a) == moveSrc(b) && moveDst(a) == moveDst(b);
 }
 
-// The filled best lines, the played move's line moved up before the lines of its
-// score. Returns their count.
-uint32_t orderLines(const ChessBoard& board, MoveWord played, const SearchLine** order) {
+// The chosen move's line, then the other filled best lines in their order. Returns
+// their count.
+uint32_t orderLines(const ChessBoard& board, const SearchLine** order) {
+    const SearchLine& chosen = board.chosenLine();
+    if (chosen.length == 0) return 0;
     uint32_t count = 0;
-    while (count < board.m_nBestLines && count < BEST_LINE_COUNT &&
-           board.m_bestLines[count]->length > 0) {
-        order[count] = board.m_bestLines[count];
-        ++count;
-    }
-    for (uint32_t i = 0; i < count; ++i) {
-        if (!sameMove(order[i]->moves[0], played)) continue;
-        uint32_t top = i;
-        while (top > 0 && order[top - 1]->score == order[i]->score)
-            --top;
-        const SearchLine* line = order[i];
-        for (uint32_t j = i; j > top; --j)
-            order[j] = order[j - 1];
-        order[top] = line;
-        break;
+    order[count++] = &chosen;
+    for (uint32_t i = 0; i < board.m_nBestLines && count < BEST_LINE_COUNT; ++i) {
+        const SearchLine* line = board.m_bestLines[i];
+        if (line->length == 0) break;
+        if (!sameMove(line->moves[0], chosen.moves[0])) order[count++] = line;
     }
     return count;
 }
 
 }  // namespace
 
-void sendDepthInfo(ChessBoard& board, MoveWord played, uint32_t depth, uint32_t multiPv,
-                   int64_t moves, int64_t elapsedMs) {
+void sendDepthInfo(ChessBoard& board, uint32_t depth, uint32_t multiPv, int64_t moves,
+                   int64_t elapsedMs) {
+    const auto hold = holdProtocolOutput();
     const SearchLine* order[BEST_LINE_COUNT] = {};
-    const uint32_t count = orderLines(board, played, order);
+    const uint32_t count = orderLines(board, order);
     for (uint32_t k = 0; k < multiPv && k < count; ++k) {
         const SearchLine& line = *order[k];
         char head[UCI_REPLY_SIZE];
@@ -72,4 +66,12 @@ void sendCurrentMove(MoveWord move, uint32_t number) {
 
 void sendBestMove(MoveWord move, bool found) {
     sendUciFormatted("bestmove %s", found ? uciMoveText(move).c_str() : "0000");
+}
+
+void sendPerftCount(MoveWord move, uint64_t count) {
+    sendUciFormatted("%s: %" PRIu64, uciMoveText(move).c_str(), count);
+}
+
+void sendPerftTotal(uint64_t total) {
+    sendUciFormatted("Nodes searched: %" PRIu64, total);
 }

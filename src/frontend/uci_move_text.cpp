@@ -1,6 +1,7 @@
 #include "frontend/uci_move_text.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "board/move_text.h"
@@ -56,10 +57,19 @@ bool readUciMove(ChessBoard& board, bool white, std::string_view text, MoveWord&
         reason = "unknown promotion piece: " + std::string(text);
         return false;
     }
-    move = withPromotionKind(legal, static_cast<PromotionKind>(letter - PROMOTION_LETTERS));
+    move = withPromotion(
+        withPromotionKind(legal, static_cast<PromotionKind>(letter - PROMOTION_LETTERS)));
     return true;
 }
 
+// Written here rather than by moveToText, whose one buffer is not for several
+// threads: progress reports are written while the search runs.
 std::string uciMoveText(MoveWord move) {
-    return moveToText(move, false);
+    std::string text;
+    for (const Square square : {moveSrc(move), moveDst(move)}) {
+        text += static_cast<char>('a' + fileOf(square));
+        text += static_cast<char>('1' + rankOf(square));
+    }
+    if (isPromotionMove(move)) text += PROMOTION_LETTERS[static_cast<int>(promotionKind(move))];
+    return text;
 }

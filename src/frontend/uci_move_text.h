@@ -13,6 +13,6 @@
 bool readUciMove(ChessBoard& board, bool white, std::string_view text, MoveWord& move,
                  std::string& reason);
 
-// The move as UCI writes it: four characters, and the promotion letter once it
-// promoted.
+// The move as UCI writes it: four characters, and the promotion piece's letter once
+// it promoted. Safe to call from any thread.
 std::string uciMoveText(MoveWord move);

@@ -4,20 +4,22 @@
 
 #include "frontend/globals.h"
 #include "frontend/ply_count.h"
+#include "frontend/protocol_output.h"
 #include "frontend/uci_info.h"
+#include "frontend/uci_search_control.h"
 #include "frontend/uci_time_budget.h"
 #include "search/full_rules.h"
+#include "search/perft.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-int64_t millisecondsSince(Clock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+int64_t millisecondsSince(SearchClock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(SearchClock::now() - start)
+        .count();
 }
 
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
+double secondsSince(SearchClock::time_point start) {
+    return std::chrono::duration<double>(SearchClock::now() - start).count();
 }
 
 // The tie-break draws are seeded as think seeds them.
@@ -25,21 +27,36 @@ uint32_t searchSeed() {
     return ChessBoard::tieBreakSeed();
 }
 
-bool hasLegalMove(bool white) {
+bool hasAllowedMove(bool white) {
     LegalMoves legal;
     listLegalMoves(g_board, white, legal);
-    return legal.count > 0;
+    for (int32_t i = 0; i < legal.count; ++i) {
+        if (g_board.m_rootRestriction.allows(legal.moves[i])) return true;
+    }
+    return false;
 }
 
-uint32_t deepestDepth(const UciOptions& options, const GoRequest& request) {
-    return request.depth != 0 ? request.depth : options.depth;
-}
+// The root moves the request allows, on the board for the time of the search.
+class RestrictedRoot {
+  public:
+    explicit RestrictedRoot(const GoRequest& request) {
+        g_board.m_rootRestriction.clear();
+        for (const MoveWord move : request.searchMoves)
+            g_board.m_rootRestriction.add(move);
+    }
+    ~RestrictedRoot() {
+        g_board.m_rootRestriction.clear();
+        g_board.setStopFlag(nullptr);
+    }
+    RestrictedRoot(const RestrictedRoot&) = delete;
+    RestrictedRoot& operator=(const RestrictedRoot&) = delete;
+};
 
 // How the deepening has gone so far.
 struct Deepening {
     MoveWord best = 0;
     bool found = false;
-    int64_t moves = 0;          // considered in this go
+    int64_t moves = 0;          // considered in this go by the completed depths
     int64_t lastMoves = 0;      // considered by the last completed depth
     int64_t previousMoves = 0;  // and by the one before it
     double lastSeconds = 0;
@@ -47,40 +64,85 @@ struct Deepening {
 
 // Whether the deepening goes on after a completed depth.
 bool goesDeeper(const Deepening& state, const GoRequest& request, const TimeBudget& budget,
-                Clock::time_point start) {
+                const SearchControl& control) {
     if (request.nodes != GoRequest::NO_LIMIT && state.moves >= request.nodes) return false;
+    if (request.infinite || control.pondering()) return true;
     const double predicted =
         predictNextDepth(state.lastSeconds, state.lastMoves, state.previousMoves);
-    return fitsBudget(budget, millisecondsSince(start), predicted);
+    return fitsBudget(budget, millisecondsSince(control.budgetStart()), predicted);
+}
+
+void reportDepth(const Deepening& state, uint32_t depth, const UciOptions& options,
+                 SearchClock::time_point start) {
+    const auto hold = holdProtocolOutput();
+    sendDepthInfo(g_board, depth, options.multiPv, state.moves, millisecondsSince(start));
+    if (g_board.m_log != nullptr) g_board.writeThinking();
+}
+
+// Depth 1 always runs to its end, so there is a move to play however soon the
+// search is stopped; from depth 2 on the stop flag cuts a depth short.
+Deepening deepen(const UciOptions& options, const GoRequest& request, const TimeBudget& budget,
+                 SearchControl& control, SearchClock::time_point start) {
+    Deepening state;
+    const uint32_t deepest = request.depth != 0 ? request.depth : options.depth;
+    for (uint32_t depth = 1; depth <= deepest; ++depth) {
+        if (depth > 1 && control.stopRequested()) break;
+        g_board.setStopFlag(depth == 1 ? nullptr : control.stopFlag());
+        g_board.setMaxDepth(static_cast<int32_t>(depth));
+        control.depthStarted();
+        const SearchClock::time_point depthStart = SearchClock::now();
+        const MoveWord move = g_board.chooseMove(searchSeed());
+        if (g_board.wasStopped() || g_board.isGameOver()) break;
+        state.best = move;
+        state.found = true;
+        state.moves += g_board.m_movesConsidered;
+        state.previousMoves = state.lastMoves;
+        state.lastMoves = g_board.m_movesConsidered;
+        state.lastSeconds = secondsSince(depthStart);
+        reportDepth(state, depth, options, start);
+        if (!goesDeeper(state, request, budget, control)) break;
+    }
+    return state;
+}
+
+void sendPerftLine(MoveWord move, uint64_t count, void*) {
+    sendPerftCount(move, count);
+}
+
+// A stop ends the count after the root moves counted so far, which the total adds up.
+void perft(bool white, const GoRequest& request, SearchControl& control) {
+    bool stopped = false;
+    const uint64_t total = dividePaths(g_board, white, request.perft, control.stopFlag(), stopped,
+                                       sendPerftLine, nullptr);
+    if (!control.quitRequested()) sendPerftTotal(total);
 }
 
 }  // namespace
 
-void runUciSearch(int32_t ply, const UciOptions& options, const GoRequest& request) {
-    const Clock::time_point start = Clock::now();
+bool runUciSearch(InputReader* input, int32_t ply, const UciOptions& options,
+                  const GoRequest& request) {
+    const SearchClock::time_point start = SearchClock::now();
     const bool white = whiteToMoveAt(ply);
     g_board.setPly(ply);
-    Deepening state;
-    if (!hasLegalMove(white)) {
-        sendBestMove(0, false);
-        return;
-    }
+    const RestrictedRoot restriction(request);
+    const bool unbounded = request.infinite || request.ponder;
     const TimeBudget budget = budgetFor(request, white);
-    const uint32_t deepest = deepestDepth(options, request);
-    for (uint32_t depth = 1; depth <= deepest; ++depth) {
-        const Clock::time_point depthStart = Clock::now();
-        g_board.setMaxDepth(static_cast<int32_t>(depth));
-        const MoveWord move = g_board.chooseMove(searchSeed());
-        state.moves += g_board.m_movesConsidered;
-        if (g_board.isGameOver()) break;
-        state.best = move;
-        state.found = true;
-        state.previousMoves = state.lastMoves;
-        state.lastMoves = g_board.m_movesConsidered;
-        state.lastSeconds = secondsSince(depthStart);
-        sendDepthInfo(g_board, move, depth, options.multiPv, state.moves, millisecondsSince(start));
-        if (g_board.m_log != nullptr) g_board.writeThinking();
-        if (!goesDeeper(state, request, budget, start)) break;
+    SearchControl control(g_board.m_rootProgress, start, budget.hard, request.ponder, unbounded,
+                          input);
+    Deepening state;
+    if (request.perft != 0) {
+        perft(white, request, control);
+    } else if (hasAllowedMove(white)) {
+        state = deepen(options, request, budget, control, start);
     }
-    sendBestMove(state.best, state.found);
+    // Without a reader nobody can say stop: the search ends at its depth limit.
+    if (request.perft == 0 && unbounded && input != nullptr) {
+        control.waitForRelease(request.infinite);
+    }
+    // The answer goes out once the hook is gone: whatever the interface sends after
+    // it is handled in order, as after any other command.
+    control.finish();
+    if (control.quitRequested()) return false;
+    if (request.perft == 0) sendBestMove(state.best, state.found);
+    return true;
 }

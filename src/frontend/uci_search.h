@@ -2,11 +2,18 @@
 
 #include <cstdint>
 
+#include "frontend/input_reader.h"
 #include "frontend/uci_go.h"
 #include "frontend/uci_options.h"
 
 // The engine's search for a UCI "go" on the one board, whose half-move count is
 // `ply`: depth 1, 2, ... each the full exhaustive search of that depth, reported
-// when it completes, until the request's limit; then "bestmove" with the move of
-// the deepest completed depth. The position is left as it was.
-void runUciSearch(int32_t ply, const UciOptions& options, const GoRequest& request);
+// when it completes, until the request's limit, a stop or the hard time limit;
+// then "bestmove" with the move of the deepest completed depth. "go perft" counts
+// instead. The position is left as it was.
+//
+// With a reader, isready, stop, ponderhit and quit are heard while it runs (see
+// uci_search_control.h). Returns false when quit was heard: the program is to end,
+// and no bestmove was sent.
+bool runUciSearch(InputReader* input, int32_t ply, const UciOptions& options,
+                  const GoRequest& request);

@@ -22,14 +22,12 @@ struct LegalMoves {
 
 // The side's legal moves in the order the search visits them: pieces in set order,
 // destinations in generator order. A promotion appears once, as the search makes it.
-// The board is left as it was found.
-void listLegalMoves(ChessBoard& board, bool white, LegalMoves& list);
+void listLegalMoves(const ChessBoard& board, bool white, LegalMoves& list);
 
-// True when `move`, a generator word of the side's piece, is legal. The board is
-// left as it was found.
-bool isLegalMove(ChessBoard& board, MoveWord move);
+// True when `move`, a generator word of a piece on the board, is legal.
+bool isLegalMove(const ChessBoard& board, MoveWord move);
 
 // The legal move of the side's piece on `src` to `dst`, as its generator lists it,
 // flags included. False when there is none: no piece of that side on `src`, a
 // destination it does not list, or a move the rules forbid.
-bool findLegalMove(ChessBoard& board, bool white, Square src, Square dst, MoveWord& move);
+bool findLegalMove(const ChessBoard& board, bool white, Square src, Square dst, MoveWord& move);

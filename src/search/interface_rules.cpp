@@ -66,3 +66,7 @@ bool breaksInterfaceRules(const ChessBoard& board, MoveWord move) {
 bool isKingAttacked(const ChessBoard& board, bool white) {
     return kingAttackedOn(board.m_board, white);
 }
+
+bool refusedAtRoot(const ChessBoard& board, MoveWord move) {
+    return !board.m_rootRestriction.allows(move) || breaksInterfaceRules(board, move);
+}

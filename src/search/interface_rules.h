@@ -18,3 +18,8 @@ bool breaksInterfaceRules(const ChessBoard& board, MoveWord move);
 // side without a king is never attacked. When the side to move has no move, this
 // tells mate from stalemate.
 bool isKingAttacked(const ChessBoard& board, bool white);
+
+// The root filter that every root search applies to every root move: the interface
+// rules above, and the interface's restriction of the root moves (see
+// ChessBoard::m_rootRestriction). True when the move may not be chosen.
+bool refusedAtRoot(const ChessBoard& board, MoveWord move);

@@ -7,22 +7,25 @@
 
 // Which root move the search is on, for an interface that reports progress from
 // another thread while the search runs. Written at the root only, so it costs
-// nothing; relaxed, since a report a moment old is as good as a fresh one.
+// nothing. The move and its number share one word, so a reader never sees the
+// number of one move with another move; a report a moment old is as good as a
+// fresh one, so relaxed order serves.
 class RootProgress {
   public:
-    void start() {
-        m_move.store(0, std::memory_order_relaxed);
-        m_number.store(0, std::memory_order_relaxed);
-    }
+    void start() { m_state.store(0, std::memory_order_relaxed); }
     // The next root move, numbered from 1 in the order the root takes them.
     void next(MoveWord move) {
-        m_move.store(move, std::memory_order_relaxed);
-        m_number.fetch_add(1, std::memory_order_relaxed);
+        const uint64_t number = (m_state.load(std::memory_order_relaxed) >> NUMBER_SHIFT) + 1;
+        m_state.store(number << NUMBER_SHIFT | move, std::memory_order_relaxed);
     }
-    MoveWord move() const { return m_move.load(std::memory_order_relaxed); }
-    uint32_t number() const { return m_number.load(std::memory_order_relaxed); }
+    // The move and its number, or a number of 0 before the first root move.
+    void read(MoveWord& move, uint32_t& number) const {
+        const uint64_t state = m_state.load(std::memory_order_relaxed);
+        move = static_cast<MoveWord>(state);
+        number = static_cast<uint32_t>(state >> NUMBER_SHIFT);
+    }
 
   private:
-    std::atomic<MoveWord> m_move{0};
-    std::atomic<uint32_t> m_number{0};
+    static constexpr int NUMBER_SHIFT = 32;
+    std::atomic<uint64_t> m_state{0};
 };

@@ -43,6 +43,15 @@ void ChessBoard::updateBestLines(MoveWord move, int32_t staticScore, int32_t val
     m_bestLines[i] = line;
 }
 
+void ChessBoard::keepChosenLine(int32_t value, const MoveWord* moves, const int32_t* scores) {
+    m_chosenLine.score = value;
+    m_chosenLine.length = m_maxDepth;
+    for (uint32_t i = 0; i < m_maxDepth; ++i) {
+        m_chosenLine.moves[i] = moves[i];
+        m_chosenLine.scores[i] = scores[i];
+    }
+}
+
 // Plain minimax over material to the depth limit. At the root the result is the
 // chosen move, below it the node's value. A move after which some reply captures a
 // king is dropped: that is how the search keeps the own king safe.

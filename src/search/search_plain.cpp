@@ -51,7 +51,7 @@ int32_t ChessBoard::searchPlain(bool& kingCaptured) {
             move = makeMoveWord(piece.m_curPos, entries[e]);
             // The move the engine plays must also pass an interface's stricter rules;
             // the others at the root are searched in full and then dropped.
-            const bool playable = ply != 0 || !breaksInterfaceRules(*this, move);
+            const bool playable = ply != 0 || !refusedAtRoot(*this, move);
             if (forwardMove(move, kingCaptured) < 0) continue;
             ++usedSlots;
 
@@ -93,7 +93,10 @@ int32_t ChessBoard::searchPlain(bool& kingCaptured) {
         if (ply == 0) m_gameOver = true;
         return 0;
     }
-    if (ply == 0) return static_cast<int32_t>(bestMove);
+    if (ply == 0) {
+        keepChosenLine(bestValue, lineMoves, lineScores);
+        return static_cast<int32_t>(bestMove);
+    }
     for (uint32_t i = ply; i < depth; ++i) {
         m_pvMoves[i] = lineMoves[i];
         m_pvScores[i] = lineScores[i];

@@ -27,6 +27,7 @@ MoveWord ChessBoard::chooseMove(uint32_t seed) {
     m_movesConsidered = 0;
     m_whiteToMove = m_gamePly % 2 == 0;
     resetBestLines();
+    m_chosenLine.length = 0;
     m_rootProgress.start();
 
     bool kingCaptured = false;

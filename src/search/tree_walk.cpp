@@ -68,7 +68,7 @@ int32_t TreeWalk::node(uint32_t ply, int32_t material, bool& kingCaptured) {
             MoveWord move = makeMoveWord(from, entries[e]);
             // The move the engine plays must also pass an interface's stricter rules;
             // the others at the root are searched in full and then dropped.
-            const bool playable = ply != 0 || !breaksInterfaceRules(m_board, move);
+            const bool playable = ply != 0 || !refusedAtRoot(m_board, move);
             if (ply == 0) m_board.m_rootProgress.next(move);
             Candidate candidate;
             const bool tried = tryMove<White, Maximizing>(ply, material, move, entries[e],
@@ -136,7 +136,10 @@ int32_t TreeWalk::finishNode(const NodeBest& best, uint32_t ply) {
         if (ply == 0) m_board.m_gameOver = true;
         return 0;
     }
-    if (ply == 0) return static_cast<int32_t>(best.move);
+    if (ply == 0) {
+        m_board.keepChosenLine(best.value, best.lineMoves, best.lineScores);
+        return static_cast<int32_t>(best.move);
+    }
     for (uint32_t i = ply; i < m_depth; ++i) {
         m_board.m_pvMoves[i] = best.lineMoves[i];
         m_board.m_pvScores[i] = best.lineScores[i];

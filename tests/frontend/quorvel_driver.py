@@ -116,9 +116,11 @@ def run(args=(), stdin: str = "", earlier_log: Optional[str] = None,
 class Running:
     """A child that keeps running (self-play) until the test stops it by signal."""
 
-    def __init__(self, args, with_input: bool = False):
+    def __init__(self, args, with_input: bool = False, log_blocked: bool = False):
         self._directory = tempfile.TemporaryDirectory(prefix="quorvel-")
         self.directory = self._directory.name
+        if log_blocked:
+            os.mkdir(os.path.join(self.directory, "log.txt"))
         self.process = subprocess.Popen([PROGRAM_NAME, *args], executable=BINARY,
                                         cwd=self.directory,
                                         stdin=subprocess.PIPE if with_input else subprocess.DEVNULL,

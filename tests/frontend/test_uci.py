@@ -4,9 +4,11 @@ positions where the engine's choice does not hang on its tie-break draws; the
 figures that depend on the clock (nps, time) are masked before comparing."""
 
 import re
+import time
 import unittest
 
-from quorvel_driver import BANNER, EXIT_LOOP_ENDED, QuorvelTestCase, run, thinking, white_lines
+from quorvel_driver import (BANNER, EXIT_LOOP_ENDED, QuorvelTestCase, Running, run, thinking,
+                            white_lines)
 
 UCI_REPLY = ("id name Quorvel 0.42\n"
              "id author the Quorvel developers\n"
@@ -61,9 +63,20 @@ class ProtocolChoice(QuorvelTestCase):
                          "--> go\n" + white_lines("e4d5", 100, 0) + "<-- move e4d5\n")
 
 
+def exchange(steps, args=(), log_blocked=False):
+    """Runs the engine interactively: each step's lines are sent once the output
+    holds the text the step waits for (None: at once). Ends by closing the input."""
+    child = Running(list(args), with_input=True, log_blocked=log_blocked)
+    for wait_for, lines in steps:
+        if wait_for is not None:
+            child.read_until(wait_for)
+        child.send(lines)
+    return child.finish()
+
+
 class Exchange(QuorvelTestCase):
-    SCRIPT = ("uci\nisready\nucinewgame\n" + OPENING + "go depth 2\n"
-              "position startpos moves e2e5\nquit\nisready\n")
+    STEPS = [(None, "uci\nisready\nucinewgame\n" + OPENING + "go depth 2\n"),
+             ("bestmove", "position startpos moves e2e5\nquit\nisready\n")]
     STDOUT = (BANNER + UCI_REPLY + "readyok\n" + DEPTH_1 + DEPTH_2 + "bestmove e4d5\n"
               + "info string illegal move: e2e5\n")
     # A pattern: the log as text, but for the tie-broken thinking lines.
@@ -75,22 +88,27 @@ class Exchange(QuorvelTestCase):
                        + "<-- info string illegal move: e2e5\n--> quit\n"))
 
     def test_exchange(self):
-        result = run(stdin=self.SCRIPT)
+        result = exchange(self.STEPS)
         self.assertEqual(result.code, EXIT_LOOP_ENDED)
         self.assertEqual(masked(result.stdout), self.STDOUT)
         self.assertRegex(masked(result.log), "^" + self.LOG + "$")
 
     def test_without_a_log_the_interface_sees_the_same(self):
-        result = run(stdin=self.SCRIPT, log_blocked=True)
+        result = exchange(self.STEPS, log_blocked=True)
         self.assertEqual(masked(result.stdout), self.STDOUT)
         self.assertIsNone(result.log)
 
     def test_end_of_input_ends_like_quit(self):
-        result = run(stdin=self.SCRIPT.replace("quit\nisready\n", ""))
+        result = exchange(self.STEPS[:1] + [("bestmove", "position startpos moves e2e5\n")])
         self.assertEqual(masked(result.stdout), self.STDOUT)
         self.assertEqual(result.code, EXIT_LOOP_ENDED)
         self.assertRegex(masked(result.log),
                          "^" + self.LOG.replace(re.escape("--> quit\n"), "") + "$")
+
+    def test_a_search_sent_with_its_input_closed_still_answers(self):
+        result = run(stdin="uci\n" + OPENING + "go depth 2\n")
+        self.assertEqual(masked(result.stdout),
+                         BANNER + UCI_REPLY + DEPTH_1 + DEPTH_2 + "bestmove e4d5\n")
 
 
 class LongLines(QuorvelTestCase):
@@ -107,6 +125,110 @@ class LongLines(QuorvelTestCase):
         result = run(stdin="uci\n" + OPENING + line + "go depth 1\n")
         self.assertEqual(masked(result.stdout), BANNER + UCI_REPLY
                          + "info string line too long\n" + DEPTH_1 + "bestmove e4d5\n")
+
+
+SPANISH = ("position startpos moves e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5a4 g8f6 e1g1 f8e7 f1e1 b7b5 "
+           "a4b3 d7d6 c2c3 e8g8\n")
+BESTMOVE = re.compile(r"bestmove ([a-h][1-8][a-h][1-8][qrbn]?)\n")
+FIRST_LINE = re.compile(r"info depth ([0-9]+) seldepth [0-9]+ multipv 1 .* pv ([a-h][1-8][a-h][1-8])")
+
+
+class DuringASearch(QuorvelTestCase):
+    """What the engine hears while it searches. Only generous time bounds: the
+    machine may be busy."""
+
+    def start(self, position: str, go: str) -> Running:
+        child = Running([], with_input=True)
+        child.send("uci\n" + position + go)
+        child.read_until("info depth 3 ")
+        return child
+
+    def assertAnswersWithTheDeepestLine(self, stdout: str):
+        """bestmove names the first move of the last multipv 1 line."""
+        lines = FIRST_LINE.findall(stdout)
+        self.assertTrue(lines)
+        self.assertEqual(BESTMOVE.search(stdout).group(1), lines[-1][1])
+
+    def test_isready_and_stop_during_an_infinite_search(self):
+        child = self.start(SPANISH, "go infinite\n")
+        child.send("isready\n")
+        child.read_until("readyok\n")
+        self.assertNotIn(b"bestmove", child.seen)
+        stopped = time.monotonic()
+        child.send("stop\n")
+        child.read_until("bestmove")
+        self.assertLess(time.monotonic() - stopped, 5)
+        child.send("isready\nquit\n")
+        result = child.finish()
+        self.assertEqual(result.code, EXIT_LOOP_ENDED)
+        self.assertTrue(result.stdout.endswith("\nreadyok\n"))
+        self.assertEqual(result.stdout.count("readyok"), 2)
+        self.assertAnswersWithTheDeepestLine(result.stdout)
+        self.assertEqual(result.stdout.count("bestmove"), 1)
+        self.assertIn("--> isready\n<-- readyok\n", result.log)
+        self.assertIn("--> stop\n", result.log)
+
+    def test_quit_during_a_search_ends_the_program(self):
+        child = self.start(SPANISH, "go infinite\n")
+        quitting = time.monotonic()
+        child.send("quit\n")
+        child.process.wait(timeout=30)
+        self.assertLess(time.monotonic() - quitting, 5)
+        result = child.finish()
+        self.assertEqual(result.code, EXIT_LOOP_ENDED)
+        self.assertNotIn("bestmove", result.stdout)
+        self.assertTrue(result.log.endswith("--> quit\n"))
+
+    def test_end_of_input_stops_an_infinite_search(self):
+        child = self.start(SPANISH, "go infinite\n")
+        child.close_input()
+        result = child.finish()
+        self.assertEqual(result.code, EXIT_LOOP_ENDED)
+        self.assertAnswersWithTheDeepestLine(result.stdout)
+
+    def test_ponderhit_puts_the_search_on_the_clock(self):
+        child = self.start(SPANISH, "go ponder wtime 3000 btime 3000\n")
+        time.sleep(1)
+        self.assertNotIn(b"bestmove", child.seen)
+        hit = time.monotonic()
+        child.send("ponderhit\n")
+        child.read_until("bestmove")
+        self.assertLess(time.monotonic() - hit, 3)
+        result = child.finish()
+        self.assertAnswersWithTheDeepestLine(result.stdout)
+
+    def test_a_long_depth_reports_its_root_moves(self):
+        child = self.start(SPANISH, "go infinite\n")
+        child.read_until("info currmove ")
+        child.send("stop\n")
+        child.read_until("bestmove")
+        result = child.finish()
+        self.assertRegex(result.stdout,
+                         r"\ninfo currmove [a-h][1-8][a-h][1-8] currmovenumber [1-9][0-9]*\n")
+
+
+class OnTheClock(QuorvelTestCase):
+    """The engine answers within its time; the bounds leave room for a busy machine."""
+
+    def timed(self, go: str) -> float:
+        child = Running([], with_input=True)
+        child.send("uci\n" + SPANISH)
+        child.read_until("uciok\n")
+        started = time.monotonic()
+        child.send(go)
+        child.read_until("bestmove")
+        elapsed = time.monotonic() - started
+        child.finish()
+        return elapsed
+
+    def test_movetime(self):
+        self.assertLess(self.timed("go movetime 1000\n"), 1.0 + 1.0)
+
+    def test_the_clock_is_never_overstepped(self):
+        for go in ("go wtime 2000 btime 2000\n", "go wtime 2000 btime 100000 movestogo 1\n",
+                   "go wtime 30 btime 30 winc 10 binc 10\n"):
+            with self.subTest(go=go):
+                self.assertLess(self.timed(go), 2.0)
 
 
 if __name__ == "__main__":

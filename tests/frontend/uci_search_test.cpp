@@ -73,6 +73,52 @@ TEST_F(UciGo, NoLegalMoveAnswersTheNullMove) {
     EXPECT_EQ(send("go depth 3\n"), "bestmove 0000\n");
 }
 
+TEST_F(UciGo, SearchMovesRestrictTheRootMoves) {
+    send(OPENING);
+    send("setoption name MultiPV value 3\n");
+    // Only the listed moves are shown and played, the capture among them first.
+    EXPECT_EQ(sendTimed("go depth 1 searchmoves a2a3 e4d5\n"),
+              "info depth 1 seldepth 1 multipv 1 score cp 100 nodes 31 nps X time T pv e4d5\n"
+              "info depth 1 seldepth 1 multipv 2 score cp 0 nodes 31 nps X time T pv a2a3\n"
+              "bestmove e4d5\n");
+    // The list ends at the next word of go, as some clients send it first.
+    EXPECT_EQ(sendTimed("go searchmoves a2a3 depth 2\n"),
+              "info depth 1 seldepth 1 multipv 1 score cp 0 nodes 31 nps X time T pv a2a3\n"
+              "info depth 2 seldepth 2 multipv 1 score cp -100 nodes 954 nps X time T pv a2a3 "
+              "d5e4\n"
+              "bestmove a2a3\n");
+    // The restriction lasts for its go only.
+    EXPECT_EQ(sendTimed("go depth 1\n"),
+              "info depth 1 seldepth 1 multipv 1 score cp 100 nodes 31 nps X time T pv e4d5\n"
+              "info depth 1 seldepth 1 multipv 2 score cp 0 nodes 31 nps X time T pv f1e2\n"
+              "info depth 1 seldepth 1 multipv 3 score cp 0 nodes 31 nps X time T pv e1e2\n"
+              "bestmove e4d5\n");
+}
+
+TEST_F(UciGo, InfiniteWithoutAnInterfaceToStopItEndsAtTheDepthOption) {
+    send(OPENING);
+    send("setoption name Depth value 2\n");
+    for (const char* line : {"go infinite\n", "go ponder\n", "go ponder wtime 1000 btime 1000\n"}) {
+        EXPECT_EQ(sendTimed(line), std::string(DEPTH_1) + DEPTH_2 + "bestmove e4d5\n") << line;
+    }
+}
+
+TEST_F(UciGo, PerftCountsByTheFullRules) {
+    // Four promotion pieces; the king may not step next to the other; stalemates
+    // count no replies.
+    send("position fen 8/P7/8/8/8/8/8/k1K5 w - - 0 1\n");
+    const consistency::Snapshot before(g_board);
+    EXPECT_EQ(send("go perft 2\n"),
+              "c1d1: 3\nc1c2: 1\nc1d2: 3\na7a8q: 0\na7a8n: 1\na7a8b: 1\na7a8r: 0\n"
+              "Nodes searched: 9\n");
+    EXPECT_TRUE(consistency::Snapshot(g_board) == before);
+    EXPECT_EQ(send("go perft 1 searchmoves a7a8n c1d1\n"),
+              "c1d1: 1\na7a8n: 1\nNodes searched: 2\n");
+    send("position startpos\n");
+    const std::string counted = send("go perft 3\n");
+    EXPECT_EQ(counted.substr(counted.find("Nodes")), "Nodes searched: 8902\n");
+}
+
 TEST_F(UciGo, RefusedRequestsStartNoSearch) {
     send(OPENING);
     const std::pair<const char*, const char*> cases[] = {

@@ -1,0 +1,151 @@
+#include "frontend/uci_search_control.h"
+
+#include <string_view>
+
+#include "frontend/uci_info.h"
+#include "frontend/uci_output.h"
+#include "frontend/uci_words.h"
+
+namespace {
+
+constexpr auto REPORT_INTERVAL = std::chrono::seconds(1);
+
+}  // namespace
+
+SearchControl::SearchControl(const RootProgress& progress, SearchClock::time_point start,
+                             int64_t hardMs, bool pondering, bool unbounded, InputReader* input)
+    : m_progress(progress),
+      m_input(input),
+      m_hardMs(hardMs),
+      m_unbounded(unbounded),
+      m_pondering(pondering),
+      m_budgetStart(start),
+      m_depthStart(start),
+      m_lastReport(start) {
+    m_timer = std::thread([this] { runTimer(); });
+    if (m_input != nullptr) {
+        m_input->setArrivalHook([this](const char* piece) { return hear(piece); }, Backlog::Offer);
+    }
+}
+
+void SearchControl::finish() {
+    if (m_input != nullptr) m_input->clearArrivalHook();
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_finished = true;
+    }
+    m_changed.notify_all();
+    if (m_timer.joinable()) m_timer.join();
+}
+
+SearchControl::~SearchControl() {
+    finish();
+}
+
+bool SearchControl::pondering() const {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_pondering;
+}
+
+SearchClock::time_point SearchControl::budgetStart() const {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_budgetStart;
+}
+
+void SearchControl::depthStarted() {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_depthStart = SearchClock::now();
+}
+
+void SearchControl::requestStop() {
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop.store(true, std::memory_order_relaxed);
+    }
+    m_changed.notify_all();
+}
+
+void SearchControl::requestQuit() {
+    m_quit.store(true, std::memory_order_relaxed);
+    requestStop();
+}
+
+void SearchControl::ponderHit() {
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_pondering) return;
+        m_pondering = false;
+        m_budgetStart = SearchClock::now();
+    }
+    m_changed.notify_all();
+}
+
+void SearchControl::waitForRelease(bool infinite) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [&] { return stopRequested() || (!infinite && !m_pondering); });
+}
+
+// Only whole short lines can be commands to act on; the pieces of a longer line
+// wait with the rest.
+Arrival SearchControl::hear(const char* piece) {
+    if (piece == nullptr) {
+        // Nobody is left to say stop.
+        if (m_unbounded) requestStop();
+        return Arrival::Leave;
+    }
+    const std::string_view text(piece);
+    const bool wholeLine = m_atLineStart && !text.empty() && text.back() == '\n';
+    m_atLineStart = !text.empty() && text.back() == '\n';
+    // After quit nothing more is answered: the program is ending.
+    if (!wholeLine || quitRequested()) return Arrival::Leave;
+    const std::string_view command = UciWords(text).rest();
+    if (command == "isready") {
+        logUciLineRead(piece);
+        sendUciLine("readyok");
+    } else if (command == "stop") {
+        logUciLineRead(piece);
+        requestStop();
+    } else if (command == "ponderhit") {
+        logUciLineRead(piece);
+        ponderHit();
+    } else if (command == "quit") {
+        logUciLineRead(piece);
+        requestQuit();
+    } else {
+        return Arrival::Leave;
+    }
+    return Arrival::Consume;
+}
+
+void SearchControl::runTimer() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_finished) {
+        SearchClock::time_point wake = SearchClock::now() + REPORT_INTERVAL;
+        const bool timed = m_hardMs >= 0 && !m_pondering && !stopRequested();
+        const SearchClock::time_point deadline =
+            m_budgetStart + std::chrono::milliseconds(m_hardMs);
+        if (timed && deadline < wake) wake = deadline;
+        m_changed.wait_until(lock, wake);
+        if (m_finished) break;
+        const SearchClock::time_point now = SearchClock::now();
+        if (m_hardMs >= 0 && !m_pondering &&
+            now >= m_budgetStart + std::chrono::milliseconds(m_hardMs)) {
+            m_stop.store(true, std::memory_order_relaxed);
+            m_changed.notify_all();
+        }
+        if (now - m_depthStart >= REPORT_INTERVAL && now - m_lastReport >= REPORT_INTERVAL &&
+            !stopRequested()) {
+            m_lastReport = now;
+            lock.unlock();
+            reportProgress();
+            lock.lock();
+        }
+    }
+}
+
+void SearchControl::reportProgress() {
+    MoveWord move = 0;
+    uint32_t number = 0;
+    m_progress.read(move, number);
+    if (number > 0) sendCurrentMove(move, number);
+}

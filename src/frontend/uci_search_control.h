@@ -1,0 +1,74 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+#include "frontend/input_reader.h"
+#include "search/root_progress.h"
+
+using SearchClock = std::chrono::steady_clock;
+
+// What runs beside one UCI search, on other threads than the search's own:
+// - a timer thread that raises the stop flag at the hard limit and reports the root
+//   move being searched about once a second while a depth takes long;
+// - the input reader's hook, which answers isready at once and hears stop,
+//   ponderhit and quit while the search runs; other lines wait their turn.
+class SearchControl {
+  public:
+    // `hardMs` counts from `start`, or from the ponderhit while pondering; NO_LIMIT
+    // (negative) for none. The hook is installed when there is a reader.
+    SearchControl(const RootProgress& progress, SearchClock::time_point start, int64_t hardMs,
+                  bool pondering, bool unbounded, InputReader* input);
+    // Removes the hook and ends the timer; once it returns nothing more is heard, so
+    // the requests read afterwards are final. The destructor does it too.
+    void finish();
+    ~SearchControl();
+    SearchControl(const SearchControl&) = delete;
+    SearchControl& operator=(const SearchControl&) = delete;
+
+    // The flag the board's search polls.
+    const std::atomic<bool>* stopFlag() const { return &m_stop; }
+    bool stopRequested() const { return m_stop.load(std::memory_order_relaxed); }
+    bool quitRequested() const { return m_quit.load(std::memory_order_relaxed); }
+    bool pondering() const;
+    // Where the move's time budget counts from: the go, or the ponderhit.
+    SearchClock::time_point budgetStart() const;
+
+    // The search starts a depth; reports of its root moves begin a second later.
+    void depthStarted();
+
+    // Requests, from any thread.
+    void requestStop();
+    void requestQuit();
+    void ponderHit();
+
+    // For a search that may not answer before it is told to (infinite, ponder):
+    // waits until stop (or quit), or, while `pondering` only, the ponderhit.
+    void waitForRelease(bool infinite);
+
+  private:
+    Arrival hear(const char* piece);
+    void runTimer();
+    void reportProgress();
+
+    const RootProgress& m_progress;
+    InputReader* const m_input;
+    const int64_t m_hardMs;
+    const bool m_unbounded;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_quit{false};
+    bool m_atLineStart = true;  // the reader thread's own
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_pondering;
+    bool m_finished = false;
+    SearchClock::time_point m_budgetStart;
+    SearchClock::time_point m_depthStart;
+    SearchClock::time_point m_lastReport;
+    std::thread m_timer;
+};
