@@ -96,7 +96,7 @@ struct Before {
     bool forceMode;
     bool editing;
     int32_t recorded;
-    bool rulesApply;  // for the side to move
+    bool rulesApply;  // for the side to move, asked before a go only
 };
 
 // The engine's move or result, as sent after the line, for the side that was to move.
@@ -235,13 +235,15 @@ void checkTakeBack(const Before& before, const XboardSession& session, int32_t w
 bool handleOneLine(XboardSession& session, SearchBudget& budget, RecordPrints& prints,
                    const char* line) {
     const bool white = whiteToMoveAt(session.ply);
+    // Only a go asks whether the rules apply before the line.
+    const bool go = !session.edit && kindOf(line) == Kind::Go;
     const Before before{markGame(g_board),
                         g_board.getMaxDepth(),
                         session.ply,
                         session.forceMode,
                         session.edit.has_value(),
                         g_board.recordedMoves(),
-                        full_rules::positionIsLegal(g_board, white)};
+                        go && full_rules::positionIsLegal(g_board, white)};
     g_replies.clear();
     budget.arm();
     const LineResult result = handleXboardLine(session, line);

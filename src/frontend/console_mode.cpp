@@ -1,7 +1,5 @@
 #include "frontend/console_mode.h"
 
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -126,10 +124,9 @@ LineResult handleConsoleLine(ConsoleSession& session, const char* line) {
     return session.quit ? LineResult::Quit : LineResult::Continue;
 }
 
-void consoleLoop() {
+void consoleLoop(InputReader& input) {
     char line[LINE_BUFFER_SIZE];
     ConsoleSession session;
-    InputReader input(STDIN_FILENO);
     session.input = &input;
     while (input.next(line)) {
         if (handleConsoleLine(session, line) == LineResult::Quit) return;

@@ -26,4 +26,4 @@ LineResult handleConsoleLine(ConsoleSession& session, const char* line);
 
 // Reads and handles lines until q or the end of input. The engine's thinking stays
 // on standard output.
-void consoleLoop();
+void consoleLoop(InputReader& input);
