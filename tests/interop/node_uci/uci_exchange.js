@@ -16,6 +16,7 @@
 
 const childProcess = require('child_process');
 const fs = require('fs');
+const os = require('os');
 const path = require('path');
 
 const SKIP = 77;
@@ -322,12 +323,14 @@ function checkQuorvelOptions(step, ids, options) {
                     JSON.stringify(bounds)}`);
         }
     }
+    // Threads: from 1 to the hardware threads (the default may be fewer, as the
+    // environment or the affinity mask says).
     const threads = options.get('threads');
-    if (threads &&
-        (threads.type !== 'spin' || threads.min !== 1 || threads.default !== threads.max)) {
+    const hardware = os.cpus().length;
+    if (threads && (threads.type !== 'spin' || threads.min !== 1 || threads.max > hardware)) {
         fail(
             step,
-            `option Threads: ${JSON.stringify(threads)}: from 1, all hardware threads by default`);
+            `option Threads: ${JSON.stringify(threads)}: from 1 to ${hardware} hardware threads`);
     }
     // No option that does nothing: nothing beyond these three.
     for (const name of options.keys()) {
