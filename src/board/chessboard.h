@@ -139,6 +139,9 @@ class ChessBoard {
     SearchLine** m_bestLines = nullptr;
     TieBreakRandom m_random;
     RootProgress m_rootProgress;
+    // Where the root notes its progress: the board's own, or, on the copies a
+    // parallel search works on, the searched board's.
+    RootProgress* m_progressNotes = &m_rootProgress;
     // The root moves the search may choose from; empty: all of them.
     RootRestriction m_rootRestriction;
     // The game's moves, for take-backs. Every move pushes one entry onto its mover's
@@ -146,8 +149,8 @@ class ChessBoard {
     MoveRecord<2 * PIECES_PER_SIDE*(MAX_HISTORY - 1)> m_record;
 
   private:
-    static constexpr int64_t NO_MOVE_BUDGET = INT64_MAX;
     SearchLine m_chosenLine;
+    static constexpr int64_t NO_MOVE_BUDGET = INT64_MAX;
     const std::atomic<bool>* m_stopFlag = nullptr;
     int64_t m_moveBudget = NO_MOVE_BUDGET;
     bool m_stopped = false;

@@ -128,12 +128,9 @@ LineResult handleUciLine(UciSession& session, const char* line) {
     logUciLineRead(line);
     UciWords words(line);
     std::string_view word;
-    std::string_view first;
     while (words.next(word)) {
-        if (first.empty()) first = word;
         if (const UciCommand* command = findCommand(word)) return command->action(session, words);
     }
-    if (!first.empty()) refuse("unknown command: " + std::string(first));
     return LineResult::Continue;
 }
 

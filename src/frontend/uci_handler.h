@@ -23,8 +23,8 @@ constexpr const char* UCI_ENGINE_AUTHOR = "the Quorvel developers";
 
 // Handles one whole line (its newline, when it had one, included): logs it, then
 // carries out the command it holds. Words before the first known command are
-// skipped, as the protocol asks; a line without a known command, and a refused
-// command, are answered with one "info string" line and change nothing.
+// skipped and a line without one is ignored, as the protocol asks; a refused
+// command is answered with one "info string" line and changes nothing.
 LineResult handleUciLine(UciSession& session, const char* line);
 
 // Runs the protocol from the line that chose it until "quit" or the end of input.

@@ -1,10 +1,14 @@
 #include "frontend/uci_options.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <thread>
 
 #include "board/chessboard.h"
 #include "frontend/uci_output.h"
 #include "frontend/uci_words.h"
+#include "search/search_threads.h"
 
 namespace {
 
@@ -16,12 +20,26 @@ struct SpinOption {
     void (*set)(UciOptions& options, long long value);
 };
 
-const SpinOption SPIN_OPTIONS[] = {
-    {"MultiPV", 1, BEST_LINE_COUNT, 1,
-     [](UciOptions& options, long long value) { options.multiPv = static_cast<uint32_t>(value); }},
-    {"Depth", 1, MAX_DEPTH, MAX_DEPTH,
-     [](UciOptions& options, long long value) { options.depth = static_cast<uint32_t>(value); }},
-};
+// The threads the machine has, as many as a search may use at most.
+long long hardwareThreads() {
+    const unsigned hardware = std::thread::hardware_concurrency();
+    return std::clamp<long long>(hardware, 1, MAX_SEARCH_THREADS);
+}
+
+// In the order the reply to "uci" lists them. The thread count is the engine's own
+// setting, so the default shows what it is now (the environment may have set it).
+const std::array<SpinOption, 3>& spinOptions() {
+    static const std::array<SpinOption, 3> options = {{
+        {"MultiPV", 1, BEST_LINE_COUNT, 1,
+         [](UciOptions& o, long long value) { o.multiPv = static_cast<uint32_t>(value); }},
+        {"Threads", 1, hardwareThreads(),
+         std::clamp<long long>(searchThreads(), 1, hardwareThreads()),
+         [](UciOptions&, long long value) { setSearchThreads(static_cast<uint32_t>(value)); }},
+        {"Depth", 1, MAX_DEPTH, MAX_DEPTH,
+         [](UciOptions& o, long long value) { o.depth = static_cast<uint32_t>(value); }},
+    }};
+    return options;
+}
 
 char lowerCase(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -50,7 +68,7 @@ void splitNameAndValue(UciWords& words, std::string& name, std::string_view& val
 }  // namespace
 
 void sendOptionList() {
-    for (const SpinOption& option : SPIN_OPTIONS) {
+    for (const SpinOption& option : spinOptions()) {
         sendUciFormatted("option name %s type spin default %lld min %lld max %lld", option.name,
                          option.byDefault, option.min, option.max);
     }
@@ -66,7 +84,7 @@ bool applySetOption(UciOptions& options, std::string_view text, std::string& rea
     std::string name;
     std::string_view value;
     splitNameAndValue(words, name, value);
-    for (const SpinOption& option : SPIN_OPTIONS) {
+    for (const SpinOption& option : spinOptions()) {
         if (!sameName(name, option.name)) continue;
         long long number = 0;
         if (!parseUciInteger(value, option.min, option.max, number)) {

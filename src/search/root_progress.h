@@ -13,10 +13,12 @@
 class RootProgress {
   public:
     void start() { m_state.store(0, std::memory_order_relaxed); }
-    // The next root move, numbered from 1 in the order the root takes them.
-    void next(MoveWord move) {
-        const uint64_t number = (m_state.load(std::memory_order_relaxed) >> NUMBER_SHIFT) + 1;
-        m_state.store(number << NUMBER_SHIFT | move, std::memory_order_relaxed);
+    // The root move about to be searched, numbered from 1 in the order the root
+    // takes them. The threads of a parallel search each walk the root; the last note
+    // stands.
+    void note(MoveWord move, uint32_t number) {
+        m_state.store(static_cast<uint64_t>(number) << NUMBER_SHIFT | move,
+                      std::memory_order_relaxed);
     }
     // The move and its number, or a number of 0 before the first root move.
     void read(MoveWord& move, uint32_t& number) const {

@@ -54,6 +54,7 @@ int32_t ChessBoard::searchPlain(bool& kingCaptured) {
             const bool playable = ply != 0 || !refusedAtRoot(*this, move);
             if (forwardMove(move, kingCaptured) < 0) continue;
             ++usedSlots;
+            if (ply == 0) m_progressNotes->note(move, static_cast<uint32_t>(usedSlots));
 
             const int32_t score = staticScore(material(), maximizing, ply);
             bool replyCapturedKing = false;

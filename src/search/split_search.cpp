@@ -333,6 +333,7 @@ bool SplitSearch::copyPosition(const ChessBoard& from, ChessBoard& to) {
     for (uint32_t i = 0; i < JAIL_SIZE; ++i) {
         if (!mapped(from.m_jail[i], to.m_jail[i])) return false;
     }
+    to.m_progressNotes = from.m_progressNotes;
     for (int32_t i = 0; i < PIECES_PER_SIDE; ++i) {
         to.m_whitePieces[i] = from.m_whitePieces[i];
         to.m_whitePieces[i].m_pDimension = &to.m_dimension;

@@ -56,6 +56,7 @@ int32_t TreeWalk::node(uint32_t ply, int32_t material, bool& kingCaptured) {
     if (ply + 2 == m_depth) cacheReplies<!White>();
 
     NodeBest best(Maximizing);
+    uint32_t rootMoves = 0;
     int32_t entries[MAX_DESTINATIONS];
     for (int32_t index = 0; index < PIECES_PER_SIDE; ++index) {
         const ChessPiece& piece = side[index];
@@ -69,7 +70,7 @@ int32_t TreeWalk::node(uint32_t ply, int32_t material, bool& kingCaptured) {
             // The move the engine plays must also pass an interface's stricter rules;
             // the others at the root are searched in full and then dropped.
             const bool playable = ply != 0 || !refusedAtRoot(m_board, move);
-            if (ply == 0) m_board.m_rootProgress.next(move);
+            if (ply == 0) m_board.m_progressNotes->note(move, ++rootMoves);
             Candidate candidate;
             const bool tried = tryMove<White, Maximizing>(ply, material, move, entries[e],
                                                           kingCaptured, candidate);

@@ -3,6 +3,7 @@ and that an xboard interface never notices it. Searches stay shallow and in
 positions where the engine's choice does not hang on its tie-break draws; the
 figures that depend on the clock (nps, time) are masked before comparing."""
 
+import os
 import re
 import time
 import unittest
@@ -10,10 +11,22 @@ import unittest
 from quorvel_driver import (BANNER, EXIT_LOOP_ENDED, QuorvelTestCase, Running, run, thinking,
                             white_lines)
 
+
+def threads_option() -> str:
+    """Threads from 1 to the machine's threads; by default those the process may
+    run on, or QUORVEL_THREADS."""
+    hardware = min(os.cpu_count() or 1, 256)
+    default = len(os.sched_getaffinity(0))
+    if os.environ.get("QUORVEL_THREADS", "").isdigit() and int(os.environ["QUORVEL_THREADS"]) > 0:
+        default = int(os.environ["QUORVEL_THREADS"])
+    return f"option name Threads type spin default {min(default, hardware)} min 1 max {hardware}\n"
+
+
 UCI_REPLY = ("id name Quorvel 0.42\n"
              "id author the Quorvel developers\n"
              "option name MultiPV type spin default 1 min 1 max 8\n"
-             "option name Depth type spin default 41 min 1 max 41\n"
+             + threads_option()
+             + "option name Depth type spin default 41 min 1 max 41\n"
              "uciok\n")
 LOGGED_UCI_REPLY = "".join("<-- " + line + "\n" for line in UCI_REPLY.splitlines())
 

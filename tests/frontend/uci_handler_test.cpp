@@ -1,9 +1,12 @@
 // The UCI line handler in-process: every command, and every refusal leaving the
 // game as it was with one "info string" line.
 
+#include <algorithm>
 #include <string>
+#include <thread>
 
 #include "robustness/board_consistency.h"
+#include "search/search_threads.h"
 #include "uci_session.h"
 
 namespace {
@@ -34,13 +37,38 @@ constexpr const char* AFTER_E4_D5 = "rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQ
 
 using UciHandler = UciSessionTest;
 
+// The machine's threads: the Threads option offers 1 to all of them.
+std::string threadsOption() {
+    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    return "option name Threads type spin default " +
+           std::to_string(std::min(searchThreads(), hardware)) + " min 1 max " +
+           std::to_string(hardware) + "\n";
+}
+
 TEST_F(UciHandler, UciNamesTheEngineAndItsOptions) {
     EXPECT_EQ(send("uci\n"),
               "id name Quorvel 0.42\n"
               "id author the Quorvel developers\n"
-              "option name MultiPV type spin default 1 min 1 max 8\n"
-              "option name Depth type spin default 41 min 1 max 41\n"
-              "uciok\n");
+              "option name MultiPV type spin default 1 min 1 max 8\n" +
+                  threadsOption() +
+                  "option name Depth type spin default 41 min 1 max 41\n"
+                  "uciok\n");
+}
+
+TEST_F(UciHandler, ThreadsSetsTheSearchThreads) {
+    const uint32_t before = searchThreads();
+    EXPECT_EQ(send("setoption name threads value 1\n"), "");
+    EXPECT_EQ(searchThreads(), 1u);
+    const std::string beyond =
+        std::to_string(std::max(1u, std::thread::hardware_concurrency()) + 1);
+    for (const std::string& value : {std::string("0"), beyond, std::string("all")}) {
+        EXPECT_EQ(send("setoption name Threads value " + value + "\n"),
+                  "info string option Threads takes a value from 1 to " +
+                      std::to_string(std::max(1u, std::thread::hardware_concurrency())) + "\n")
+            << value;
+        EXPECT_EQ(searchThreads(), 1u) << value;
+    }
+    setSearchThreads(before);
 }
 
 TEST_F(UciHandler, IsReadyAnswersReadyOk) {
@@ -64,10 +92,12 @@ TEST_F(UciHandler, QuietCommandsSayNothing) {
     }
 }
 
-TEST_F(UciHandler, UnknownCommandsAreNamed) {
-    EXPECT_EQ(send("xboard\n"), "info string unknown command: xboard\n");
-    EXPECT_EQ(send("usermove e2e4\n"), "info string unknown command: usermove\n");
-    EXPECT_EQ(send("UCI\n"), "info string unknown command: UCI\n");
+TEST_F(UciHandler, UnknownCommandsAreIgnored) {
+    for (const char* line : {"xboard\n", "usermove e2e4\n", "UCI\n", "e2e4\n", "new\n"}) {
+        const consistency::Snapshot before(g_board);
+        EXPECT_EQ(send(line), "") << line;
+        EXPECT_TRUE(consistency::Snapshot(g_board) == before) << line;
+    }
 }
 
 TEST_F(UciHandler, QuitEndsTheLoopWithoutAWord) {
@@ -117,7 +147,6 @@ TEST_F(UciHandler, SetOptionRefusalsLeaveTheOptions) {
          "option Depth takes a value from 1 to 41"},
         {"setoption name Clear Hash\n", "unknown option: Clear Hash"},
         {"setoption name Multi PV value 2\n", "unknown option: Multi PV"},
-        {"setoption name Threads value 1\n", "unknown option: Threads"},
         {"setoption name\n", "unknown option: "},
         {"setoption MultiPV value 2\n", "setoption needs: name <option> value <value>"},
         {"setoption\n", "setoption needs: name <option> value <value>"},
