@@ -21,6 +21,7 @@
 #include "fuzz_checks.h"
 #include "fuzz_support.h"
 #include "oracle/reference_search.h"
+#include "search/search_threads.h"
 #include "search/tree_walk.h"
 #include "support/legal_moves.h"
 
@@ -302,6 +303,12 @@ void setUp(Game& game, uint8_t shape, ByteReader& input) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // One thread: the sequential walk, whose budget stops repeat exactly.
+    setSearchThreads(1);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static ChessBoard board;

@@ -13,6 +13,7 @@
 #include "frontend/protocol_limits.h"
 #include "fuzz_checks.h"
 #include "fuzz_support.h"
+#include "search/search_threads.h"
 
 // What the front-end targets share: the program's globals set up once as the loops
 // have them, standard output caught line by line so the replies can be judged,
@@ -25,7 +26,7 @@ constexpr uint32_t FUZZ_DEEPEST = 5;
 
 // What the searches of one input may consider together. Once a search runs out,
 // it stops as a quit arriving during it would stop it, and the input ends there.
-constexpr int64_t FUZZ_INPUT_BUDGET = 4000;
+constexpr int64_t FUZZ_INPUT_BUDGET = 2000;
 
 // Room for a long game of moves made in force mode; the engine searches after many.
 constexpr int FUZZ_MAX_LINES = 400;
@@ -62,6 +63,9 @@ class ReplyCapture {
 inline ReplyCapture g_replies;
 
 inline void setUpFrontEndGlobals() {
+    // One thread: the sequential walk, whose budget stops repeat exactly. UCI's
+    // Threads option may still ask for more.
+    setSearchThreads(1);
     g_replies.install();
     g_logFile = std::fopen("/dev/null", "w");
     if (g_logFile == nullptr) std::abort();

@@ -1,11 +1,14 @@
-// The program as it starts and plays by itself. The input's first line is the
-// command line, its words the arguments; the next byte says how many turns of
-// self-play follow. Nothing may crash, and
+// The program as it starts and runs. The input's first line is the command line,
+// its words the arguments. With -a, the next byte says how many turns of self-play
+// follow; otherwise the rest of the input is standard input to the loop the switches
+// choose, read by the input reader as the program reads it, until quit or its end.
+// Nothing may crash or hang, and
 // - the switches end the start with the usage block and exit code 0 (help) or 1
 //   (an error), or start the engine silently;
 // - the log opens and closes again in the working directory, run after run;
 // - self-play shows each move with the board, every move legal by the full rules,
-//   and at the end of a game a true result line and a new game.
+//   and at the end of a game a true result line and a new game;
+// - the loops leave the board consistent.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,7 +19,10 @@
 #include <vector>
 
 #include "frontend/command_line.h"
+#include "frontend/console_mode.h"
+#include "frontend/input_reader.h"
 #include "frontend/ply_count.h"
+#include "frontend/protocol_choice.h"
 #include "frontend/self_play.h"
 #include "full_rules.h"
 #include "fuzz_session.h"
@@ -27,7 +33,8 @@ constexpr int MAX_ARGUMENTS = 16;
 // Self-play searches at the depth asked for, but no deeper than this, within a
 // budget that leaves room for a whole game at depth 1.
 constexpr int32_t DEEPEST_SELF_PLAY = 2;
-constexpr int64_t SELF_PLAY_BUDGET = 6000;
+constexpr int64_t SELF_PLAY_BUDGET = 1500;
+constexpr int64_t LOOP_SEARCH_BUDGET = 500;
 
 std::vector<std::string> argumentsOf(const std::string& line) {
     std::vector<std::string> words{"quorvel"};
@@ -106,6 +113,34 @@ void openLogInOwnDirectory() {
     if (fchdir(g_fuzzerDirectory) != 0) std::abort();
 }
 
+// The rest of the input through a pipe, to the loop that protocol mode or the
+// console runs. Every search may consider up to the budget; what the loops reply
+// is judged by the line targets.
+void runLoop(const StartupOptions& options, const uint8_t* data, size_t size) {
+    int ends[2];
+    if (pipe(ends) != 0) std::abort();
+    // The pipe holds far more than the longest input, so the write never blocks.
+    if (size > 0 && write(ends[1], data, size) != static_cast<ssize_t>(size)) std::abort();
+    close(ends[1]);
+    {
+        InputReader input(ends[0]);
+        g_board.setMoveBudget(LOOP_SEARCH_BUDGET);
+        if (options.xboardMode) {
+            protocolLoop(input);
+        } else {
+            consoleLoop(input);
+        }
+        // Read to the end, so the reader's thread is done with the pipe before it
+        // closes and its number is given to another.
+        InputPiece rest;
+        while (input.next(rest)) {
+        }
+    }
+    close(ends[0]);
+    g_board.setMoveBudget(0);
+    checkBoardAfter("a loop");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -123,7 +158,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (lines.empty()) return 0;
     bool ended = false;
     const StartupOptions options = readSwitchesOf(argumentsOf(lines[0].c_str()), ended);
-    if (ended || !options.selfPlay) return 0;
+    if (ended) return 0;
+    if (!options.selfPlay) {
+        startFuzzGame();
+        g_board.setLogFile(g_logFile);
+        runLoop(options, data + lines[0].size(), size - lines[0].size());
+        return 0;
+    }
 
     openLogInOwnDirectory();
     fuzzRequire(g_logFile != nullptr, "the log did not open");

@@ -6,7 +6,7 @@
 #       QUORVEL_FUZZ_SECONDS each (by default 180 s shared out among the targets).
 #   fuzz/run-fuzzers.sh --minutes N [--jobs J] [--sanitize LIST]
 #       A long campaign: J fuzzing processes in all (default 8), shared out among
-#       the targets, the slow ones getting more, for N minutes. LIST is what
+#       the targets by their weights below, for N minutes. LIST is what
 #       -fsanitize= takes (default address,undefined; "undefined" alone runs about
 #       twice as fast). At the end: executions per target, then the coverage.
 #   fuzz/run-fuzzers.sh --coverage
@@ -42,14 +42,27 @@ done
 
 # The targets, slowest first: the long campaign hands out its processes in this
 # order. A target missing from the list runs last.
-SLOW_FIRST="engine_games xboard_lines uci_lines program_runs console_lines move_text"
+SLOW_FIRST="program_runs console_lines engine_games xboard_lines uci_lines move_text"
 
-# Extra options per target: inputs of the game target are operations, and short
-# ones reach every operation.
+# A target's share of a campaign's processes, by its executions per second on one
+# core: about 1500 for program_runs, 3000 for console_lines, 3500 for engine_games,
+# 4000 for xboard_lines, 9000 for uci_lines and 25000 for move_text.
+target_weight() {
+    case $1 in
+        program_runs | console_lines) echo 2 ;;
+        *) echo 1 ;;
+    esac
+}
+
+# Extra options per target. Inputs of the game target are operations, and short
+# ones reach every operation; a line target's inputs hold a game's worth of lines.
 target_options() {
     case $1 in
-        engine_games) echo "-max_len=160" ;;
-        *) echo "" ;;
+        engine_games) echo "-max_len=96" ;;
+        program_runs) echo "-max_len=160" ;;
+        move_text) echo "-max_len=192" ;;
+        console_lines) echo "-max_len=256" ;;
+        *) echo "-max_len=384" ;;
     esac
 }
 
@@ -204,19 +217,21 @@ if [ -z "$minutes" ]; then
     exit $?
 fi
 
-# Every target gets one process, and the rest go round the slow targets first.
+# Every target gets processes by its weight, slow targets first, until the jobs are
+# handed out; jobs beyond the weights go round again.
 workers=""
-worker=1
 given=0
+round=1
 while [ "$given" -lt "$jobs" ]; do
     for name in $targets; do
-        [ "$given" -lt "$jobs" ] || break
-        workers="$workers $name:$worker"
-        given=$((given + 1))
+        for worker in $(seq "$(((round - 1) * $(target_weight "$name") + 1))" \
+            "$((round * $(target_weight "$name")))"); do
+            [ "$given" -lt "$jobs" ] || break
+            workers="$workers $name:$worker"
+            given=$((given + 1))
+        done
     done
-    worker=$((worker + 1))
-    # After the first round only the slowest half of the targets get more.
-    targets=$(echo "$targets" | head -n $(((target_count + 1) / 2)))
+    round=$((round + 1))
 done
 status=0
 # shellcheck disable=SC2086

@@ -96,7 +96,7 @@ struct Before {
     bool forceMode;
     bool editing;
     int32_t recorded;
-    bool rulesApply;  // for the side to move
+    bool rulesApply;  // for the side to move, asked before a go only
 };
 
 // The engine's move or result, as sent after the line, for the side that was to move.
@@ -204,9 +204,10 @@ class RecordPrints {
   public:
     void clear() { m_prints.clear(); }
 
-    // After a line that did not take back: the moves it added are known only at
-    // their end.
-    void noteAfter(int32_t recorded) {
+    // After a line: the game as it stands now. The moves the line added are known
+    // only at their end, and what stood above the record before is gone.
+    void noteAfter(int32_t before, int32_t recorded) {
+        m_prints.resize(static_cast<size_t>(before < recorded ? before : recorded) + 1);
         m_prints.resize(static_cast<size_t>(recorded) + 1, 0);
         m_prints[static_cast<size_t>(recorded)] = gamePrint(g_board);
     }
@@ -234,13 +235,15 @@ void checkTakeBack(const Before& before, const XboardSession& session, int32_t w
 bool handleOneLine(XboardSession& session, SearchBudget& budget, RecordPrints& prints,
                    const char* line) {
     const bool white = whiteToMoveAt(session.ply);
+    // Only a go asks whether the rules apply before the line.
+    const bool go = !session.edit && kindOf(line) == Kind::Go;
     const Before before{markGame(g_board),
                         g_board.getMaxDepth(),
                         session.ply,
                         session.forceMode,
                         session.edit.has_value(),
                         g_board.recordedMoves(),
-                        full_rules::positionIsLegal(g_board, white)};
+                        go && full_rules::positionIsLegal(g_board, white)};
     g_replies.clear();
     budget.arm();
     const LineResult result = handleXboardLine(session, line);
@@ -265,11 +268,10 @@ bool handleOneLine(XboardSession& session, SearchBudget& budget, RecordPrints& p
     }
     if (kind == Kind::Undo || kind == Kind::Remove) {
         checkTakeBack(before, session, kind == Kind::Undo ? 1 : 2, prints, line);
-    } else {
-        // A new game or a set-up starts the record afresh.
-        if (g_board.recordedMoves() < before.recorded || kind == Kind::New) prints.clear();
-        prints.noteAfter(g_board.recordedMoves());
     }
+    // A new game or a set-up starts the record afresh.
+    if (kind == Kind::New || (before.editing && !session.edit)) prints.clear();
+    prints.noteAfter(before.recorded, g_board.recordedMoves());
     checkReplies(before, session, output, line);
     fuzzRequire((result == LineResult::Quit) == startsWith(line, "quit"),
                 "quit and only quit ends the loop", line);
@@ -290,7 +292,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SearchBudget budget;
     static RecordPrints prints;
     prints.clear();
-    prints.noteAfter(0);
+    prints.noteAfter(0, 0);
     forEachRead(data, size,
                 [&](const char* line) { return handleOneLine(session, budget, prints, line); });
     g_board.setMoveBudget(0);

@@ -1,7 +1,5 @@
 #include "frontend/console_mode.h"
 
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -13,10 +11,13 @@
 #include "frontend/ply_count.h"
 #include "frontend/protocol_limits.h"
 #include "frontend/protocol_output.h"
+#include "frontend/quit_watch.h"
 
 namespace {
 
 constexpr const char* PROMPT = ">";
+
+bool isQuitLine(const char* line);
 
 void printDepth() {
     std::printf("Max Tree Depth set to: %u\n", g_board.getMaxDepth());
@@ -31,7 +32,11 @@ void printPosition(int32_t ply) {
 // the count advances whether or not a move was found.
 void onCompute(ConsoleSession& session, const char*) {
     g_board.setPly(session.ply);
-    g_board.think();
+    {
+        const QuitWatch watch(g_board, session.input, isQuitLine, session.quitHeard);
+        g_board.think();
+    }
+    if (g_board.wasStopped()) return;
     printPosition(session.ply);
     session.ply = nextPly(session.ply);
 }
@@ -84,14 +89,21 @@ const char* argumentOf(const char* line) {
     return line[0] != '\0' && line[1] != '\0' ? line + 2 : "";
 }
 
-void runCommand(ConsoleSession& session, const char* line) {
+const ConsoleCommand* commandOf(const char* line) {
     const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(line[0])));
     for (const ConsoleCommand& command : COMMANDS) {
-        if (command.letter == letter) {
-            command.action(session, argumentOf(line));
-            return;
-        }
+        if (command.letter == letter) return &command;
     }
+    return nullptr;
+}
+
+bool isQuitLine(const char* line) {
+    const ConsoleCommand* command = commandOf(line);
+    return command != nullptr && command->action == onQuit;
+}
+
+void runCommand(ConsoleSession& session, const char* line) {
+    if (const ConsoleCommand* command = commandOf(line)) command->action(session, argumentOf(line));
 }
 
 }  // namespace
@@ -112,10 +124,10 @@ LineResult handleConsoleLine(ConsoleSession& session, const char* line) {
     return session.quit ? LineResult::Quit : LineResult::Continue;
 }
 
-void consoleLoop() {
+void consoleLoop(InputReader& input) {
     char line[LINE_BUFFER_SIZE];
     ConsoleSession session;
-    InputReader input(STDIN_FILENO);
+    session.input = &input;
     while (input.next(line)) {
         if (handleConsoleLine(session, line) == LineResult::Quit) return;
     }

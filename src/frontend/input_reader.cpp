@@ -43,16 +43,23 @@ struct InputReader::State {
 
     // A complete piece goes to the hook, or to the queue if the hook leaves it.
     void deliver(const StoredPiece& piece) {
-        if (hook && hook(piece.data()) == Arrival::Consume) return;
+        if (closed) return;
+        const Arrival verdict = hook ? hook(piece.data()) : Arrival::Leave;
+        if (verdict == Arrival::Consume) return;
         queue.push_back(piece);
+        closed = verdict == Arrival::EndAfter;
     }
+
+    // Nothing more will be queued.
+    bool finished() const { return ended || closed; }
 
     const int descriptor;
     std::mutex mutex;
     std::condition_variable changed;  // a read was taken in, or the end reached
     std::deque<StoredPiece> queue;
     ArrivalHook hook;
-    bool ended = false;
+    bool ended = false;   // the descriptor is read to its end, or failed
+    bool closed = false;  // a hook ended the input after a piece
     unsigned long readsTaken = 0;
 };
 
@@ -90,7 +97,7 @@ void InputReader::readUntilEnd(const std::shared_ptr<State>& state) {
         if (count <= 0) {
             if (length > 0) state->deliver(piece);
             state->ended = true;
-            if (state->hook) state->hook(nullptr);
+            if (state->hook && !state->closed) state->hook(nullptr);
         }
         for (ssize_t index = 0; index < count; ++index) {
             piece[length++] = chunk[index];
@@ -109,7 +116,7 @@ void InputReader::readUntilEnd(const std::shared_ptr<State>& state) {
 
 bool InputReader::next(InputPiece& piece) {
     std::unique_lock<std::mutex> lock(m_state->mutex);
-    m_state->changed.wait(lock, [this] { return !m_state->queue.empty() || m_state->ended; });
+    m_state->changed.wait(lock, [this] { return !m_state->queue.empty() || m_state->finished(); });
     if (m_state->queue.empty()) return false;
     const StoredPiece& first = m_state->queue.front();
     std::copy(first.begin(), first.end(), piece);
@@ -119,7 +126,7 @@ bool InputReader::next(InputPiece& piece) {
 
 void InputReader::setArrivalHook(ArrivalHook hook, Backlog backlog) {
     std::unique_lock<std::mutex> lock(m_state->mutex);
-    while (!m_state->ended && inputWaiting(m_state->descriptor)) {
+    while (!m_state->finished() && inputWaiting(m_state->descriptor)) {
         const unsigned long seen = m_state->readsTaken;
         m_state->changed.wait(
             lock, [this, seen] { return m_state->readsTaken != seen || m_state->ended; });
@@ -130,7 +137,7 @@ void InputReader::setArrivalHook(ArrivalHook hook, Backlog backlog) {
     waiting.swap(m_state->queue);
     for (const StoredPiece& piece : waiting)
         m_state->deliver(piece);
-    if (m_state->ended) m_state->hook(nullptr);
+    if (m_state->ended && !m_state->closed) m_state->hook(nullptr);
 }
 
 void InputReader::clearArrivalHook() {

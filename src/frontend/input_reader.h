@@ -13,12 +13,14 @@ using InputPiece = char[LINE_BUFFER_SIZE];
 
 // What an arrival hook does with a piece.
 enum class Arrival {
-    Leave,    // queued as if no hook had been installed, handed out by next() in order
-    Consume,  // taken by the hook: next() never hands it out
+    Leave,     // queued as if no hook had been installed, handed out by next() in order
+    Consume,   // taken by the hook: next() never hands it out
+    EndAfter,  // queued as the last piece: the input ends after it, later ones are dropped
 };
 
 // Called on the reader thread for each piece as it is read, and once with null at
-// the end of input (whose verdict is not looked at: next() still reports the end).
+// the end of input (whose verdict is not looked at: next() still reports the end),
+// unless a piece has ended the input before.
 // It runs under the reader's lock, so it must not call the reader itself; what it
 // writes goes through protocol_output, whose writers take one lock.
 using ArrivalHook = std::function<Arrival(const char* piece)>;

@@ -54,10 +54,11 @@ int main(int argc, char** argv) {
     g_board.setMaxDepth(options.depth);
     if (!options.xboardMode) showConsoleStartup();
     if (options.selfPlay) selfPlayLoop();
+    InputReader input(STDIN_FILENO);
     if (options.xboardMode) {
-        protocolLoop();
+        protocolLoop(input);
     } else {
-        consoleLoop();
+        consoleLoop(input);
     }
     closeLog();
     return EXIT_LOOP_ENDED;

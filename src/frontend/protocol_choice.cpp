@@ -1,7 +1,5 @@
 #include "frontend/protocol_choice.h"
 
-#include <unistd.h>
-
 #include <csignal>
 #include <string_view>
 
@@ -19,12 +17,12 @@ bool selectsUci(const char* line) {
     return UciWords(line).rest() == "uci";
 }
 
-void protocolLoop() {
+void protocolLoop(InputReader& input) {
     g_board.setLogFile(g_logFile);
     std::signal(SIGINT, SIG_IGN);
-    InputReader input(STDIN_FILENO);
     InputPiece line;
     XboardSession session;
+    session.input = &input;
     while (input.next(line)) {
         if (isBlankLine(line)) {
             handleXboardLine(session, line);

@@ -10,14 +10,21 @@
 #include "frontend/ply_count.h"
 #include "frontend/protocol_limits.h"
 #include "frontend/protocol_output.h"
+#include "frontend/quit_watch.h"
 
 namespace {
 
+bool isQuitLine(const char* line);
+
 // The engine moves for the side `ply` names. When it has no move, the result line
-// is sent and the handler waits in force mode.
+// is sent and the handler waits in force mode. A stopped search leaves all as it was.
 void makeEngineMove(XboardSession& session) {
     g_board.setPly(session.ply);
-    g_board.think();
+    {
+        const QuitWatch watch(g_board, session.input, isQuitLine, session.quitHeard);
+        g_board.think();
+    }
+    if (g_board.wasStopped()) return;
     if (g_board.isGameOver()) {
         sendResult(whiteToMoveAt(session.ply));
         session.forceMode = true;
@@ -215,16 +222,25 @@ bool isBareMove(const char* line) {
     return length == BARE_MOVE_LENGTH && isFileLetter(line[0]) && line[1] >= '0' && line[1] <= '9';
 }
 
+const XboardCommand* commandOf(const char* line) {
+    for (const XboardCommand& command : COMMANDS) {
+        if (std::strncmp(line, command.word, std::strlen(command.word)) == 0) return &command;
+    }
+    return nullptr;
+}
+
+bool isQuitLine(const char* line) {
+    const XboardCommand* command = commandOf(line);
+    return command != nullptr && command->action == onQuit;
+}
+
 }  // namespace
 
 LineResult handleXboardLine(XboardSession& session, const char* line) {
     logLineRead(XBOARD_READ_PREFIX, line);
     if (session.edit) return onEditLine(session, line);
-    for (const XboardCommand& command : COMMANDS) {
-        const std::size_t length = std::strlen(command.word);
-        if (std::strncmp(line, command.word, length) == 0) {
-            return command.action(session, line + length);
-        }
+    if (const XboardCommand* command = commandOf(line)) {
+        return command->action(session, line + std::strlen(command->word));
     }
     if (isBareMove(line)) playUserMove(session, line);
     return LineResult::Continue;

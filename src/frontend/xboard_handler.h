@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
@@ -13,13 +14,18 @@ struct XboardSession {
     bool forceMode = false;  // the engine makes no move of its own until "go"
     // Between "edit" and ".": the position being set up. Its lines are subcommands.
     std::optional<setup::EditMode> edit;
+    // The loop's input, watched during searches for "quit" and the end of input;
+    // null when the handler is fed line by line.
+    InputReader* input = nullptr;
+    std::atomic<bool> quitHeard{false};
 };
 
 constexpr const char* ENGINE_NAME = "quorvel v0.42 KZ";
 
 // Handles one line as the loop reads it (at most 127 characters, its newline
 // included when it had one): logs it, then carries out the command it starts with,
-// or takes it as a bare move.
+// or takes it as a bare move. A quit line or the end of input during the engine's
+// search stops it (see quit_watch.h): no move, no reply.
 LineResult handleXboardLine(XboardSession& session, const char* line);
 
 // Reads and handles lines until "quit" or the end of input. The caller has pointed

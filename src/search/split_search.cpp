@@ -497,8 +497,10 @@ bool SplitSearch::run(ChessBoard& board, bool& kingCaptured, int32_t& result) {
     g_report = Report{};
     const uint32_t threads = searchThreads();
     const uint32_t depth = board.m_maxDepth;
+    // A move budget stops the walk at a point of its own order, which only one
+    // thread keeps.
     if (threads < 2 || board.m_searchPly != 0 || depth < SMALLEST_DEPTH ||
-        board.m_nBestLines > BEST_LINE_COUNT) {
+        board.m_nBestLines > BEST_LINE_COUNT || board.m_moveBudget != ChessBoard::NO_MOVE_BUDGET) {
         return false;
     }
 

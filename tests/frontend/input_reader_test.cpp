@@ -229,6 +229,42 @@ TEST(InputReader, ClearedHookHearsNothingMore) {
     EXPECT_EQ(recorder.seen(), (std::vector<std::string>{"isready\n"}));
 }
 
+// A quit ends the input after it, whether it arrives in the same read as the lines
+// behind it or later: they are never handed out, and the end is not announced again.
+TEST(InputReader, HookCanEndTheInputAfterAPiece) {
+    // Closed only at exit: an ended input leaves the reader thread behind, reading.
+    static InputPipe pipes[2];
+    for (const bool oneRead : {true, false}) {
+        SCOPED_TRACE(oneRead ? "one read" : "two reads");
+        InputPipe& pipe = pipes[oneRead ? 0 : 1];
+        std::vector<std::string> seen;
+        InputReader reader(pipe.readEnd());
+        reader.setArrivalHook(
+            [&seen](const char* piece) {
+                seen.emplace_back(piece == nullptr ? "<end>" : piece);
+                return piece != nullptr && std::strcmp(piece, "quit\n") == 0 ? Arrival::EndAfter
+                                                                             : Arrival::Leave;
+            },
+            Backlog::Keep);
+        if (oneRead) {
+            pipe.write("force\nquit\ngo\n");
+        } else {
+            pipe.write("force\nquit\n");
+            InputPiece piece;
+            ASSERT_TRUE(reader.next(piece));
+            ASSERT_TRUE(reader.next(piece));
+            ASSERT_STREQ(piece, "quit\n");
+            pipe.write("go\n");
+        }
+        // next() reports the end without waiting for the descriptor's end.
+        const Pieces left = drain(reader);
+        EXPECT_EQ(left, oneRead ? (Pieces{"force\n", "quit\n"}) : Pieces{});
+        pipe.closeInput();
+        reader.clearArrivalHook();
+        EXPECT_EQ(seen, (Pieces{"force\n", "quit\n"}));
+    }
+}
+
 TEST(InputReader, ReaderBlockedInAReadCanBeDestroyed) {
     // Closed only at exit: the thread left behind may not have finished reading it, and it
     // would read another test's input from a descriptor number used again.

@@ -5,12 +5,14 @@ moves but answers refused ones, edit mode sets up positions, undo and remove tak
 moves back, ping is answered, a promotion letter is honoured, result claims are true
 and the engine's own move never leaves its king attacked."""
 
+import os
 import re
 import signal
+import time
 import unittest
 
-from quorvel_driver import (BANNER, EMPTY_RECORD, EXIT_LOOP_ENDED, START, QuorvelTestCase,
-                            Running, board, logged_lines, run, thinking)
+from quorvel_driver import (BANNER, EMPTY_RECORD, EXIT_LOOP_ENDED, MOVE, RUN_TIMEOUT, START,
+                            QuorvelTestCase, Running, board, logged_lines, run, thinking)
 
 PROBE = "usermove e2e5\n"  # refused; answered only outside force mode
 PROBE_REPLY = "Illegal move: e2e5\n\n\n"
@@ -310,6 +312,102 @@ class OwnKingAtDepthOne(QuorvelTestCase):
         result = run(stdin=script)
         self.assertRun(result, BANNER + "move g7g6\n\n", EXIT_LOOP_ENDED,
                        logged_lines(script) + thinking(18, [(0, [(0, "g7g6")])]) + "<-- move g7g6\n")
+
+
+# Searches far longer than any test waits: minutes at depth 8 from the opening.
+LONG_SEARCH_DEPTH = 8
+# How long the engine gets from having logged a line to being deep in the search
+# that the line starts, and how long a stopped search may take to end the program.
+SEARCH_START = 0.5
+PROMPT_END = 10
+
+
+def wait_for_log(child: Running, text: str) -> None:
+    """Waits until the child's log holds `text`, then lets the search it starts begin."""
+    deadline = time.monotonic() + RUN_TIMEOUT
+    path = os.path.join(child.directory, "log.txt")
+    while time.monotonic() < deadline:
+        if os.path.isfile(path):
+            with open(path, encoding="latin-1", newline="") as log:
+                if text in log.read():
+                    time.sleep(SEARCH_START)
+                    return
+        time.sleep(0.05)
+    raise AssertionError(f"no {text!r} in the log within {RUN_TIMEOUT} s")
+
+
+class QuitDuringSearch(QuorvelTestCase):
+    """quit and the end of input are heard while the engine searches; every other line
+    waits until the search is over, and is then handled in order."""
+
+    XBOARD_START = f"sd {LONG_SEARCH_DEPTH}\nusermove e2e4\n"
+    CONSOLE_START = f"d {LONG_SEARCH_DEPTH}\nc\n"
+    CONSOLE_SHOWN = BANNER + board() + "Max Tree Depth set to: 4\n" + \
+        f"Max Tree Depth set to: {LONG_SEARCH_DEPTH}\n>>"
+
+    def interrupt(self, args, start: str, started: str, then: str, close: bool):
+        child = Running(args, with_input=True)
+        child.send(start)
+        wait_for_log(child, started)
+        begun = time.monotonic()
+        if then:
+            child.send(then)
+        if close:
+            child.close_input()
+        result = child.finish(timeout=PROMPT_END)
+        self.assertLess(time.monotonic() - begun, PROMPT_END)
+        return result
+
+    def test_xboard(self):
+        # The lines before the quit are handled in order; the search that "go" asks for
+        # stops at once too. Nothing is answered: the searches were cut short.
+        cases = [("quit\n", False, "--> quit\n"),
+                 ("force\nsd 2\ngo\nquit\nxboard\n", False,
+                  "--> force\n--> sd 2\n--> go\n--> quit\n"),
+                 ("", True, ""),
+                 ("force\nusermove e7e5\n", True, "--> force\n--> usermove e7e5\n")]
+        for then, close, logged_after in cases:
+            with self.subTest(then=then, close=close):
+                result = self.interrupt([], self.XBOARD_START, "--> usermove e2e4\n", then, close)
+                self.assertRun(result, BANNER, EXIT_LOOP_ENDED,
+                               logged_lines(self.XBOARD_START) + logged_after)
+
+    def test_console(self):
+        # The prompt follows the cut-short c, as it follows every command but q.
+        cases = [("q\n", False, "> q\n", ""), ("Q\n", False, "> Q\n", ">"),
+                 ("", True, "", ""), ("d 3\n", True, "> d 3\n", "Max Tree Depth set to: 3\n>")]
+        for then, close, logged_after, shown_after in cases:
+            with self.subTest(then=then, close=close):
+                result = self.interrupt(["-i"], self.CONSOLE_START, "> c\n", then, close)
+                self.assertRun(result, self.CONSOLE_SHOWN + shown_after, EXIT_LOOP_ENDED,
+                               "".join("> " + line + "\n" for line in self.CONSOLE_START.splitlines())
+                               + logged_after)
+
+    def test_other_lines_wait_for_the_search(self):
+        child = Running([], with_input=True)
+        child.send("sd 6\nforce\nusermove e2e4\ngo\n")
+        wait_for_log(child, "--> go\n")
+        child.send("protover 2\nxboard\n")
+        child.read_until("feature done=1\n\n")
+        child.send("quit\n")
+        result = child.finish()
+        self.assertRegex(result.stdout, "^" + re.escape(BANNER) + "move " + MOVE.pattern + "\n\n"
+                         + re.escape('feature usermove=1\nfeature myname="quorvel v0.42 KZ"\n'
+                                     'feature done=1\n\n') + "$")
+        self.assertEqual(result.code, EXIT_LOOP_ENDED)
+        self.assertTrue(result.log.endswith("--> protover 2\n--> feature usermove=1\n"
+                                            '--> feature myname="quorvel v0.42 KZ"\n'
+                                            "--> feature done=1\n--> xboard\n--> \n--> quit\n"))
+
+    def test_sigint_is_still_ignored_during_a_search(self):
+        child = Running([], with_input=True)
+        child.send(self.XBOARD_START)
+        wait_for_log(child, "--> usermove e2e4\n")
+        child.signal(signal.SIGINT)
+        self.assertTrue(child.still_running_after(SEARCH_START))
+        child.send("quit\n")
+        self.assertRun(child.finish(timeout=PROMPT_END), BANNER, EXIT_LOOP_ENDED,
+                       logged_lines(self.XBOARD_START) + "--> quit\n")
 
 
 if __name__ == "__main__":

@@ -25,7 +25,7 @@ import sys
 import time
 
 from xboard_harness import (VirtualDisplay, fresh_directory, read_text, require_program,
-                            script_arguments)
+                            script_arguments, skip)
 
 ENGINE_ENTRY = """[Quorvel]
 protocol=cecp
@@ -58,6 +58,8 @@ WIN_TITLES = ("White Wins", "Black Wins")
 DARK_SQUARE = (186, 189, 182)
 PROMOTION_DIALOG = "Select Promotion Type"
 PROMOTION_BUTTONS = "qnrb"
+# Screenshots are taken with GDK 3 through Python's GObject bindings.
+SCREENSHOT_LIBRARY = "import gi\ngi.require_version('Gdk', '3.0')\nfrom gi.repository import Gdk\n"
 
 
 class Failure(Exception):
@@ -69,7 +71,7 @@ class Stockfish:
 
     def __init__(self, path):
         self.process = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        universal_newlines=True, bufsize=1)
+                                        encoding="utf-8", bufsize=1)
         self.send("uci")
         self.wait_for("uciok")
 
@@ -114,8 +116,10 @@ class GnomeChess:
             stream.write(SETTINGS.format(human=human))
         self.engine_dir = os.path.join(directory, "engine")
         os.makedirs(self.engine_dir)
+        # English titles, which tell the game's state.
         environment = dict(os.environ, DISPLAY=display, GSETTINGS_BACKEND="keyfile",
-                           XDG_CONFIG_HOME=config, NO_AT_BRIDGE="1",
+                           XDG_CONFIG_HOME=config, NO_AT_BRIDGE="1", LC_ALL="C.UTF-8",
+                           LANGUAGE="C",
                            XDG_DATA_HOME=os.path.join(directory, "data"),
                            XDG_CACHE_HOME=os.path.join(directory, "cache"))
         self.output = open(os.path.join(directory, "gnome-chess.out"), "w")
@@ -136,7 +140,7 @@ class GnomeChess:
     def xdotool(self, *args):
         done = subprocess.run(["xdotool"] + list(args), env=dict(os.environ, DISPLAY=self.display),
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                              universal_newlines=True)
+                              encoding="utf-8", errors="replace")
         return done.stdout
 
     def titles(self):
@@ -154,7 +158,7 @@ def board_geometry(display, directory):
     """(left, top, square) of the board, found by its dark squares on the screen, or
     None while there is no board."""
     shot = os.path.join(directory, "screen.png")
-    code = ("import gi, sys\ngi.require_version('Gdk', '3.0')\nfrom gi.repository import Gdk\n"
+    code = (SCREENSHOT_LIBRARY + "import sys\n"
             "root = Gdk.get_default_root_window()\n"
             "Gdk.pixbuf_get_from_window(root, 0, 0, root.get_width(), root.get_height())"
             ".savev(sys.argv[1], 'png', [], [])\n")
@@ -299,6 +303,11 @@ def main():
         "dbus-run-session": require_program("dbus-run-session", "dbus-daemon"),
         "stockfish": require_program("stockfish", "stockfish"),
     }
+    probe = subprocess.run([sys.executable, "-c", SCREENSHOT_LIBRARY], stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+    if probe.returncode != 0:
+        skip("GDK 3 is not importable by %s (Debian packages python3-gi, gir1.2-gtk-3.0)"
+             % sys.executable)
     quorvel = os.path.abspath(args.quorvel)
     workdir = fresh_directory(args.workdir)
 

@@ -84,6 +84,26 @@ TEST(ParallelEquivalenceLines, StaleEntriesFromEarlierSubtrees) {
     }
 }
 
+// A move budget stops the walk at a point of its own order: such a search stays on
+// one thread and stops where the sequential walk stops.
+TEST(ParallelEquivalenceLines, MoveBudgetKeepsToOneThread) {
+    const TestPosition& position = testPositions().front();
+    auto budgeted = [](ChessBoard& board) {
+        board.setMoveBudget(100000);
+        SearchOutcome outcome = searchOn(board, Engine::Optimised, 3);
+        EXPECT_TRUE(board.wasStopped());
+        return outcome;
+    };
+    const SearchOutcome expected = outcomeAt(position, 5, 1, budgeted);
+    ThreadSetting setting(4);
+    ChessBoard board;
+    ASSERT_EQ(setUp(board, position), "");
+    fillStaleLines(board);
+    board.setMaxDepth(5);
+    ASSERT_TRUE(sameOutcome(expected, budgeted(board)));
+    EXPECT_EQ(SplitSearch::lastReport().threads, 0u);
+}
+
 // Games from the search's own moves: every position along them, on both boards.
 TEST(ParallelEquivalenceLines, SelfPlayMatchesOneThread) {
     constexpr uint32_t DEPTH = 4;
