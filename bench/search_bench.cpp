@@ -1,13 +1,14 @@
 // Times the engine's own move choice: thinkSeeded at several depths from the
-// initial position and from middlegames reached by fixed moves, one table row per
-// search with the moves considered, the wall time and the moves per second.
+// initial position, from middlegames reached by fixed moves and from a position set
+// up from a FEN, one table row per search with the moves considered, the wall time
+// and the moves per second.
 //
 //   quorvel_search_bench [--position NAME]... [--depth N]... [--repeat R] [--seed S]
-//   quorvel_search_bench --moves NAME
+//   quorvel_search_bench --uci-position NAME
 //
 // Without --position every position runs, without --depth the depths 4, 5 and 6.
-// With --repeat the fastest of R runs is reported. --moves prints the moves that
-// lead to a position, for the comparison with Stockfish. The threads are the
+// With --repeat the fastest of R runs is reported. --uci-position prints a position
+// as a UCI "position" command names it, for the comparison with Stockfish. The threads are the
 // search's default (QUORVEL_THREADS sets them).
 
 #include <sys/resource.h>
@@ -38,7 +39,7 @@ struct Options {
 void usage() {
     std::fputs(
         "usage: quorvel_search_bench [--position NAME]... [--depth 1..41]... "
-        "[--repeat R] [--seed S]\n       quorvel_search_bench --moves NAME\npositions:",
+        "[--repeat R] [--seed S]\n       quorvel_search_bench --uci-position NAME\npositions:",
         stderr);
     for (const BenchPosition& position : POSITIONS)
         std::fprintf(stderr, " %s", position.name);
@@ -50,7 +51,7 @@ bool parseOptions(int argc, char** argv, Options& options) {
         const char* option = argv[i];
         if (i + 1 >= argc) return false;
         const char* value = argv[++i];
-        if (std::strcmp(option, "--moves") == 0) {
+        if (std::strcmp(option, "--uci-position") == 0) {
             const BenchPosition* position = findPosition(value);
             if (position == nullptr) return false;
             options.printMoves = position;
@@ -89,7 +90,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.printMoves != nullptr) {
-        std::printf("%s\n", options.printMoves->moves);
+        const BenchPosition& position = *options.printMoves;
+        const bool moves = position.moves[0] != '\0';
+        std::printf("%s%s%s%s\n", position.fen ? "fen " : "startpos",
+                    position.fen ? position.fen : "", moves ? " moves " : "", position.moves);
         return 0;
     }
     std::printf("%-10s %5s %15s %10s %14s %6s\n", "position", "depth", "moves", "seconds",

@@ -1,7 +1,8 @@
 #pragma once
 
-// What the benchmarks time: thinkSeeded from the initial position or one of four
-// middlegames after 16 or 17 half-moves, reached by fixed moves.
+// What the benchmarks time: thinkSeeded from the initial position, from one of four
+// middlegames after 16 or 17 half-moves, reached by fixed moves, or from a position
+// set up from a FEN, as a UCI interface sends it.
 
 #include <chrono>
 #include <cstdint>
@@ -11,11 +12,13 @@
 #include <string>
 
 #include "board/chessboard.h"
+#include "board/position_setup.h"
 #include "board/status.h"
 
 struct BenchPosition {
     const char* name;
-    const char* moves;  // played from the initial position
+    const char* moves;          // played from the initial position, or from the FEN
+    const char* fen = nullptr;  // a set-up position; null: the initial position
 };
 
 constexpr BenchPosition POSITIONS[] = {
@@ -25,6 +28,9 @@ constexpr BenchPosition POSITIONS[] = {
     {"sicilian", "e2e4 c7c5 g1f3 d7d6 d2d4 c5d4 f3d4 g8f6 b1c3 a7a6 c1e3 e7e5 d4b3 c8e6 f2f3 b8d7"},
     {"gambit",
      "d2d4 d7d5 c2c4 e7e6 b1c3 g8f6 c1g5 f8e7 e2e3 e8g8 g1f3 b8d7 a1c1 c7c6 f1d3 d5c4 d3c4"},
+    // Both sides may castle both ways, and pieces stand off their start squares from
+    // the first move on.
+    {"kiwipete", "", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"},
 };
 
 inline const BenchPosition* findPosition(const char* name) {
@@ -34,12 +40,22 @@ inline const BenchPosition* findPosition(const char* name) {
     return nullptr;
 }
 
-// Plays the position's moves on a fresh game. Returns the half-moves played, or -1.
+// Sets up the position and plays its moves. Returns the half-moves played (their
+// parity names the side to move), or -1.
 inline int32_t setUp(ChessBoard& board, const BenchPosition& position) {
-    board.newGame();
+    int32_t plies = 0;
+    if (position.fen != nullptr) {
+        setup::Position fen;
+        if (setup::parseFen(position.fen, fen) != nullptr ||
+            setup::applyPosition(fen, board) != nullptr) {
+            return -1;
+        }
+        plies = fen.whiteToMove ? 0 : 1;
+    } else {
+        board.newGame();
+    }
     std::istringstream in(position.moves);
     std::string move;
-    int32_t plies = 0;
     while (in >> move) {
         if (board.userMove(move.c_str()) != MOVE_OK) return -1;
         ++plies;

@@ -173,7 +173,10 @@ class ChessBoard {
     // `flags` are the generator entry's castling and en passant bits; historyBlocks
     // says whether a full history forbids the move.
     bool historyBlocks(const ChessPiece& piece, int32_t flags, Square dst) const;
+    // Checked: the histories' checks on every step; the walk leaves them out.
+    template <bool Checked = true>
     void applyListedMove(MoveWord& move, int32_t flags, bool& kingCaptured);
+    template <bool Checked = true>
     void takeBackMove(MoveWord& move);
     int32_t material() const;
     void updateBestLines(MoveWord move, int32_t staticScore, int32_t value);

@@ -26,6 +26,25 @@ inline bool ChessBoard::historyBlocks(const ChessPiece& piece, int32_t flags, Sq
     return rook != nullptr && !rook->hasHistoryRoom();
 }
 
+// A history entry for a listed move, checked or as the walk makes it.
+template <bool Checked>
+inline void pushHistory(ChessPiece& piece, Square square, int32_t serial) {
+    if constexpr (Checked) {
+        piece.pushPosition(square, serial);
+    } else {
+        piece.pushListed(square, serial);
+    }
+}
+template <bool Checked>
+inline void popHistory(ChessPiece& piece, Square square) {
+    if constexpr (Checked) {
+        piece.popPosition(square);
+    } else {
+        piece.popListed(square);
+    }
+}
+
+template <bool Checked>
 inline void ChessBoard::applyListedMove(MoveWord& move, int32_t flags, bool& kingCaptured) {
     const Square src = moveSrc(move);
     const Square dst = moveDst(move);
@@ -44,7 +63,7 @@ inline void ChessBoard::applyListedMove(MoveWord& move, int32_t flags, bool& kin
     }
     move = withJail(move, jail);
 
-    piece->pushPosition(dst, serial);
+    pushHistory<Checked>(*piece, dst, serial);
     m_board[dst] = piece;
     m_board[src] = nullptr;
 
@@ -58,7 +77,7 @@ inline void ChessBoard::applyListedMove(MoveWord& move, int32_t flags, bool& kin
             if (ChessPiece* const rook = m_board[castling->rookFrom]) {
                 m_board[castling->rookTo] = rook;
                 m_board[castling->rookFrom] = nullptr;
-                rook->pushPosition(castling->rookTo, serial);
+                pushHistory<Checked>(*rook, castling->rookTo, serial);
             }
         }
     }
@@ -75,12 +94,13 @@ inline void ChessBoard::applyListedMove(MoveWord& move, int32_t flags, bool& kin
     }
 }
 
+template <bool Checked>
 inline void ChessBoard::takeBackMove(MoveWord& move) {
     const Square src = moveSrc(move);
     const Square dst = moveDst(move);
     ChessPiece* const piece = m_board[dst];
     m_board[src] = piece;
-    piece->popPosition(src);
+    popHistory<Checked>(*piece, src);
     m_board[dst] = nullptr;
 
     const bool white = piece->isWhite();
@@ -91,7 +111,7 @@ inline void ChessBoard::takeBackMove(MoveWord& move) {
             ChessPiece* const rook = m_board[castling->rookTo];
             m_board[castling->rookFrom] = rook;
             m_board[castling->rookTo] = nullptr;
-            rook->popPosition(castling->rookFrom);
+            popHistory<Checked>(*rook, castling->rookFrom);
         }
     }
 

@@ -110,6 +110,20 @@ struct ChessPiece {
         return 1;
     }
 
+    // The same for the search's walk, unchecked: its moves come from the generators,
+    // onto squares of the board, once historyBlocks has let them through, and it
+    // takes back only what it made; TreeWalk::suits checked the records at its entry.
+    void pushListed(int32_t pos, int32_t serial) {
+        ++m_nMoves;
+        m_pos[m_nMoves] = pos;
+        m_serial[m_nMoves] = serial;
+        m_curPos = pos;
+    }
+    void popListed(int32_t pos) {
+        --m_nMoves;
+        m_curPos = pos;
+    }
+
     // True while one more move fits into the history.
     bool hasHistoryRoom() const { return m_nMoves < MAX_HISTORY - 1; }
 

@@ -104,9 +104,8 @@ class LeafScorer {
 
     // The move the node keeps; `random` moves on by the node's draws.
     static MoveWord choose(const State& state, const TieRun* ties, uint32_t& random) {
-        const MoveWord chosen = lastTieToWin(state, ties, random);
         random = TieBreakRandom::advance(random, static_cast<uint32_t>(state.draws));
-        return chosen;
+        return lastTieToWin(state, ties, random);
     }
 
   private:
@@ -127,13 +126,14 @@ class LeafScorer {
     }
 
     // The last tie whose draw takes the best place, or else the first best move.
-    // Draw number n is the n-th draw of the node from the state `random`.
-    static MoveWord lastTieToWin(const State& state, const TieRun* ties, uint32_t random) {
-        uint32_t drawNumber = static_cast<uint32_t>(state.draws);
+    // `last` is the state of the node's last draw; the draws before it are found
+    // by stepping the generator back, one multiply each.
+    static MoveWord lastTieToWin(const State& state, const TieRun* ties, uint32_t last) {
+        uint32_t drawn = last;
         for (int32_t t = state.tiesEnd - 1; t >= state.tiesBegin; --t) {
-            for (int32_t i = ties[t].count - 1; i >= 0; --i, --drawNumber) {
-                const uint32_t drawn = TieBreakRandom::advance(random, drawNumber);
+            for (int32_t i = ties[t].count - 1; i >= 0; --i) {
                 if (tieTakesBest(TieBreakRandom::drawOf(drawn))) return ties[t].moves[i];
+                drawn = TieBreakRandom::stepBack(drawn);
             }
         }
         return state.first;

@@ -15,6 +15,8 @@ class TieBreakRandom {
     static constexpr uint32_t INCREMENT = 12345u;
 
     static constexpr uint32_t step(uint32_t state) { return state * MULTIPLIER + INCREMENT; }
+    // The state one step before: the multiplier is odd, so it has an inverse.
+    static constexpr uint32_t stepBack(uint32_t state);
     static constexpr int32_t drawOf(uint32_t state) {
         return static_cast<int32_t>((state >> 16) & MAX_DRAW);
     }
@@ -38,6 +40,23 @@ class TieBreakRandom {
   private:
     uint32_t m_state = 1;
 };
+
+namespace tie_break_detail {
+// The inverse of an odd number modulo 2^32 by Newton's iteration: each round
+// doubles the bits that are right, from the 3 an odd number is its own inverse to.
+constexpr uint32_t inverseOf(uint32_t odd) {
+    uint32_t inverse = odd;
+    for (int round = 0; round < 4; ++round)
+        inverse *= 2u - odd * inverse;
+    return inverse;
+}
+constexpr uint32_t INVERSE_MULTIPLIER = inverseOf(TieBreakRandom::MULTIPLIER);
+static_assert(INVERSE_MULTIPLIER * TieBreakRandom::MULTIPLIER == 1u, "the step must invert");
+}  // namespace tie_break_detail
+
+constexpr uint32_t TieBreakRandom::stepBack(uint32_t state) {
+    return tie_break_detail::INVERSE_MULTIPLIER * (state - INCREMENT);
+}
 
 constexpr uint32_t TieBreakRandom::jump(uint32_t state, uint32_t steps) {
     uint32_t multiplier = MULTIPLIER;  // the map of 2^k steps

@@ -34,7 +34,7 @@ inline int32_t TreeWalk::make(MoveWord& move, int32_t entry, bool& kingCaptured,
     const Square victim = ChessBoard::enPassantVictim(White, dst);
     if (flags & ENTRY_EN_PASSANT) gain += CAPTURE_GAIN.of[m_ids[victim]];
 
-    board.applyListedMove(move, flags, kingCaptured);
+    board.applyListedMove<false>(move, flags, kingCaptured);
 
     m_ids[src] = piece_id::EMPTY;
     m_ids[dst] = static_cast<int8_t>(board.m_board[dst]->m_type);
@@ -56,7 +56,7 @@ inline void TreeWalk::unmake(MoveWord& move, const IdChange& change) {
     const Square src = moveSrc(move);
     const Square dst = moveDst(move);
     const bool enPassant = isEnPassantMove(move);
-    m_board.takeBackMove(move);
+    m_board.takeBackMove<false>(move);
 
     m_ids[src] = change.mover;
     m_ids[dst] = change.captured;

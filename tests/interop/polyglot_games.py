@@ -23,9 +23,9 @@ import subprocess
 import sys
 import threading
 
-from xboard_harness import (VirtualDisplay, XboardRun, bad_debug_lines, base_command, game_problem,
-                            opponent_trouble, parse_games, read_text, refused_moves,
-                            require_program)
+from xboard_harness import (VirtualDisplay, XboardRun, bad_debug_lines, base_command,
+                            fresh_directory, game_problem, opponent_trouble, parse_games,
+                            read_text, refused_moves, require_program)
 
 # The clocks, as xboard's options, and what one period adds to a side's clock:
 # 40 moves in a minute, refilled every 40 moves; or 10 s and 0.1 s a move.
@@ -234,9 +234,7 @@ def main():
     }
     xvfb = require_program("Xvfb", "xvfb")
     engine = os.path.abspath(args.engine)
-    workdir = os.path.abspath(args.workdir)
-    shutil.rmtree(workdir, ignore_errors=True)
-    os.makedirs(workdir)
+    workdir = fresh_directory(args.workdir)
     options = offered_options(engine, workdir)
     if options is None:
         # Polyglot would wait for it, and xboard with it, until the game's time bound.

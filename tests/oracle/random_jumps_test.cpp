@@ -54,6 +54,13 @@ TEST(RandomJumps, StepsBetweenTwoStatesAreRecovered) {
     }
 }
 
+TEST(RandomJumps, AStepBackUndoesAStep) {
+    for (const uint32_t state : {0u, 1u, 12345u, 2863311530u, 4294967295u}) {
+        EXPECT_EQ(TieBreakRandom::stepBack(TieBreakRandom::step(state)), state) << state;
+        EXPECT_EQ(TieBreakRandom::step(TieBreakRandom::stepBack(state)), state) << state;
+    }
+}
+
 TEST(RandomJumps, NextDrawsTheSteppedState) {
     TieBreakRandom random;
     random.seed(77);
