@@ -8,8 +8,8 @@
 //
 // Without --position every position runs, without --depth the depths 4, 5 and 6.
 // With --repeat the fastest of R runs is reported. --uci-position prints a position
-// as a UCI "position" command names it, for the comparison with Stockfish. The threads are the
-// search's default (QUORVEL_THREADS sets them).
+// as a UCI "position" command names it, for the comparison with Stockfish. The
+// threads are the search's default (QUORVEL_THREADS sets them).
 
 #include <sys/resource.h>
 
