@@ -1,7 +1,8 @@
 // The UCI handler fed whatever a UCI interface might send: every command with any
 // words before and after it, positions from the start or from FEN with move lists,
 // options, go with every limit, broken lines, any byte. Nothing may crash, and
-// - a refused command gets one "info string" line and changes nothing;
+// - a refused command gets one "info string" line and changes nothing, a line
+//   without a command gets nothing;
 // - each command gets exactly its replies, and those without one get none;
 // - the best move, and every move of every line shown, is legal by the full rules;
 //   "0000" only when the rules leave no move;
@@ -120,9 +121,9 @@ void checkReplies(const std::string& command, const consistency::Snapshot& befor
                   bool rulesApply, const std::string& output, const std::string& line) {
     std::vector<std::string> replies = repliesOf(output);
     const bool refused = replies.size() == 1 && startsWith(replies[0], "info string ");
+    // What the protocol does not define is ignored.
     if (command.empty()) {
-        fuzzRequire(wordsOf(line).empty() ? replies.empty() : refused,
-                    "a line without a command was not refused", line);
+        fuzzRequire(replies.empty(), "a line without a command was answered", line + output);
         return;
     }
     if (refused && command != "go") {

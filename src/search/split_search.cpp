@@ -213,9 +213,13 @@ class SplitSearch::WorkerHook final : public SubtreeHook {
             m_state.results[index] = searchSubtree(board, ANY_SEED, nullptr);
         }
         m_claim = claim();
+        // With nothing more to search exactly, the walk ends: the board's stopped
+        // state unwinds it.
+        if (idle()) board.m_stopped = true;
         return 0;
     }
     uint32_t visited() const { return m_visited; }
+    bool idle() const { return m_exact && m_claim >= m_state.pending.size(); }
 
   private:
     uint32_t claim() { return m_state.nextClaim.fetch_add(1, std::memory_order_relaxed); }
@@ -369,17 +373,15 @@ void SplitSearch::runWorkers(State& state, bool exact) {
         [](void* context, uint32_t worker) {
             State& s = *static_cast<State*>(context);
             WorkerHook hook(s, s.exactPhase);
-            walkAbove(*s.boards[worker], hook);
-            if (worker == 0) s.subtrees = hook.visited();
+            if (!hook.idle()) walkAbove(*s.boards[worker], hook);
+            if (worker == 0 && !s.exactPhase) s.subtrees = hook.visited();
         },
         &state);
 }
 
-bool SplitSearch::anyStopped(const State& state) {
-    for (const std::unique_ptr<ChessBoard>& board : state.boards) {
-        if (board->m_stopped) return true;
-    }
-    return false;
+// The workers' walks unwind once the flag is up, leaving results unfinished.
+bool SplitSearch::stopRaised(const ChessBoard& board) {
+    return board.m_stopFlag != nullptr && board.m_stopFlag->load(std::memory_order_relaxed);
 }
 
 // Adds the subtree a tag names to those to search exactly. False when there are
@@ -421,7 +423,7 @@ bool SplitSearch::searchExactly(State& state, ChessBoard& board, const SavedResu
             state.researched.push_back(index);
         }
         runWorkers(state, true);
-        if (anyStopped(state)) return false;
+        if (stopRaised(board)) return false;
 
         const uint32_t searched = static_cast<uint32_t>(state.pending.size());
         auto inherits = [&state, depth](uint32_t index) {
@@ -454,7 +456,7 @@ bool SplitSearch::split(State& state, ChessBoard& board, bool& kingCaptured, int
     }
     runWorkers(state, false);
     result = 0;
-    if (anyStopped(state)) {
+    if (stopRaised(board)) {
         board.m_stopped = true;
         return true;
     }
@@ -477,7 +479,7 @@ bool SplitSearch::split(State& state, ChessBoard& board, bool& kingCaptured, int
     saved.restore(board);
 
     exact = exact && searchExactly(state, board, saved);
-    const bool stopped = board.m_stopped || anyStopped(state);
+    const bool stopped = board.m_stopped || stopRaised(board);
     if (exact && !stopped) {
         ReplayHook writing(state, false);
         board.m_subtreeHook = &writing;

@@ -61,7 +61,7 @@ class SplitSearch {
     static bool copyPosition(const ChessBoard& from, ChessBoard& to);
     static void walkAbove(ChessBoard& board, SubtreeHook& hook);
     static void runWorkers(State& state, bool exact);
-    static bool anyStopped(const State& state);
+    static bool stopRaised(const ChessBoard& board);
     static bool split(State& state, ChessBoard& board, bool& kingCaptured, int32_t& result);
     static bool need(State& state, MoveWord tag);
     static bool replayTags(State& state, ChessBoard& board);

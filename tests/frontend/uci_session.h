@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "frontend/globals.h"
@@ -27,8 +26,10 @@ class UciSessionTest : public ::testing::Test {
 
     // The same, with the figures that depend on the clock replaced by fixed words.
     std::string sendTimed(const std::string& line) {
-        static const std::regex CLOCKED(" nps [0-9]+ time [0-9]+");
-        return std::regex_replace(send(line), CLOCKED, " nps X time T");
+        std::string text = send(line);
+        maskNumberAfter(text, " nps ", "X");
+        maskNumberAfter(text, " time ", "T");
+        return text;
     }
 
     LineResult lastResult() const { return m_result; }
@@ -36,5 +37,17 @@ class UciSessionTest : public ::testing::Test {
     UciSession session;
 
   private:
+    // Every number right after `word` becomes `mask`.
+    static void maskNumberAfter(std::string& text, const std::string& word, const char* mask) {
+        for (std::size_t at = text.find(word); at != std::string::npos;
+             at = text.find(word, at + 1)) {
+            const std::size_t start = at + word.size();
+            std::size_t end = start;
+            while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+                ++end;
+            if (end > start) text.replace(start, end - start, mask);
+        }
+    }
+
     LineResult m_result = LineResult::Continue;
 };

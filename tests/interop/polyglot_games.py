@@ -38,7 +38,8 @@ CONTROLS = {
 # A game that lasts this many moves is called a draw by xboard, which bounds the
 # run: at 40 moves a minute each side then uses at most two minutes.
 DRAW_AFTER_MOVES = 80
-# Threads the engine may use while several games share the machine.
+# Threads the engine may use while several games share the machine: xboard tells
+# polyglot its cores, and polyglot sets the engine's Threads option to them.
 ENGINE_THREADS = 2
 # Plays of one game when the display or the opponent, not the engine, spoiled it.
 GAME_ATTEMPTS = 3
@@ -49,17 +50,14 @@ QUORVEL_SLOT = {"white": "first", "black": "second"}
 OPPONENT_SLOT = {"white": "second", "black": "first"}
 
 
-def offered_options(engine, directory):
-    """The option names the engine offers in reply to "uci", or None without uciok."""
+def answers_uci(engine, directory):
+    """Whether the engine answers "uci" with uciok."""
     reply = subprocess.run([engine], input="uci\nquit\n", capture_output=True, text=True,
                            cwd=directory, timeout=30).stdout
-    if not re.search(r"^uciok$", reply, re.M):
-        return None
-    return {match.strip().lower()
-            for match in re.findall(r"^option name (.+?) type ", reply, re.M)}
+    return re.search(r"^uciok$", reply, re.M) is not None
 
 
-def polyglot_ini(engine, directory, threads):
+def polyglot_ini(engine, directory):
     """Polyglot's settings file for the engine, with its log beside the engine's."""
     lines = [
         "[PolyGlot]",
@@ -69,8 +67,6 @@ def polyglot_ini(engine, directory, threads):
         "LogFile = %s" % os.path.join(directory, "polyglot.log"),
         "[Engine]",
     ]
-    if threads:
-        lines.append("Threads = %d" % threads)
     path = os.path.join(directory, "polyglot.ini")
     with open(path, "w") as stream:
         stream.write("\n".join(lines) + "\n")
@@ -85,14 +81,14 @@ class Game:
         self.control = CONTROLS[control_name]
         self.slot = QUORVEL_SLOT[colour]
 
-    def play(self, programs, engine, workdir, display, threads):
+    def play(self, programs, engine, workdir, display):
         self.dir = os.path.join(workdir, "game%d" % self.number)
         shutil.rmtree(self.dir, ignore_errors=True)
         engine_dir = os.path.join(self.dir, "engine")
         opponent_dir = os.path.join(self.dir, "opponent")
         os.makedirs(engine_dir)
         os.makedirs(opponent_dir)
-        ini = polyglot_ini(engine, engine_dir, threads)
+        ini = polyglot_ini(engine, engine_dir)
         self.polyglot_log = os.path.join(engine_dir, "polyglot.log")
         self.pgn = os.path.join(self.dir, "game.pgn")
         self.debug = os.path.join(self.dir, "debug.txt")
@@ -102,7 +98,8 @@ class Game:
         command = base_command(programs["xboard"], self.pgn, self.debug) + [
             "-matchGames", "1",
             "-fcp", first[0], "-fd", first[1], "-scp", second[0], "-sd", second[1],
-            "-xponder", "-adjudicateDrawMoves", str(DRAW_AFTER_MOVES),
+            "-xponder", "-smpCores", str(ENGINE_THREADS),
+            "-adjudicateDrawMoves", str(DRAW_AFTER_MOVES),
         ] + self.control["options"]
         self.run = XboardRun(command, self.dir, display, os.path.join(self.dir, "xboard.out"))
 
@@ -235,12 +232,10 @@ def main():
     xvfb = require_program("Xvfb", "xvfb")
     engine = os.path.abspath(args.engine)
     workdir = fresh_directory(args.workdir)
-    options = offered_options(engine, workdir)
-    if options is None:
+    if not answers_uci(engine, workdir):
         # Polyglot would wait for it, and xboard with it, until the game's time bound.
         print("FAIL: %s does not answer uci with uciok" % engine)
         return 1
-    threads = ENGINE_THREADS if "threads" in options else 0
 
     games = [Game(n, "white" if n % 2 else "black", args.control)
              for n in range(1, args.games + 1)]
@@ -260,7 +255,7 @@ def main():
                 if not display.alive():
                     display.stop()
                     display = VirtualDisplay(xvfb, first_display)
-                game.play(programs, engine, workdir, display.name, threads)
+                game.play(programs, engine, workdir, display.name)
             game.wait()
             trouble = game.outside_trouble()
             if not trouble or attempt == GAME_ATTEMPTS:
