@@ -232,8 +232,9 @@ TEST(InputReader, ClearedHookHearsNothingMore) {
 // A quit ends the input after it, whether it arrives in the same read as the lines
 // behind it or later: they are never handed out, and the end is not announced again.
 TEST(InputReader, HookCanEndTheInputAfterAPiece) {
-    // Closed only at exit: an ended input leaves the reader thread behind, reading.
-    static InputPipe pipes[2];
+    // Never closed: an ended input leaves the reader thread behind, reading, and a
+    // descriptor number used again would feed it another test's input.
+    static InputPipe* const pipes = new InputPipe[2];
     for (const bool oneRead : {true, false}) {
         SCOPED_TRACE(oneRead ? "one read" : "two reads");
         InputPipe& pipe = pipes[oneRead ? 0 : 1];
@@ -266,9 +267,9 @@ TEST(InputReader, HookCanEndTheInputAfterAPiece) {
 }
 
 TEST(InputReader, ReaderBlockedInAReadCanBeDestroyed) {
-    // Closed only at exit: the thread left behind may not have finished reading it, and it
-    // would read another test's input from a descriptor number used again.
-    static InputPipe pipe;
+    // Never closed: the thread left behind may not have finished reading it, and a
+    // descriptor number used again would feed it another test's input.
+    static InputPipe& pipe = *new InputPipe;
     RecordingHook recorder;
     {
         InputReader reader(pipe.readEnd());
