@@ -13,13 +13,13 @@ from quorvel_driver import (BANNER, EXIT_LOOP_ENDED, QuorvelTestCase, Running, r
 
 
 def threads_option() -> str:
-    """Threads from 1 to the machine's threads; by default those the process may
-    run on, or QUORVEL_THREADS."""
-    hardware = min(os.cpu_count() or 1, 256)
+    """Threads from 1 to the machine's threads (or more, when QUORVEL_THREADS asks for
+    more); by default those the process may run on, or QUORVEL_THREADS."""
     default = len(os.sched_getaffinity(0))
     if os.environ.get("QUORVEL_THREADS", "").isdigit() and int(os.environ["QUORVEL_THREADS"]) > 0:
-        default = int(os.environ["QUORVEL_THREADS"])
-    return f"option name Threads type spin default {min(default, hardware)} min 1 max {hardware}\n"
+        default = min(int(os.environ["QUORVEL_THREADS"]), 256)
+    most = min(max(os.cpu_count() or 1, default), 256)
+    return f"option name Threads type spin default {default} min 1 max {most}\n"
 
 
 UCI_REPLY = ("id name Quorvel 0.42\n"
