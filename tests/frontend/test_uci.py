@@ -181,6 +181,29 @@ class DuringASearch(QuorvelTestCase):
         self.assertIn("--> isready\n<-- readyok\n", result.log)
         self.assertIn("--> stop\n", result.log)
 
+    def test_only_whole_lines_are_heard(self):
+        # The tail of a long line is no command, even when it reads like one; it waits
+        # with its line, which is then ignored as no command at all.
+        child = self.start(SPANISH, "go infinite\n")
+        child.send("x" * 127 + "isready\n" + "y" * 127 + "stop\n")
+        time.sleep(1)
+        self.assertNotIn(b"readyok", child.seen)
+        self.assertNotIn(b"bestmove", child.seen)
+        child.send("stop\n")
+        child.read_until("bestmove")
+        child.send("isready\nquit\n")
+        result = child.finish()
+        self.assertEqual(result.stdout.count("bestmove"), 1)
+        self.assertEqual(result.stdout.count("readyok"), 1)
+
+    def test_nothing_is_answered_after_quit(self):
+        child = self.start(SPANISH, "go infinite\n")
+        child.send("quit\nisready\n")
+        child.process.wait(timeout=30)
+        result = child.finish()
+        self.assertNotIn("readyok", result.stdout)
+        self.assertTrue(result.log.endswith("--> quit\n"))
+
     def test_quit_during_a_search_ends_the_program(self):
         child = self.start(SPANISH, "go infinite\n")
         quitting = time.monotonic()
