@@ -20,10 +20,11 @@ struct SpinOption {
     void (*set)(UciOptions& options, long long value);
 };
 
-// The threads the machine has, as many as a search may use at most.
-long long hardwareThreads() {
-    const unsigned hardware = std::thread::hardware_concurrency();
-    return std::clamp<long long>(hardware, 1, MAX_SEARCH_THREADS);
+// The threads the machine has, or more when the environment asks for more.
+long long mostThreads() {
+    const long long hardware = std::thread::hardware_concurrency();
+    return std::clamp<long long>(std::max<long long>(hardware, searchThreads()), 1,
+                                 MAX_SEARCH_THREADS);
 }
 
 // In the order the reply to "uci" lists them. The thread count is the engine's own
@@ -32,8 +33,7 @@ const std::array<SpinOption, 3>& spinOptions() {
     static const std::array<SpinOption, 3> options = {{
         {"MultiPV", 1, BEST_LINE_COUNT, 1,
          [](UciOptions& o, long long value) { o.multiPv = static_cast<uint32_t>(value); }},
-        {"Threads", 1, hardwareThreads(),
-         std::clamp<long long>(searchThreads(), 1, hardwareThreads()),
+        {"Threads", 1, mostThreads(), std::clamp<long long>(searchThreads(), 1, mostThreads()),
          [](UciOptions&, long long value) { setSearchThreads(static_cast<uint32_t>(value)); }},
         {"Depth", 1, MAX_DEPTH, MAX_DEPTH,
          [](UciOptions& o, long long value) { o.depth = static_cast<uint32_t>(value); }},

@@ -13,13 +13,13 @@ from quorvel_driver import (BANNER, EXIT_LOOP_ENDED, QuorvelTestCase, Running, r
 
 
 def threads_option() -> str:
-    """Threads from 1 to the machine's threads; by default those the process may
-    run on, or QUORVEL_THREADS."""
-    hardware = min(os.cpu_count() or 1, 256)
+    """Threads from 1 to the machine's threads (or more, when QUORVEL_THREADS asks for
+    more); by default those the process may run on, or QUORVEL_THREADS."""
     default = len(os.sched_getaffinity(0))
     if os.environ.get("QUORVEL_THREADS", "").isdigit() and int(os.environ["QUORVEL_THREADS"]) > 0:
-        default = int(os.environ["QUORVEL_THREADS"])
-    return f"option name Threads type spin default {min(default, hardware)} min 1 max {hardware}\n"
+        default = min(int(os.environ["QUORVEL_THREADS"]), 256)
+    most = min(max(os.cpu_count() or 1, default), 256)
+    return f"option name Threads type spin default {default} min 1 max {most}\n"
 
 
 UCI_REPLY = ("id name Quorvel 0.42\n"
@@ -180,6 +180,29 @@ class DuringASearch(QuorvelTestCase):
         self.assertEqual(result.stdout.count("bestmove"), 1)
         self.assertIn("--> isready\n<-- readyok\n", result.log)
         self.assertIn("--> stop\n", result.log)
+
+    def test_only_whole_lines_are_heard(self):
+        # The tail of a long line is no command, even when it reads like one; it waits
+        # with its line, which is then ignored as no command at all.
+        child = self.start(SPANISH, "go infinite\n")
+        child.send("x" * 127 + "isready\n" + "y" * 127 + "stop\n")
+        time.sleep(1)
+        self.assertNotIn(b"readyok", child.seen)
+        self.assertNotIn(b"bestmove", child.seen)
+        child.send("stop\n")
+        child.read_until("bestmove")
+        child.send("isready\nquit\n")
+        result = child.finish()
+        self.assertEqual(result.stdout.count("bestmove"), 1)
+        self.assertEqual(result.stdout.count("readyok"), 1)
+
+    def test_nothing_is_answered_after_quit(self):
+        child = self.start(SPANISH, "go infinite\n")
+        child.send("quit\nisready\n")
+        child.process.wait(timeout=30)
+        result = child.finish()
+        self.assertNotIn("readyok", result.stdout)
+        self.assertTrue(result.log.endswith("--> quit\n"))
 
     def test_quit_during_a_search_ends_the_program(self):
         child = self.start(SPANISH, "go infinite\n")

@@ -37,12 +37,15 @@ constexpr const char* AFTER_E4_D5 = "rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQ
 
 using UciHandler = UciSessionTest;
 
-// The machine's threads: the Threads option offers 1 to all of them.
+// The Threads option offers 1 to the machine's threads (or more, when the
+// environment set more), and shows the count the engine has now.
+uint32_t mostThreads() {
+    return std::max({1u, std::thread::hardware_concurrency(), searchThreads()});
+}
+
 std::string threadsOption() {
-    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-    return "option name Threads type spin default " +
-           std::to_string(std::min(searchThreads(), hardware)) + " min 1 max " +
-           std::to_string(hardware) + "\n";
+    return "option name Threads type spin default " + std::to_string(searchThreads()) +
+           " min 1 max " + std::to_string(mostThreads()) + "\n";
 }
 
 TEST_F(UciHandler, UciNamesTheEngineAndItsOptions) {
@@ -57,14 +60,13 @@ TEST_F(UciHandler, UciNamesTheEngineAndItsOptions) {
 
 TEST_F(UciHandler, ThreadsSetsTheSearchThreads) {
     const uint32_t before = searchThreads();
+    const std::string most = std::to_string(mostThreads());
     EXPECT_EQ(send("setoption name threads value 1\n"), "");
     EXPECT_EQ(searchThreads(), 1u);
-    const std::string beyond =
-        std::to_string(std::max(1u, std::thread::hardware_concurrency()) + 1);
+    const std::string beyond = std::to_string(mostThreads() + 1);
     for (const std::string& value : {std::string("0"), beyond, std::string("all")}) {
         EXPECT_EQ(send("setoption name Threads value " + value + "\n"),
-                  "info string option Threads takes a value from 1 to " +
-                      std::to_string(std::max(1u, std::thread::hardware_concurrency())) + "\n")
+                  "info string option Threads takes a value from 1 to " + most + "\n")
             << value;
         EXPECT_EQ(searchThreads(), 1u) << value;
     }
