@@ -65,7 +65,7 @@ BAD_REASONS = {
 }
 
 
-def play(spec, quorvel, stockfish, directory):
+def play(plan, quorvel, stockfish, directory):
     """Plays one game in this process and writes its outcome to result.json."""
     import asyncio
 
@@ -94,7 +94,7 @@ def play(spec, quorvel, stockfish, directory):
                    r"(DRAW|WON|ABORTED|ADJOURNED)_|(WHITE|BLACK)_ENGINE_DIED"
                    r"|DISCONNECTED|UNKNOWN_REASON",
                    name)}
-    if not spec["book"]:
+    if not plan["book"]:
         conf.set("book_depth_max", 0)
 
     def pump_glib(context):
@@ -110,7 +110,7 @@ def play(spec, quorvel, stockfish, directory):
         discoverer.discover()
         await discovered.wait()
 
-        colour = const.WHITE if spec["colour"] == "white" else const.BLACK
+        colour = const.WHITE if plan["colour"] == "white" else const.BLACK
         variant = variants[const.NORMALCHESS]
         players = [None, None]
         players[colour] = await discoverer.initPlayerEngine(
@@ -123,8 +123,8 @@ def play(spec, quorvel, stockfish, directory):
         model.setPlayers(players)
         ended = asyncio.Event()
         model.connect("game_ended", lambda *_: ended.set())
-        if "fen" in spec:
-            model.loadAndStart(StringIO(spec["fen"]), fen_loader, 0, -1)
+        if "fen" in plan:
+            model.loadAndStart(StringIO(plan["fen"]), fen_loader, 0, -1)
         else:
             model.start()
         try:
@@ -163,8 +163,8 @@ def refusals(log_text):
     return found
 
 
-def start_game(spec, quorvel, stockfish, workdir):
-    directory = os.path.join(workdir, spec["name"])
+def start_game(plan, quorvel, stockfish, workdir):
+    directory = os.path.join(workdir, plan["name"])
     engine_dir = os.path.join(directory, "quorvel")
     os.makedirs(engine_dir)
     # PyChess runs an engine in the directory of its program: a link of its own
@@ -179,14 +179,14 @@ def start_game(spec, quorvel, stockfish, workdir):
     environment.pop("DISPLAY", None)
     output = open(os.path.join(directory, "pychess.out"), "w")
     process = subprocess.Popen(
-        [sys.executable, os.path.abspath(__file__), "--play", json.dumps(spec),
+        [sys.executable, os.path.abspath(__file__), "--play", json.dumps(plan),
          "--quorvel", link, "--stockfish", stockfish, "--workdir", directory],
         cwd=directory, env=environment, stdin=subprocess.DEVNULL, stdout=output,
         stderr=subprocess.STDOUT, start_new_session=True)
     return directory, process, output
 
 
-def finish_game(spec, directory, process, output, deadline):
+def finish_game(plan, directory, process, output, deadline):
     try:
         process.wait(timeout=max(1.0, deadline - time.monotonic()))
     except subprocess.TimeoutExpired:
@@ -206,7 +206,7 @@ def finish_game(spec, directory, process, output, deadline):
     quorvel_log = read_text(os.path.join(directory, "quorvel", "log.txt"))
     for refusal in refusals(quorvel_log):
         problems.append("Quorvel refused: " + refusal)
-    if "--> edit" not in quorvel_log and spec["book"]:
+    if "--> edit" not in quorvel_log and plan["book"]:
         problems.append("PyChess never set up a position: the book was not used")
     return outcome, problems
 
@@ -231,14 +231,14 @@ def main():
 
     started = time.monotonic()
     deadline = started + PROCESS_TIMEOUT_S
-    running = [(spec,) + start_game(spec, quorvel, stockfish, workdir) for spec in GAMES]
+    running = [(plan,) + start_game(plan, quorvel, stockfish, workdir) for plan in GAMES]
     failures = []
-    for spec, directory, process, output in running:
-        outcome, problems = finish_game(spec, directory, process, output, deadline)
+    for plan, directory, process, output in running:
+        outcome, problems = finish_game(plan, directory, process, output, deadline)
         print("%-22s Quorvel %s, book %s: %s by %s after %d plies"
-              % (spec["name"], spec["colour"], "on" if spec["book"] else "off",
+              % (plan["name"], plan["colour"], "on" if plan["book"] else "off",
                  outcome["result"], outcome["reason"], outcome["plies"]))
-        failures += ["%s: %s (files in %s)" % (spec["name"], problem, directory)
+        failures += ["%s: %s (files in %s)" % (plan["name"], problem, directory)
                      for problem in problems]
     for failure in failures:
         print("FAIL: " + failure)
