@@ -19,6 +19,14 @@ constexpr int64_t HARD_SHARE_DENOMINATOR = 4;
 constexpr int64_t INCREMENT_NUMERATOR = 3;
 constexpr int64_t INCREMENT_DENOMINATOR = 4;
 
+// Times beyond a year count as a year: no game is that long, and so the sums below
+// and the timer's clock, which counts in nanoseconds, stay far from overflowing.
+constexpr int64_t LONGEST_TIME_MS = int64_t{365} * 24 * 60 * 60 * 1000;
+
+int64_t cutToLongest(int64_t ms) {
+    return std::min(ms, LONGEST_TIME_MS);
+}
+
 // The moves considered grow by about this factor from one depth to the next.
 constexpr double TYPICAL_GROWTH = 30.0;
 
@@ -27,16 +35,16 @@ constexpr double TYPICAL_GROWTH = 30.0;
 TimeBudget budgetFor(const GoRequest& request, bool white) {
     TimeBudget budget;
     if (request.moveTime != GoRequest::NO_LIMIT) {
-        budget.hard = std::max<int64_t>(request.moveTime - MOVE_OVERHEAD_MS, 0);
+        budget.hard = std::max<int64_t>(cutToLongest(request.moveTime) - MOVE_OVERHEAD_MS, 0);
         budget.soft = budget.hard;
         return budget;
     }
     const int64_t clock = request.clock(white);
     if (clock == GoRequest::NO_LIMIT) return budget;
-    const int64_t available = std::max<int64_t>(clock - MOVE_OVERHEAD_MS, 0);
+    const int64_t available = std::max<int64_t>(cutToLongest(clock) - MOVE_OVERHEAD_MS, 0);
     const int64_t moves =
         request.movesToGo > 0 ? std::min(request.movesToGo, MAX_MOVES_TO_GO) : DEFAULT_MOVES_TO_GO;
-    const int64_t increment = std::max<int64_t>(request.increment(white), 0);
+    const int64_t increment = std::max<int64_t>(cutToLongest(request.increment(white)), 0);
     const int64_t share =
         available / moves + increment / INCREMENT_DENOMINATOR * INCREMENT_NUMERATOR;
     budget.hard =

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+#include "frontend/uci_search_control.h"
 #include "frontend/uci_time_budget.h"
 
 namespace {
@@ -52,6 +55,30 @@ TEST(TimeBudget, NeverMoreThanTheClockHolds) {
                 EXPECT_LT(budget.hard, std::max<int64_t>(clock, 1));
             }
         }
+    }
+}
+
+// Found by fuzzing: `go wtime 777777777777777777` made a hard limit whose sum with
+// the clock's start overflowed in nanoseconds. Under the sanitizers an overflow
+// anywhere here fails the test.
+TEST(TimeBudget, HugeTimesAreCutToAYear) {
+    constexpr int64_t YEAR_MS = int64_t{365} * 24 * 60 * 60 * 1000;
+    constexpr int64_t HUGE_TIMES[] = {777777777777777777, INT64_MAX};
+    for (const int64_t huge : HUGE_TIMES) {
+        SCOPED_TRACE(huge);
+        GoRequest request;
+        request.moveTime = huge;
+        EXPECT_LE(budgetFor(request, true).hard, YEAR_MS);
+        for (const int64_t moves : {int64_t{0}, int64_t{1}}) {
+            const TimeBudget budget = budgetFor(clocked(huge, huge, huge, huge, moves), false);
+            EXPECT_LE(budget.hard, YEAR_MS);
+            EXPECT_LE(budget.soft, budget.hard);
+            EXPECT_GT(budget.soft, 0);
+        }
+        const auto deadline =
+            SearchClock::now() +
+            std::chrono::milliseconds(budgetFor(clocked(huge, 0, huge, 0, 1), true).hard);
+        EXPECT_GT(deadline, SearchClock::now());
     }
 }
 
