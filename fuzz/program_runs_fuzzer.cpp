@@ -160,6 +160,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const StartupOptions options = readSwitchesOf(argumentsOf(lines[0].c_str()), ended);
     if (ended) return 0;
     if (!options.selfPlay) {
+        // A perft counts every move it makes, without a budget to stop it, and the
+        // end of input does not stop it either: deep ones would be hangs here.
+        if (std::string(reinterpret_cast<const char*>(data), size).find("perft") !=
+            std::string::npos) {
+            return 0;
+        }
         startFuzzGame();
         g_board.setLogFile(g_logFile);
         runLoop(options, data + lines[0].size(), size - lines[0].size());
