@@ -225,12 +225,7 @@ struct SearchRecord {
 };
 
 void searchOnce(ChessBoard& board, bool reference, uint32_t seed, SearchRecord& record) {
-    board.m_random.seed(seed);
-    board.m_gameOver = false;
-    board.m_searchPly = 0;
-    board.m_movesConsidered = 0;
-    board.m_whiteToMove = board.m_gamePly % 2 == 0;
-    board.resetBestLines();
+    board.prepareSearch(seed);
     std::memset(board.m_pvMoves, 0, sizeof board.m_pvMoves);
     std::memset(board.m_pvScores, 0, sizeof board.m_pvScores);
     bool kingCaptured = false;

@@ -73,6 +73,9 @@ class ChessBoard {
     static uint32_t tieBreakSeed();
     // As think, with the tie-break draws seeded by the caller, so a search repeats.
     int32_t thinkSeeded(uint32_t seed);
+    // The state every root search starts from: the tie-break seed, cleared counters
+    // and flags, the side to move from the ply, reset best lines.
+    void prepareSearch(uint32_t seed);
     // think's search without its move: the chosen move is returned and not made, the
     // best lines and the count stay for the caller, and nothing is written. 0 with
     // isGameOver() when there is no move.

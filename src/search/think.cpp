@@ -20,7 +20,7 @@ int32_t ChessBoard::think() {
     return thinkSeeded(tieBreakSeed());
 }
 
-MoveWord ChessBoard::chooseMove(uint32_t seed) {
+void ChessBoard::prepareSearch(uint32_t seed) {
     m_random.seed(seed);
     m_gameOver = false;
     m_searchPly = 0;
@@ -29,6 +29,10 @@ MoveWord ChessBoard::chooseMove(uint32_t seed) {
     resetBestLines();
     m_chosenLine.length = 0;
     m_rootProgress.start();
+}
+
+MoveWord ChessBoard::chooseMove(uint32_t seed) {
+    prepareSearch(seed);
 
     bool kingCaptured = false;
     return static_cast<MoveWord>(search(kingCaptured));

@@ -153,12 +153,7 @@ int32_t referenceSearch(ChessBoard& board, bool& kingCaptured) {
 }
 
 int32_t referenceThinkSeeded(ChessBoard& board, uint32_t seed) {
-    board.m_random.seed(seed);
-    board.m_gameOver = false;
-    board.m_searchPly = 0;
-    board.m_movesConsidered = 0;
-    board.m_whiteToMove = board.m_gamePly % 2 == 0;
-    board.resetBestLines();
+    board.prepareSearch(seed);
 
     bool kingCaptured = false;
     MoveWord best = static_cast<MoveWord>(referenceSearch(board, kingCaptured));
