@@ -44,12 +44,17 @@ done
 # order. A target missing from the list runs last.
 SLOW_FIRST="program_runs console_lines engine_games xboard_lines uci_lines move_text"
 
-# A target's share of a campaign's processes, by its executions per second on one
-# core: about 1500 for program_runs, 3000 for console_lines, 3500 for engine_games,
-# 4000 for xboard_lines, 9000 for uci_lines and 25000 for move_text.
+# A target's share of a campaign's processes, so that every target reaches about
+# the same number of executions. Executions per second on one core, UBSan build,
+# once the corpora hold a few thousand inputs: about 900 for program_runs, 1050
+# for uci_lines, 1300 for console_lines, 2150 for xboard_lines, 2700 for
+# engine_games and far more for move_text. Fifteen jobs give each target one
+# process per weight.
 target_weight() {
     case $1 in
-        program_runs | console_lines) echo 2 ;;
+        program_runs) echo 4 ;;
+        uci_lines | console_lines) echo 3 ;;
+        xboard_lines | engine_games) echo 2 ;;
         *) echo 1 ;;
     esac
 }
