@@ -107,6 +107,16 @@ bool handleOneLine(ConsoleSession& session, SearchBudget& budget, const char* li
     return result == LineResult::Continue;
 }
 
+// The long game typed move by move; the boards it shows are no reply to the input.
+void playLongGame(ConsoleSession& session) {
+    for (const std::string& move : longGameMoves()) {
+        g_replies.clear();
+        handleConsoleLine(session, ("m " + move + "\n").c_str());
+    }
+    checkLongGamePlayed();
+    g_replies.clear();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -120,6 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     startFuzzGame();
     ConsoleSession session;
     SearchBudget budget;
+    if (takeLongGameLine(data, size)) playLongGame(session);
     forEachRead(data, size, [&](const char* line) { return handleOneLine(session, budget, line); });
     g_board.setMoveBudget(0);
     return 0;

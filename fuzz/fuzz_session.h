@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "board/chessboard.h"
+#include "board/chesspiece.h"
 #include "frontend/globals.h"
 #include "frontend/protocol_limits.h"
 #include "fuzz_checks.h"
@@ -114,6 +116,44 @@ inline void checkDepthAfter(const char* depthText, uint32_t oldDepth) {
 inline void checkBoardAfter(const char* line) {
     const std::string fault = boardFault(g_board);
     fuzzRequire(fault.empty(), "the board is inconsistent", fault + " after " + line);
+}
+
+// Line inputs are far too short to play a game in which a piece's history fills,
+// and only such games reach the search's paths for pieces that cannot move. An
+// input whose first line is LONG_GAME_LINE starts from one instead, as an interface
+// sends it: both king's knights have hopped out and back until their histories are
+// full, and stand on f3 and f6 with White to move. A take-back gives each of them
+// its last move again.
+constexpr const char* LONG_GAME_LINE = "#long game\n";
+
+// The moves of that game in coordinate text, White's first.
+inline const std::vector<std::string>& longGameMoves() {
+    static const std::vector<std::string> moves = [] {
+        const char* const outAndBack[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+        // Each round trip is two moves of each knight; the last two moves fill them.
+        constexpr int ROUND_TRIPS = (MAX_HISTORY - 1 - 1) / 2;
+        std::vector<std::string> all;
+        for (int trip = 0; trip < ROUND_TRIPS; ++trip)
+            all.insert(all.end(), outAndBack, outAndBack + 4);
+        all.insert(all.end(), outAndBack, outAndBack + 2);
+        return all;
+    }();
+    return moves;
+}
+
+// True when the input starts from the long game; its first line is then skipped.
+inline bool takeLongGameLine(const uint8_t*& data, size_t& size) {
+    const size_t length = std::strlen(LONG_GAME_LINE);
+    if (size < length || std::memcmp(data, LONG_GAME_LINE, length) != 0) return false;
+    data += length;
+    size -= length;
+    return true;
+}
+
+// After the long game's moves went in: the game holds every one of them.
+inline void checkLongGamePlayed() {
+    fuzzRequire(g_board.recordedMoves() == static_cast<int32_t>(longGameMoves().size()),
+                "a move of the long game was refused", LONG_GAME_LINE);
 }
 
 // Calls `handle` with every read the loops would make of this input: up to and

@@ -170,6 +170,16 @@ bool handleOneLine(UciSession& session, SearchBudget& budget, const std::string&
     return result == LineResult::Continue;
 }
 
+// The long game as one position command; the input's own position commands replace it.
+void playLongGame(UciSession& session) {
+    std::string line = "position startpos moves";
+    for (const std::string& move : longGameMoves())
+        line += " " + move;
+    handleUciLine(session, (line + "\n").c_str());
+    checkLongGamePlayed();
+    g_replies.clear();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -185,6 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     session = new UciSession;
     // Each search starts from the Depth option; a fuzzed input sets it itself.
     handleUciLine(*session, "setoption name Depth value 2\n");
+    if (takeLongGameLine(data, size)) playLongGame(*session);
     SearchBudget budget;
     int lines = 0;
     for (const std::string& line : splitLines(data, size)) {

@@ -278,6 +278,19 @@ bool handleOneLine(XboardSession& session, SearchBudget& budget, RecordPrints& p
     return result == LineResult::Continue;
 }
 
+// The long game in force mode, as an interface replays a game; every move's game is
+// noted, so that take-backs into it are held to it.
+void playLongGame(XboardSession& session, RecordPrints& prints) {
+    handleXboardLine(session, "force\n");
+    for (const std::string& move : longGameMoves()) {
+        const int32_t recorded = g_board.recordedMoves();
+        handleXboardLine(session, (move + "\n").c_str());
+        prints.noteAfter(recorded, g_board.recordedMoves());
+    }
+    checkLongGamePlayed();
+    g_replies.clear();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -293,6 +306,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static RecordPrints prints;
     prints.clear();
     prints.noteAfter(0, 0);
+    if (takeLongGameLine(data, size)) playLongGame(session, prints);
     forEachRead(data, size,
                 [&](const char* line) { return handleOneLine(session, budget, prints, line); });
     g_board.setMoveBudget(0);
