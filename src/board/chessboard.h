@@ -62,6 +62,9 @@ class ChessBoard {
     bool takeBack();
     int32_t recordedMoves() const { return m_record.size(); }
     void logMoveError(int32_t code) const;
+    // True when a full history forbids the move of `piece` to `dst`, whose generator
+    // entry carried the castling and en passant bits `flags` (chessboard_make.h).
+    bool historyBlocks(const ChessPiece& piece, int32_t flags, Square dst) const;
 
     // The board diagram (chessboard_display.cpp).
     int32_t printBoard(FILE* stream) const;
@@ -173,9 +176,6 @@ class ChessBoard {
     uint32_t lowestFreeJailSlot() const;
     // The board changes of a listed move and of its take-back (chessboard_make.h):
     // forwardMove validates the move first, the search's walk knows it is listed.
-    // `flags` are the generator entry's castling and en passant bits; historyBlocks
-    // says whether a full history forbids the move.
-    bool historyBlocks(const ChessPiece& piece, int32_t flags, Square dst) const;
     // Checked: the histories' checks on every step; the walk leaves them out.
     template <bool Checked = true>
     void applyListedMove(MoveWord& move, int32_t flags, bool& kingCaptured);

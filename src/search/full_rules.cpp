@@ -1,10 +1,17 @@
 #include "search/full_rules.h"
 
+#include "board/chessboard_make.h"
 #include "movegen/movegen.h"
 #include "search/interface_rules.h"
 
+// A move the board would refuse because a history is full is no move of this game,
+// whatever the rules of chess say: counting or offering it would promise a move the
+// engine cannot make.
 bool isLegalMove(const ChessBoard& board, MoveWord move) {
-    return board.m_board[moveSrc(move)] != nullptr && !breaksInterfaceRules(board, move);
+    const ChessPiece* piece = board.m_board[moveSrc(move)];
+    return piece != nullptr &&
+           !board.historyBlocks(*piece, moveEntry(move) & ENTRY_FLAGS, moveDst(move)) &&
+           !breaksInterfaceRules(board, move);
 }
 
 void listLegalMoves(const ChessBoard& board, bool white, LegalMoves& list) {

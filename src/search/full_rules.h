@@ -8,8 +8,9 @@
 
 // The moves a side may play by the full rules of chess, as an interface checks
 // them: listed by the piece's generator, kept to the interface rules (castling,
-// en passant) and leaving the mover's king unattacked. This is what the engine's
-// own move, the moves an interface sends and the perft count all obey.
+// en passant) and leaving the mover's king unattacked. A piece whose history is
+// full has none: the board refuses its moves. This is what the engine's own move,
+// the moves an interface sends and the perft count all obey.
 
 // More than any side has: every piece with a full destination list.
 constexpr int32_t MAX_LEGAL_MOVES = PIECES_PER_SIDE * MAX_DESTINATIONS;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "board/chesspiece.h"
 #include "robustness/board_consistency.h"
 #include "uci_session.h"
 
@@ -117,6 +118,23 @@ TEST_F(UciGo, PerftCountsByTheFullRules) {
     send("position startpos\n");
     const std::string counted = send("go perft 3\n");
     EXPECT_EQ(counted.substr(counted.find("Nodes")), "Nodes searched: 8902\n");
+}
+
+TEST_F(UciGo, APieceWhoseHistoryIsFullHasNoMoves) {
+    // The king's knights hop out and back until their histories are full, and end
+    // on f3 and f6.
+    std::string line = "position startpos moves";
+    for (int trip = 0; trip < (MAX_HISTORY - 2) / 2; ++trip)
+        line += " g1f3 g8f6 f3g1 f6g8";
+    EXPECT_EQ(send(line + " g1f3 g8f6\n"), "");
+    // Neither the count nor a restriction offers a frozen knight's moves. Each side
+    // has seven pawns with two steps each, the other knight's two and the rook's
+    // step to g1, at the root and at the last ply alike.
+    const std::string counted = send("go perft 2\n");
+    EXPECT_EQ(counted.find("f3e5"), std::string::npos) << counted;
+    EXPECT_EQ(counted.substr(counted.find("Nodes")), "Nodes searched: 289\n");
+    EXPECT_EQ(send("go depth 2 searchmoves f3e5\n"),
+              "info string go searchmoves needs legal moves\n");
 }
 
 TEST_F(UciGo, RefusedRequestsStartNoSearch) {
