@@ -45,17 +45,17 @@ done
 SLOW_FIRST="program_runs console_lines engine_games xboard_lines uci_lines move_text"
 
 # A target's share of a campaign's processes, so that every target reaches about
-# the same number of executions. Executions per second on one core, UBSan build,
-# once the corpora hold a few thousand inputs: about 900 for program_runs, 1050
-# for uci_lines, 1300 for console_lines, 2150 for xboard_lines, 2700 for
-# engine_games and far more for move_text; inputs that start from the long game
-# (fuzz_session.h) take twice as long. Sixteen jobs give each target one process
-# per weight.
+# the same number of executions. Executions per second of one process, UBSan build,
+# sixteen processes on fifteen cores, corpora of a few thousand inputs: about 600
+# for program_runs and uci_lines, 900 for console_lines, 1800 for xboard_lines,
+# 2400 for engine_games and 12800 for move_text. Sixteen jobs give each target one
+# process per weight.
 target_weight() {
     case $1 in
-        program_runs | uci_lines) echo 4 ;;
+        uci_lines) echo 5 ;;
+        program_runs) echo 4 ;;
         console_lines) echo 3 ;;
-        xboard_lines | engine_games) echo 2 ;;
+        xboard_lines) echo 2 ;;
         *) echo 1 ;;
     esac
 }
