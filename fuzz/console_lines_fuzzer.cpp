@@ -113,8 +113,7 @@ void playLongGame(ConsoleSession& session) {
         g_replies.clear();
         handleConsoleLine(session, ("m " + move + "\n").c_str());
     }
-    checkLongGamePlayed();
-    g_replies.clear();
+    finishLongGame();
 }
 
 }  // namespace

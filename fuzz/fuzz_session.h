@@ -150,10 +150,12 @@ inline bool takeLongGameLine(const uint8_t*& data, size_t& size) {
     return true;
 }
 
-// After the long game's moves went in: the game holds every one of them.
-inline void checkLongGamePlayed() {
+// After the long game's moves went in: the game holds every one of them, and what
+// the handler printed for them is no reply to the input.
+inline void finishLongGame() {
     fuzzRequire(g_board.recordedMoves() == static_cast<int32_t>(longGameMoves().size()),
                 "a move of the long game was refused", LONG_GAME_LINE);
+    g_replies.clear();
 }
 
 // Calls `handle` with every read the loops would make of this input: up to and

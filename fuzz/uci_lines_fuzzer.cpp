@@ -176,8 +176,7 @@ void playLongGame(UciSession& session) {
     for (const std::string& move : longGameMoves())
         line += " " + move;
     handleUciLine(session, (line + "\n").c_str());
-    checkLongGamePlayed();
-    g_replies.clear();
+    finishLongGame();
 }
 
 }  // namespace

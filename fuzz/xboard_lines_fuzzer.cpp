@@ -287,8 +287,7 @@ void playLongGame(XboardSession& session, RecordPrints& prints) {
         handleXboardLine(session, (move + "\n").c_str());
         prints.noteAfter(recorded, g_board.recordedMoves());
     }
-    checkLongGamePlayed();
-    g_replies.clear();
+    finishLongGame();
 }
 
 }  // namespace
