@@ -60,12 +60,13 @@ bool parseOptions(int argc, char** argv, Options& options) {
             if (position == nullptr) return false;
             options.positions.push_back(position);
         } else if (std::strcmp(option, "--depth") == 0) {
-            const long depth = std::strtol(value, nullptr, 10);
-            if (depth < 1 || depth > static_cast<long>(MAX_DEPTH)) return false;
+            long depth = 0;
+            if (!readBenchNumber(value, 1, MAX_DEPTH, depth)) return false;
             options.depths.push_back(static_cast<int32_t>(depth));
         } else if (std::strcmp(option, "--repeat") == 0) {
-            options.repeat = static_cast<int32_t>(std::strtol(value, nullptr, 10));
-            if (options.repeat < 1) return false;
+            long repeat = 0;
+            if (!readBenchNumber(value, 1, INT32_MAX, repeat)) return false;
+            options.repeat = static_cast<int32_t>(repeat);
         } else if (std::strcmp(option, "--seed") == 0) {
             options.seed = static_cast<uint32_t>(std::strtoul(value, nullptr, 10));
         } else {

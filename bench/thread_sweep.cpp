@@ -43,9 +43,10 @@ bool parseCase(const char* text, SweepCase& sweepCase) {
     if (length >= sizeof name) return false;
     std::memcpy(name, text, length);
     sweepCase.position = findPosition(name);
-    sweepCase.depth = static_cast<int32_t>(std::strtol(colon + 1, nullptr, 10));
-    return sweepCase.position != nullptr && sweepCase.depth >= 1 &&
-           sweepCase.depth <= static_cast<int32_t>(MAX_DEPTH);
+    long depth = 0;
+    if (!readBenchNumber(colon + 1, 1, MAX_DEPTH, depth)) return false;
+    sweepCase.depth = static_cast<int32_t>(depth);
+    return sweepCase.position != nullptr;
 }
 
 bool parseOptions(int argc, char** argv, Options& options) {
@@ -57,12 +58,13 @@ bool parseOptions(int argc, char** argv, Options& options) {
             if (!parseCase(value, sweepCase)) return false;
             options.cases.push_back(sweepCase);
         } else if (std::strcmp(option, "--threads") == 0) {
-            const long threads = std::strtol(value, nullptr, 10);
-            if (threads < 1 || threads > static_cast<long>(MAX_SEARCH_THREADS)) return false;
+            long threads = 0;
+            if (!readBenchNumber(value, 1, MAX_SEARCH_THREADS, threads)) return false;
             options.threads.push_back(static_cast<uint32_t>(threads));
         } else if (std::strcmp(option, "--repeat") == 0) {
-            options.repeat = static_cast<int32_t>(std::strtol(value, nullptr, 10));
-            if (options.repeat < 1) return false;
+            long repeat = 0;
+            if (!readBenchNumber(value, 1, INT32_MAX, repeat)) return false;
+            options.repeat = static_cast<int32_t>(repeat);
         } else {
             return false;
         }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -32,6 +33,13 @@ constexpr BenchPosition POSITIONS[] = {
     // the first move on.
     {"kiwipete", "", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"},
 };
+
+// An option's value read as a number, kept only from `min` to `max`; a value
+// beyond the range of long is clamped by strtol and so refused as well.
+inline bool readBenchNumber(const char* text, long min, long max, long& value) {
+    value = std::strtol(text, nullptr, 10);
+    return value >= min && value <= max;
+}
 
 inline const BenchPosition* findPosition(const char* name) {
     for (const BenchPosition& position : POSITIONS) {

@@ -32,7 +32,8 @@ bool stopRequested(const std::atomic<bool>* stop, bool& stopped) {
 }
 
 // Makes the move, counts below it and takes it back. False when the board refused
-// the move: a piece's history is full, so the game cannot go on that way.
+// the move; the legal list leaves out what a full history forbids, so the board's
+// own check stays only as the last word.
 bool countBelow(ChessBoard& board, MoveWord move, bool white, uint32_t depth,
                 const std::atomic<bool>* stop, bool& stopped, uint64_t& count) {
     bool kingCaptured = false;
