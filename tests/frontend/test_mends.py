@@ -419,16 +419,17 @@ class SharedLog(QuorvelTestCase):
 
     def test_the_old_engine_appends_behind_the_new_one(self):
         # The old engine has logged more than the new one will before the old one quits.
-        # The features reach the log with the next record, so the pong shows them there.
-        new_script = "xboard\nping 1\nquit\n"
+        # The features reach the log with the next record, so the pong shows them there;
+        # a reply is logged after it is sent, so each engine's log is waited for.
+        new_script = "xboard\nping 2\nquit\n"
         alone = run(stdin=new_script).log
         with tempfile.TemporaryDirectory(prefix="quorvel-") as directory:
             old = Running([], with_input=True, shared_directory=directory)
             old.send("xboard\nprotover 2\nping 1\n")
-            old.read_until("pong 1\n")
+            wait_for_log(old, "<-- pong 1\n")
             new = Running([], with_input=True, shared_directory=directory)
-            new.send("xboard\nping 1\n")
-            new.read_until("pong 1\n")
+            new.send("xboard\nping 2\n")
+            wait_for_log(new, "<-- pong 2\n")
             old.send("quit\n")
             old_run = old.finish()
             new.send("quit\n")
