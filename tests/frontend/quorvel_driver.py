@@ -14,7 +14,12 @@ from dataclasses import dataclass
 from typing import Optional
 
 BINARY = os.environ.get("QUORVEL_BINARY", "")
-PROGRAM_NAME = "quorvel"  # what the child sees as its name, so usage blocks are fixed
+# What the child sees as its name, so usage blocks are fixed. A Windows build run
+# under Wine is handed the full Windows path of its program by Wine, whatever name
+# it is started by.
+WINE_PROGRAM = os.environ.get("QUORVEL_WINE_PROGRAM", "")
+UNDER_WINE = bool(WINE_PROGRAM)
+PROGRAM_NAME = "Z:" + WINE_PROGRAM.replace("/", "\\") if UNDER_WINE else "quorvel"
 RUN_TIMEOUT = 120
 STOP_TIMEOUT = 30  # how long a stopped or closed child may take to end
 
