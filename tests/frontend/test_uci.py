@@ -8,8 +8,8 @@ import re
 import time
 import unittest
 
-from quorvel_driver import (BANNER, EXIT_LOOP_ENDED, QuorvelTestCase, Running, run, thinking,
-                            white_lines)
+from quorvel_driver import (BANNER, CRLF_AS_READ, EXIT_LOOP_ENDED, QuorvelTestCase, Running, run,
+                            thinking, white_lines)
 
 
 def threads_option() -> str:
@@ -58,7 +58,7 @@ class ProtocolChoice(QuorvelTestCase):
     def test_blank_lines_before_it_are_logged_as_xboard_lines(self):
         result = run(stdin="\n \t\nuci \r\nisready\n")
         self.assertRun(result, BANNER + UCI_REPLY + "readyok\n", EXIT_LOOP_ENDED,
-                       "--> \n-->  \t\n--> uci \r\n" + LOGGED_UCI_REPLY
+                       "--> \n-->  \t\n--> uci " + CRLF_AS_READ + LOGGED_UCI_REPLY
                        + "--> isready\n<-- readyok\n")
 
     def test_any_other_first_line_keeps_xboard(self):
