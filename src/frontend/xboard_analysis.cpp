@@ -7,7 +7,7 @@
 #include "frontend/globals.h"
 #include "frontend/protocol_limits.h"
 #include "frontend/protocol_output.h"
-#include "frontend/uci_move_text.h"
+#include "frontend/uci/move_text.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "frontend/protocol_limits.h"
 #include "frontend/protocol_output.h"
 #include "frontend/search_score.h"
-#include "frontend/uci_move_text.h"
+#include "frontend/uci/move_text.h"
 #include "search/principal_line.h"
 
 namespace {
