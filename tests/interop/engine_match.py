@@ -15,6 +15,7 @@ the tool can show, and this test checks, in both orders:
     used to hang the tool right there);
   - the first engine's "go" is answered by a legal first move for White, and the
     second engine gets it.
+The tool's "post" does not reach Quorvel (see main).
 
 Exit codes: 0 pass, 1 fail, 77 skip (engine-engine-match or HoiChess missing).
 """
@@ -106,9 +107,14 @@ def main():
     quorvel = os.path.abspath(args.quorvel)
     workdir = fresh_directory(args.workdir)
 
-    # The tool runs each command through the shell, in the engine's directory.
+    # The tool runs each command through the shell, in the engine's directory. It
+    # sends "post", and Quorvel then sends its thinking line right before its move;
+    # the tool reads a line through a buffer after each select, so when both arrive
+    # in one read the move waits in that buffer and the tool for ever. Its "post" is
+    # kept from Quorvel, whose replies are then one line each, as before.
     engines = {
-        "quorvel": ("'%s' -d 2" % quorvel, os.path.join(workdir, "engines", "quorvel")),
+        "quorvel": ("grep --line-buffered -vx post | '%s' -d 2" % quorvel,
+                    os.path.join(workdir, "engines", "quorvel")),
         "hoichess": ("'%s' --xboard" % hoichess, os.path.join(workdir, "engines", "hoichess")),
     }
     failures = []
