@@ -13,6 +13,10 @@ struct UciSession {
     UciOptions options;
     // Where a position command is tried before it reaches the game.
     ChessBoard scratch;
+    // False after a refused position command, until one is accepted: the board
+    // still holds an earlier position, which is not the interface's game, so a go
+    // is answered with no move.
+    bool hasPosition = true;
     // Heard during a search for isready, stop, ponderhit and quit; without one
     // (in-process callers) a search runs to its limit.
     InputReader* input = nullptr;
