@@ -13,7 +13,6 @@
 #include <cstring>
 #include <string>
 
-#include "board/chessboard.h"
 #include "board/move_text.h"
 #include "board/position_setup.h"
 #include "board/status.h"
@@ -21,6 +20,7 @@
 #include "fuzz_checks.h"
 #include "fuzz_support.h"
 #include "oracle/reference_search.h"
+#include "search/chessboard.h"
 #include "search/search_threads.h"
 #include "search/tree_walk.h"
 #include "support/legal_moves.h"

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "board/chessboard.h"
 #include "board/chesspiece.h"
 #include "frontend/globals.h"
 #include "frontend/protocol_limits.h"
 #include "fuzz_checks.h"
 #include "fuzz_support.h"
+#include "search/chessboard.h"
 #include "search/search_threads.h"
 
 // What the front-end targets share: the program's globals set up once as the loops

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "board/chessboard.h"
+#include "search/chessboard.h"
 
 // Helpers shared by the fuzz targets.
 

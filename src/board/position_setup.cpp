@@ -181,7 +181,7 @@ bool castlingPiecesAtHome(const Position& position, int right) {
            position.squares[row.rookFrom] == ofColour(row.white, piece_id::WHITE_ROOK);
 }
 
-Position positionOf(const ChessBoard& board, bool whiteToMove) {
+Position positionOf(const ::Position& board, bool whiteToMove) {
     Position position;
     for (Square square = 0; square < SQUARE_COUNT; ++square) {
         const ChessPiece* piece = board.m_board[square];
@@ -209,7 +209,7 @@ Refusal checkPosition(const Position& position) {
     return nullptr;
 }
 
-Refusal applyPosition(const Position& position, ChessBoard& board) {
+Refusal applyPosition(const Position& position, ::Position& board) {
     if (Refusal refusal = checkPosition(position)) return refusal;
     bool rights[CASTLING_RIGHT_COUNT];
     effectiveRights(position, rights);
@@ -257,7 +257,6 @@ Refusal applyPosition(const Position& position, ChessBoard& board) {
     board.m_moveSerial = latest;
     board.m_gameOver = false;
     board.setPly(position.whiteToMove ? 0 : 1);
-    board.m_whiteToMove = position.whiteToMove;
     return nullptr;
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "board/chessboard.h"
+#include "search/chessboard.h"
 
 // The search's reports to a UCI interface.
 

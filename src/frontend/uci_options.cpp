@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "board/chessboard.h"
+#include "frontend/globals.h"
 #include "frontend/uci_output.h"
 #include "frontend/uci_words.h"
 #include "search/search_threads.h"
@@ -23,7 +23,7 @@ struct SpinOption {
 // The threads the machine has, or more when the environment asks for more.
 long long mostThreads() {
     const long long hardware = std::thread::hardware_concurrency();
-    return std::clamp<long long>(std::max<long long>(hardware, searchThreads()), 1,
+    return std::clamp<long long>(std::max<long long>(hardware, g_board.threads()), 1,
                                  MAX_SEARCH_THREADS);
 }
 
@@ -33,8 +33,8 @@ const std::array<SpinOption, 3>& spinOptions() {
     static const std::array<SpinOption, 3> options = {{
         {"MultiPV", 1, BEST_LINE_COUNT, 1,
          [](UciOptions& o, long long value) { o.multiPv = static_cast<uint32_t>(value); }},
-        {"Threads", 1, mostThreads(), std::clamp<long long>(searchThreads(), 1, mostThreads()),
-         [](UciOptions&, long long value) { setSearchThreads(static_cast<uint32_t>(value)); }},
+        {"Threads", 1, mostThreads(), std::clamp<long long>(g_board.threads(), 1, mostThreads()),
+         [](UciOptions&, long long value) { g_board.setThreads(static_cast<uint32_t>(value)); }},
         {"Depth", 1, MAX_DEPTH, MAX_DEPTH,
          [](UciOptions& o, long long value) { o.depth = static_cast<uint32_t>(value); }},
     }};

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "board/chessboard.h"
 #include "board/position_setup.h"
 #include "board/status.h"
 #include "moves/board_state.h"
 #include "robustness/board_consistency.h"
+#include "search/chessboard.h"
 #include "search/interface_rules.h"
 #include "search/tree_walk.h"
 #include "support/board_builder.h"

@@ -59,10 +59,10 @@ TEST_P(ParallelEquivalence, SuccessiveSearchesMatchOneThread) {
             parallel.setMaxDepth(static_cast<int32_t>(depth));
             SearchOutcome expected;
             {
-                const ThreadSetting setting(1);
+                const ThreadSetting setting(single, 1);
                 expected = searchOn(single, Engine::Optimised, seed);
             }
-            const ThreadSetting setting(3);
+            const ThreadSetting setting(parallel, 3);
             ASSERT_TRUE(sameOutcome(expected, searchOn(parallel, Engine::Optimised, seed)));
         }
     }
@@ -95,13 +95,13 @@ TEST(ParallelEquivalenceLines, MoveBudgetKeepsToOneThread) {
         return outcome;
     };
     const SearchOutcome expected = outcomeAt(position, 5, 1, budgeted);
-    ThreadSetting setting(4);
     ChessBoard board;
+    ThreadSetting setting(board, 4);
     ASSERT_EQ(setUp(board, position), "");
     fillStaleLines(board);
     board.setMaxDepth(5);
     ASSERT_TRUE(sameOutcome(expected, budgeted(board)));
-    EXPECT_EQ(SplitSearch::lastReport().threads, 0u);
+    EXPECT_EQ(board.splitReport().threads, 0u);
 }
 
 // Games from the search's own moves: every position along them, on both boards.
@@ -122,10 +122,10 @@ TEST(ParallelEquivalenceLines, SelfPlayMatchesOneThread) {
         const uint32_t seed = 1000u + static_cast<uint32_t>(ply);
         SearchOutcome expected;
         {
-            const ThreadSetting setting(1);
+            const ThreadSetting setting(single, 1);
             expected = thinkOn(single, Engine::Optimised, seed);
         }
-        const ThreadSetting setting(8);
+        const ThreadSetting setting(parallel, 8);
         const SearchOutcome actual = thinkOn(parallel, Engine::Optimised, seed);
         ASSERT_TRUE(sameOutcome(expected, actual));
         if (actual.gameOver) break;

@@ -102,7 +102,7 @@ int32_t referenceSearch(ChessBoard& board, bool& kingCaptured) {
             move = (static_cast<uint32_t>(entries[e]) << 24) |
                    (static_cast<uint32_t>(piece.m_curPos) << 16);
             // The engine's own move must also pass an interface's stricter rules.
-            const bool playable = ply != 0 || !refusedAtRoot(board, move);
+            const bool playable = ply != 0 || !board.refusedAtRoot(move);
             if (board.forwardMove(move, kingCaptured) < 0) continue;
             ++usedSlots;
 

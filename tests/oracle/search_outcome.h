@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "board/chessboard.h"
+#include "search/chessboard.h"
 
 // Everything a search leaves behind that anybody can see: the board and piece
 // records, the chosen move's text, the counters, the random generator's state, the
