@@ -21,7 +21,6 @@
 #include "fuzz_support.h"
 #include "oracle/reference_search.h"
 #include "search/chessboard.h"
-#include "search/search_threads.h"
 #include "search/tree_walk.h"
 #include "support/legal_moves.h"
 
@@ -298,12 +297,6 @@ void setUp(Game& game, uint8_t shape, ByteReader& input) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // One thread: the sequential walk, whose budget stops repeat exactly.
-    setSearchThreads(1);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static ChessBoard board;

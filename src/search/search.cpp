@@ -1,5 +1,5 @@
 #include "board/position.h"
-#include "search/interface_rules.h"
+#include "rules/interface_rules.h"
 #include "search/search_scores.h"
 #include "search/searcher.h"
 #include "search/split_search.h"

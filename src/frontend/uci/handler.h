@@ -4,7 +4,7 @@
 
 #include "frontend/input_reader.h"
 #include "frontend/line_result.h"
-#include "frontend/uci_options.h"
+#include "frontend/uci/options.h"
 #include "search/chessboard.h"
 
 // The UCI handler's state between lines.
