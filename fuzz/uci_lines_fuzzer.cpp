@@ -83,7 +83,8 @@ void checkLine(const std::vector<std::string>& moves, size_t first, bool white,
         const bool mover = white == ((i - first) % 2 == 0);
         if (!full_rules::positionIsLegal(g_board, mover)) break;
         fuzzRequire(full_rules::isLegalText(g_board, mover, moves[i].c_str()),
-                    "a line shows an illegal move", moves[i] + " in " + reply);
+                    "a line shows an illegal move",
+                    moves[i] + " of " + reply + inPosition(g_board, mover));
         QuietLog quiet(g_board);
         g_board.userMove(moves[i].c_str());
         ++made;
@@ -114,7 +115,7 @@ void checkSearchReplies(const std::vector<std::string>& replies, bool white, boo
         return;
     }
     fuzzRequire(full_rules::isLegalText(g_board, white, move.c_str()), "the best move is illegal",
-                move);
+                move + inPosition(g_board, white));
 }
 
 void checkReplies(const std::string& command, const consistency::Snapshot& before, bool white,

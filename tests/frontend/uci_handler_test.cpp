@@ -5,31 +5,17 @@
 #include <string>
 #include <thread>
 
+#include "board/position_setup.h"
 #include "robustness/board_consistency.h"
 #include "search/search_threads.h"
 #include "uci_session.h"
 
 namespace {
 
-// The board as the placement field of a FEN, for comparing whole positions.
+// The board as the placement field of its FEN, for comparing whole positions.
 std::string placement(const ChessBoard& board) {
-    std::string text;
-    for (int32_t rank = BOARD_EDGE - 1; rank >= 0; --rank) {
-        int32_t empty = 0;
-        for (int32_t file = 0; file < BOARD_EDGE; ++file) {
-            const ChessPiece* piece = board.m_board[squareAt(rank, file)];
-            if (piece == nullptr) {
-                ++empty;
-                continue;
-            }
-            if (empty > 0) text += std::to_string(empty);
-            empty = 0;
-            text += PIECE_CATALOGUE[piece->m_type].symbol;
-        }
-        if (empty > 0) text += std::to_string(empty);
-        if (rank > 0) text += '/';
-    }
-    return text;
+    const std::string fen = setup::fenOf(board, true);
+    return fen.substr(0, fen.find(' '));
 }
 
 constexpr const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
