@@ -137,7 +137,8 @@ struct SplitSearch::SavedResults {
     explicit SavedResults(const Searcher& searcher)
         : random(searcher.m_random.state()),
           moves(searcher.m_movesConsidered),
-          gameOver(searcher.m_position.m_gameOver) {
+          gameOver(searcher.m_position.m_gameOver),
+          chosenLine(searcher.m_chosenLine) {
         std::copy(searcher.m_pvMoves, searcher.m_pvMoves + MAX_LINE, pvMoves);
         std::copy(searcher.m_pvScores, searcher.m_pvScores + MAX_LINE, pvScores);
         for (uint32_t i = 0; i < searcher.m_nBestLines; ++i) {
@@ -149,6 +150,7 @@ struct SplitSearch::SavedResults {
         searcher.m_random.seed(random);
         searcher.m_movesConsidered = moves;
         searcher.m_position.m_gameOver = gameOver;
+        searcher.m_chosenLine = chosenLine;
         std::copy(pvMoves, pvMoves + MAX_LINE, searcher.m_pvMoves);
         std::copy(pvScores, pvScores + MAX_LINE, searcher.m_pvScores);
         for (uint32_t i = 0; i < searcher.m_nBestLines; ++i) {
@@ -160,6 +162,7 @@ struct SplitSearch::SavedResults {
     uint32_t random;
     int64_t moves;
     bool gameOver;
+    SearchLine chosenLine;
     MoveWord pvMoves[MAX_LINE];
     int32_t pvScores[MAX_LINE];
     SearchLine* order[BEST_LINE_COUNT];
@@ -374,8 +377,10 @@ bool SplitSearch::need(SplitWorkers& state, MoveWord tag) {
 // The replay with tags for line entries, on the main searcher; the caller reads the
 // tags and restores the searcher's results. False when the search was stopped.
 bool SplitSearch::replayTags(SplitWorkers& state, Searcher& searcher) {
+    // So the lines the replay writes show.
     for (uint32_t i = 0; i < searcher.m_nBestLines; ++i)
-        searcher.m_bestLines[i]->length = 0;  // so the lines the replay writes show
+        searcher.m_bestLines[i]->length = 0;
+    searcher.m_chosenLine.length = 0;
     for (uint32_t i = state.splitPly; i < searcher.m_maxDepth; ++i)
         searcher.m_pvMoves[i] = INITIAL_TAG;
     ReplayHook tagging(state, true);
@@ -448,12 +453,16 @@ bool SplitSearch::split(SplitWorkers& state, Searcher& searcher, bool& kingCaptu
     state.pending.clear();
     state.researched.clear();
     bool exact = replayTags(state, searcher);
-    // The subtrees whose entries reach the best lines and the final line arrays.
+    // The subtrees whose entries reach the best lines, the chosen line and the final
+    // line arrays.
     for (uint32_t i = 0; exact && i < searcher.m_nBestLines; ++i) {
         const SearchLine& line = *searcher.m_bestLines[i];
         for (uint32_t e = state.splitPly; e < line.length && exact; ++e)
             exact = need(state, line.moves[e]);
     }
+    const SearchLine& chosen = searcher.m_chosenLine;
+    for (uint32_t e = state.splitPly; e < chosen.length && exact; ++e)
+        exact = need(state, chosen.moves[e]);
     for (uint32_t e = state.splitPly; e < depth && exact; ++e)
         exact = need(state, searcher.m_pvMoves[e]);
     saved.restore(searcher);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "board/move_text.h"
 #include "oracle/parallel_equivalence.h"
 
 // The parallel search against the sequential walk over the oracle's positions and
@@ -82,6 +83,29 @@ TEST(ParallelEquivalenceLines, StaleEntriesFromEarlierSubtrees) {
             expectThinkAlike(position, depth, seed);
         }
     }
+}
+
+// The moves of a line as text, captures marked.
+std::string lineText(const LineRecord& line) {
+    std::string text;
+    for (const uint32_t move : line.moves)
+        text += std::string(text.empty() ? "" : " ") + moveToText(move, true);
+    return text;
+}
+
+// The line of the move played, which UCI shows first, is one thread's too: in this
+// Italian game four threads once left it with entries of subtrees that the split
+// never searched again from their exact draws.
+TEST(ParallelEquivalenceLines, ChosenLineMatchesOneThread) {
+    const TestPosition italian{
+        "Italian",
+        "e2e4 e7e5 g1f3 b8c6 f1c4 f8c5 c2c3 g8f6 d2d3 d7d6 e1g1 e8g8 a2a4 a7a6 f1e1 c8g4", nullptr,
+        16};
+    auto think = [](ChessBoard& board) { return thinkOn(board, Engine::Optimised, 20240601u); };
+    const SearchOutcome expected = outcomeAt(italian, 5, 1, think);
+    const SearchOutcome actual = outcomeAt(italian, 5, 4, think);
+    EXPECT_EQ(lineText(actual.chosenLine), lineText(expected.chosenLine));
+    EXPECT_TRUE(sameOutcome(expected, actual));
 }
 
 // A move budget stops the walk at a point of its own order: such a search stays on
