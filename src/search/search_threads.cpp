@@ -1,10 +1,10 @@
 #include "search/search_threads.h"
 
-#include <sched.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <thread>
+
+#include "platform/processor_count.h"
 
 namespace {
 
@@ -12,13 +12,6 @@ std::atomic<int64_t> g_minimumMoves{DEFAULT_PARALLEL_MINIMUM_MOVES};
 
 uint32_t capped(uint64_t threads) {
     return threads > MAX_SEARCH_THREADS ? MAX_SEARCH_THREADS : static_cast<uint32_t>(threads);
-}
-
-uint32_t affinityThreads() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) != 0) return 0;
-    return static_cast<uint32_t>(CPU_COUNT(&set));
 }
 
 }  // namespace
@@ -29,7 +22,7 @@ uint32_t defaultSearchThreads() {
         const unsigned long long threads = std::strtoull(text, &end, 10);
         if (end != text && *end == '\0' && threads >= 1 && text[0] != '-') return capped(threads);
     }
-    if (const uint32_t threads = affinityThreads()) return capped(threads);
+    if (const uint32_t threads = allowedProcessors()) return capped(threads);
     const uint32_t hardware = std::thread::hardware_concurrency();
     return hardware == 0 ? 1 : capped(hardware);
 }

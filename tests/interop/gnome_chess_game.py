@@ -53,6 +53,8 @@ END_TIMEOUT_S = 10
 # What GNOME Chess's title says while a game runs, and when the engine failed.
 PLAYING_TITLES = {"White to Move", "Black to Move", "White is Thinking…", "Black is Thinking…"}
 CONFUSED_TITLE = "Oops!"
+# The class (WM_CLASS) of GNOME Chess's windows, as xdotool's pattern.
+OWN_WINDOW_CLASS = "^gnome-chess$"
 WIN_TITLES = ("White Wins", "Black Wins")
 # The square colours of GNOME Chess's board, and its promotion dialog's buttons.
 DARK_SQUARE = (186, 189, 182)
@@ -144,7 +146,10 @@ class GnomeChess:
         return done.stdout
 
     def titles(self):
-        return set(self.xdotool("search", "--name", ".", "getwindowname", "%@").splitlines())
+        """The titles of GNOME Chess's own windows: a desktop's other windows, such as
+        the one xdg-desktop-portal-gtk opens, have titles of their own."""
+        return set(self.xdotool("search", "--class", OWN_WINDOW_CLASS,
+                                "getwindowname", "%@").splitlines())
 
     def log(self):
         return read_text(os.path.join(self.engine_dir, "log.txt"))
