@@ -8,8 +8,8 @@ import re
 import time
 import unittest
 
-from quorvel_driver import (BANNER, EXIT_LOOP_ENDED, QuorvelTestCase, Running, run, thinking,
-                            white_lines)
+from quorvel_driver import (BANNER, EXIT_LOOP_ENDED, FEATURES, QuorvelTestCase, Running, run,
+                            thinking, white_lines)
 
 
 def threads_option() -> str:
@@ -63,10 +63,9 @@ class ProtocolChoice(QuorvelTestCase):
 
     def test_any_other_first_line_keeps_xboard(self):
         script = "xboard\nuci\nprotover 2\nisready\nquit\n"
-        features = 'feature usermove=1\nfeature myname="quorvel v0.42 KZ"\nfeature done=1\n'
-        self.assertRun(run(stdin=script), BANNER + "\n" + features, EXIT_LOOP_ENDED,
+        self.assertRun(run(stdin=script), BANNER + "\n" + FEATURES, EXIT_LOOP_ENDED,
                        "--> xboard\n--> \n--> uci\n--> protover 2\n"
-                       + "".join("--> " + line + "\n" for line in features.splitlines())
+                       + "".join("--> " + line + "\n" for line in FEATURES.splitlines())
                        + "--> isready\n--> quit\n")
 
     def test_a_bare_move_first_keeps_xboard(self):
