@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "board/chessboard.h"
+#include "search/chessboard.h"
 #include "support/memory_stream.h"
 
 // Points the board's diagnostics stream at memory for the lifetime of the object.
