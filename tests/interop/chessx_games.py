@@ -5,19 +5,19 @@ against HoiChess played to the end.
 ChessX runs with a private home. Its settings file (chessx.ini) holds the engine
 list a user would make: Quorvel, with the protocol of the case, and HoiChess as a
 WinBoard engine; analysis pane 1 holds Quorvel and pane 2 HoiChess; the match gives
-each side a second a move. Each case uses ChessX as a user does:
-  - Ctrl+F2 opens analysis pane 1; a double click on its title makes it a window
-    of its own, which the test places (there is no window manager);
-  - a click on its Analyze button starts the analysis; the pane's text, selected
-    with Ctrl+A, is read back from the X selection and must show a line of moves;
-    a second click stops it;
-  - Ctrl+Alt+M starts the engine match (pane 1 White, pane 2 Black) and Return
-    accepts its parameters. When both engines were sent "quit", Ctrl+C copies the
-    game, which must have a result.
+each side a second a move. Each case is two ChessX sessions, each with a log.txt of
+its own, used as a user does:
+  - analysis: Ctrl+F2 opens analysis pane 1; a double click on its title makes it
+    a window of its own, which the test places (there is no window manager). A
+    click on its Analyze button starts the analysis; the pane's text, selected with
+    Ctrl+A, is read back from the X selection and must show a line of moves;
+  - match: Ctrl+Alt+M starts the engine match (pane 1 White, pane 2 Black) and
+    Return accepts its parameters. When both engines were sent "quit", Ctrl+C
+    copies the game, which must have a result.
 Both engines' logs (Quorvel's log.txt, and ChessX's own log of HoiChess) give each
 position ChessX sent and the move that came back. Stockfish checks every line of
-moves Quorvel showed, every move of the game, that each position follows from the
-one before, and that the game's end is one by the rules.
+moves Quorvel sent, every move of the game, that each position follows from the
+one before, and that the game's end and ChessX's result agree with the rules.
 
 HoiChess runs behind force_before_setboard.py (see there why).
 
@@ -35,8 +35,13 @@ from x_desktop import Desktop, Program, selection_reader_works, wait_until
 from xboard_harness import (fresh_directory, play_on_display, read_text, require_program,
                             script_arguments, skip)
 
+# Quorvel's command-line options for each part. Over the xboard protocol ChessX asks
+# for a timed search ("st"), which Quorvel answers at its depth; the pane shows no
+# line that took no time (0 cs), so the analysis searches deep enough to take some.
 CASES = [
-    {"name": "uci", "protocol": "UCI", "options": ""},
+    {"name": "uci", "protocol": "UCI", "analysis_options": "", "match_options": ""},
+    {"name": "winboard", "protocol": "WinBoard", "analysis_options": "-d 6",
+     "match_options": ""},
 ]
 FIRST_DISPLAY = 240
 SCREEN = "1600x1200x24"
@@ -90,6 +95,7 @@ START_TIMEOUT_S = 90
 ANALYSIS_TIMEOUT_S = 90
 STOP_TIMEOUT_S = 30
 MATCH_TIMEOUT_S = 400
+END_TIMEOUT_S = 30
 MIN_DEPTH = 3
 # A line of ChessX's pane: score, links, moves and depth, such as
 # "-1.00 [+] [*] 1. f4 e6 2. Nc3 (depth 6, 0:00:00)".
@@ -100,8 +106,29 @@ class Failure(Exception):
     pass
 
 
+class LogWatch:
+    """A log file that each start of its engine begins anew: read often, it gives
+    the whole log of every process seen. (After a match ChessX starts the panes'
+    engines again, and the new process's log.txt replaces the match's.)"""
+
+    def __init__(self, path):
+        self.path = path
+        self.finished = []
+        self.current = ""
+
+    def read(self):
+        text = read_text(self.path)
+        if not text.startswith(self.current):
+            self.finished.append(self.current)
+        self.current = text
+        return self.logs()
+
+    def logs(self):
+        return self.finished + [self.current]
+
+
 class ChessX:
-    def __init__(self, programs, desktop, directory, quorvel, case):
+    def __init__(self, programs, desktop, directory, quorvel, case, options):
         self.desktop = desktop
         home = os.path.join(directory, "home")
         config = os.path.join(home, ".config", "chessx")
@@ -112,12 +139,14 @@ class ChessX:
         os.makedirs(hoichess_dir)
         with open(os.path.join(config, "chessx.ini"), "w") as stream:
             stream.write(SETTINGS.format(
-                quorvel=quorvel, options=case["options"], quorvel_dir=self.quorvel_dir,
+                quorvel=quorvel, options=options, quorvel_dir=self.quorvel_dir,
                 protocol=case["protocol"], python=sys.executable,
                 filter=os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                     "force_before_setboard.py"),
                 hoichess=programs["hoichess"], hoichess_dir=hoichess_dir, move_ms=MOVE_MS))
-        self.chessx_logs = os.path.join(home, ".local", "share", "chessx", "chessx", "data", "log")
+        self.quorvel_log = LogWatch(os.path.join(self.quorvel_dir, "log.txt"))
+        self.hoichess_log = LogWatch(os.path.join(home, ".local", "share", "chessx", "chessx",
+                                                  "data", "log", "HoiChess.log"))
         environment = dict(desktop.environment, HOME=home, LC_ALL="C.UTF-8", LANGUAGE="C",
                            XDG_RUNTIME_DIR=os.path.join(directory, "runtime"))
         os.makedirs(environment["XDG_RUNTIME_DIR"], mode=0o700)
@@ -128,10 +157,7 @@ class ChessX:
         self.program.stop()
 
     def log(self):
-        return read_text(os.path.join(self.quorvel_dir, "log.txt"))
-
-    def hoichess_log(self):
-        return read_text(os.path.join(self.chessx_logs, "HoiChess.log"))
+        return self.quorvel_log.read()[-1]
 
     def main_window(self):
         window = self.desktop.wait_window(MAIN_TITLE, START_TIMEOUT_S)
@@ -214,7 +240,7 @@ def searches(log_text, sent, received):
     return found
 
 
-def analyse(chessx, window, problems):
+def analyse(chessx, window):
     pane = chessx.open_pane(window)
     requests = len(searches(chessx.log(), "--> ", "<-- "))
     chessx.press_analyze(pane)
@@ -226,12 +252,12 @@ def analyse(chessx, window, problems):
     print("  the pane shows:\n    " + "\n    ".join((text or "nothing").splitlines()))
     if not text:
         raise Failure("the pane showed no line of moves at depth %d or more" % MIN_DEPTH)
-    chessx.press_analyze(pane)
 
 
 def match_over(chessx):
-    return ("--> quit" in chessx.log().splitlines()
-            and "<-- quit" in chessx.hoichess_log().splitlines())
+    """Whether both engines of the match were sent "quit"."""
+    return (any("--> quit" in log.splitlines() for log in chessx.quorvel_log.read())
+            and any("<-- quit" in log.splitlines() for log in chessx.hoichess_log.read()))
 
 
 def play_match(chessx, window):
@@ -241,26 +267,30 @@ def play_match(chessx, window):
         raise Failure("Ctrl+Alt+M opened no match dialog")
     chessx.desktop.keys(dialog, "Return")
     started = time.monotonic()
-    if not wait_until(lambda: match_over(chessx), MATCH_TIMEOUT_S, 1):
+    # Frequent reads keep the match's logs before the engines started after it
+    # begin theirs.
+    if not wait_until(lambda: match_over(chessx), MATCH_TIMEOUT_S, 0.05):
         raise Failure("the match did not end within %d s" % MATCH_TIMEOUT_S)
     print("  the match took %.0f s" % (time.monotonic() - started))
-    return chessx.game(window)
+    # ChessX then offers the next game's parameters, which the user declines, and
+    # the game can be copied.
+    pgn = wait_until(lambda: finished_game(chessx, window), END_TIMEOUT_S, 1)
+    return pgn or chessx.game(window)
 
 
-def game_moves(quorvel_log, hoichess_log):
-    """The match's requests, both engines' merged in the order of play: Quorvel as
-    White in pane 1 is asked first. Its requests before the match are those of the
-    analysis, which sent no move back as a game move."""
-    ours = [s for s in searches(quorvel_log, "--> ", "<-- ") if s["move"]]
-    theirs = [s for s in searches(hoichess_log, "<-- ", "--> ") if s["move"]]
-    # The match's first request is the one from the initial position.
-    start = max((i for i, s in enumerate(ours) if s["fen"] == START_FEN and not s["moves"]),
-                default=0)
-    ours = ours[start:]
-    merged = []
-    for index in range(max(len(ours), len(theirs))):
-        merged += ours[index:index + 1] + theirs[index:index + 1]
-    return merged
+def finished_game(chessx, window):
+    """The game copied with its result, or None while ChessX gives no result."""
+    for dialog in chessx.desktop.windows(MATCH_DIALOG):
+        chessx.desktop.keys(dialog, "Escape")
+    pgn = chessx.game(window)
+    return pgn if re.search(r'^\[Result "(1-0|0-1|1/2-1/2)"\]', pgn, re.M) else None
+
+
+def ply_of(fen):
+    """The number of plies played before the position, by its FEN's move number and
+    side to move."""
+    fields = fen.split()
+    return (int(fields[5]) - 1) * 2 + (fields[1] == "b")
 
 
 def same_position(fen, other):
@@ -269,33 +299,76 @@ def same_position(fen, other):
     return fen.split()[:3] == other.split()[:3]
 
 
-def check_game(referee, requests, pgn, problems):
-    """Checks the game's moves and its end; returns the number of plies."""
-    fen = START_FEN
-    history = [fen]
-    for ply, request in enumerate(requests):
-        given, _ = referee.describe(request["fen"], request["moves"])
-        if not same_position(given, fen):
-            problems.append("ply %d: ChessX sent %s where the game stood at %s"
-                            % (ply + 1, given, fen))
+def match_positions(referee, logs, problems):
+    """The match's positions by ply, from every position ChessX sent either engine,
+    and the moves the engines answered, by ply.
+
+    After the match ChessX starts both engines again for its panes and sends them
+    the last position; the logs of those processes give that position, but only the
+    match's own processes (those with the most requests) give moves."""
+    positions = {0: START_FEN}
+    moves = {}
+    for requests in logs:
+        most = max(requests, key=len, default=[])
+        for request in (r for process in requests for r in process):
+            fen = referee.describe(request["fen"], request["moves"])[0]
+            ply = ply_of(fen)
+            if not same_position(positions.setdefault(ply, fen), fen):
+                problems.append("ChessX sent %s and %s for ply %d" % (positions[ply], fen, ply))
+        for request in most:
+            if request["move"]:
+                moves[ply_of(referee.describe(request["fen"], request["moves"])[0])] = \
+                    request["move"]
+    return positions, moves
+
+
+def check_game(referee, positions, moves, pgn, problems):
+    """Checks that each position follows from the one before by a legal move, the
+    engines' own where they are known, and that the game's end and ChessX's result
+    agree with the rules; returns the number of plies."""
+    last = max(positions)
+    if last in moves and last + 1 not in positions:
+        # The last move was answered, and the logs end before anyone saw its position.
+        positions[last + 1] = referee.describe(positions[last], [moves[last]])[0]
+        last += 1
+    history = [positions[ply] for ply in range(last + 1) if ply in positions]
+    if len(history) != last + 1:
+        problems.append("no position for plies %s" % sorted(set(range(last + 1)) - set(positions)))
+        return 0
+    for ply in range(last):
+        legal = referee.legal_moves(history[ply])
+        made = [move for move in ([moves[ply]] if ply in moves else sorted(legal))
+                if move in legal
+                and same_position(referee.describe(history[ply], [move])[0], history[ply + 1])]
+        if not made:
+            problems.append("ply %d: %s does not follow from %s by %s"
+                            % (ply + 1, history[ply + 1], history[ply],
+                               "the legal move " + moves[ply] if ply in moves and
+                               moves[ply] in legal else "any legal move"
+                               if ply not in moves else "the illegal move " + moves[ply]))
             return ply
-        if request["move"] not in referee.legal_moves(fen):
-            problems.append("ply %d: %s is illegal in %s" % (ply + 1, request["move"], fen))
-            return ply
-        fen = referee.describe(fen, [request["move"]])[0]
-        history.append(fen)
     result = re.search(r'^\[Result "([^"]*)"\]', pgn, re.M)
     result = result.group(1) if result else "none"
-    ending = referee.ending(fen)
-    expected = {"mate": ("0-1", "1-0")[len(requests) % 2 == 1], "stalemate": "1/2-1/2"}
+    ending = referee.ending(history[-1])
+    expected = {"mate": ("1-0", "0-1")[last % 2 == 0], "stalemate": "1/2-1/2"}
     if ending:
         if result != expected[ending]:
             problems.append("the game ended in %s but ChessX's result is %s" % (ending, result))
     elif result != "1/2-1/2" or not drawn(history):
         problems.append("the game ended with result %s in %s, not by the rules"
-                        % (result, fen))
-    print("  %d plies, %s, result %s" % (len(requests), ending or "a draw", result))
-    return len(requests)
+                        % (result, history[-1]))
+    shown = pgn_plies(pgn)
+    if shown != last:
+        problems.append("the logs show %d plies, ChessX's game %d" % (last, shown))
+    print("  %d plies, %s, result %s" % (last, ending or "a draw", result))
+    return last
+
+
+def pgn_plies(pgn):
+    """The number of moves in a PGN game's move text."""
+    text = re.sub(r"\{[^}]*\}", " ", re.sub(r"^\[.*\]$", "", pgn, flags=re.M))
+    return len([word for word in text.split()
+                if not re.fullmatch(r"\d+\.+|1-0|0-1|1/2-1/2|\*", word)])
 
 
 def drawn(history):
@@ -320,36 +393,49 @@ def check_shown_lines(referee, quorvel_log, problems):
     return count
 
 
-def run_case(programs, desktop, workdir, quorvel, case, referee):
-    directory = os.path.join(workdir, case["name"])
-    os.makedirs(directory)
-    chessx = ChessX(programs, desktop, directory, quorvel, case)
+def run_part(programs, desktop, directory, quorvel, case, part):
+    """Runs one ChessX session for the part, "analysis" or "match"; returns the
+    problems, Quorvel's log, HoiChess's log and the game."""
+    chessx = ChessX(programs, desktop, os.path.join(directory, part), quorvel, case,
+                    case[part + "_options"])
     problems = []
     pgn = ""
-    started = time.monotonic()
-    # The match starts Quorvel again, which begins a new log.txt.
-    analysis_log = ""
     try:
         window = chessx.main_window()
-        analyse(chessx, window, problems)
-        analysis_log = chessx.log()
-        pgn = play_match(chessx, window)
+        if part == "analysis":
+            analyse(chessx, window)
+        else:
+            pgn = play_match(chessx, window)
     except Failure as failure:
-        problems.append(str(failure))
+        problems.append("%s: %s" % (part, failure))
     finally:
-        quorvel_log, hoichess_log = chessx.log(), chessx.hoichess_log()
+        quorvel_logs = chessx.quorvel_log.read()
+        hoichess_logs = chessx.hoichess_log.read()
         chessx.stop()
-    analysis_log = analysis_log or quorvel_log
+    for line in re.findall(r"^<-- (?:Illegal move|Error).*$", "".join(quorvel_logs), re.M):
+        problems.append("%s: Quorvel refused: %s" % (part, line[4:]))
+    return problems, quorvel_logs, hoichess_logs, pgn
+
+
+def run_case(programs, desktop, workdir, quorvel, case, referee):
+    directory = os.path.join(workdir, case["name"])
+    started = time.monotonic()
+    problems, analysis_logs, _, _ = run_part(programs, desktop, directory, quorvel, case,
+                                             "analysis")
+    found, quorvel_logs, hoichess_logs, pgn = run_part(programs, desktop, directory, quorvel,
+                                                       case, "match")
+    problems += found
     print("  the game as ChessX copies it:\n    " + "\n    ".join(pgn.splitlines()))
     try:
-        lines = check_shown_lines(referee, analysis_log, problems)
-        lines += check_shown_lines(referee, quorvel_log, problems)
-        plies = check_game(referee, game_moves(quorvel_log, hoichess_log), pgn, problems)
+        lines = sum(check_shown_lines(referee, log, problems)
+                    for log in analysis_logs + quorvel_logs)
+        positions, moves = match_positions(
+            referee, [[searches(log, "--> ", "<-- ") for log in quorvel_logs],
+                      [searches(log, "<-- ", "--> ") for log in hoichess_logs]], problems)
+        plies = check_game(referee, positions, moves, pgn, problems)
     except RefereeError as error:
         problems.append(str(error))
         lines = plies = 0
-    for line in re.findall(r"^<-- (?:Illegal move|Error).*$", analysis_log + quorvel_log, re.M):
-        problems.append("Quorvel refused: " + line[4:])
     print("%s: %d lines of moves and %d plies checked, %.0f s (files in %s)"
           % (case["name"], lines, plies, time.monotonic() - started, directory))
     return ["%s: %s" % (case["name"], problem) for problem in problems]
