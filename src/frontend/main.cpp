@@ -7,6 +7,7 @@
 #include "frontend/protocol_limits.h"
 #include "frontend/self_play.h"
 #include "platform/standard_streams.h"
+#include "search/search_threads.h"
 
 namespace {
 
@@ -38,6 +39,9 @@ int main(int argc, char** argv) {
 
     g_board.newGame();
     g_board.setMaxDepth(options.depth);
+    // The only place the program starts its search threads, once the switches
+    // are read: help and usage errors start none.
+    g_board.setThreads(defaultSearchThreads());
     if (!options.xboardMode) showConsoleStartup();
     if (options.selfPlay) selfPlayLoop();
     InputReader input(STANDARD_INPUT_DESCRIPTOR);
