@@ -43,7 +43,7 @@ CASES = [
     {"name": "winboard", "protocol": "WinBoard", "analysis_options": "-d 6",
      "match_options": ""},
 ]
-FIRST_DISPLAY = 240
+FIRST_DISPLAY = 320
 SCREEN = "1600x1200x24"
 SETTINGS = """[%General]
 BuiltinDbInstalled=true

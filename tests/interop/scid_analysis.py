@@ -41,7 +41,7 @@ CASES = [
     {"name": "uci", "uci": True, "options": [["MultiPV", 3]]},
     {"name": "xboard", "uci": False, "options": []},
 ]
-FIRST_DISPLAY = 210
+FIRST_DISPLAY = 300
 # Scid writes its settings below ~/.scid<version>.
 SCID_DIR = ".scid4.7"
 ENGINE_ENTRY = """engine {{
