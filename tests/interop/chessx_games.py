@@ -326,11 +326,17 @@ def check_game(referee, positions, moves, pgn, problems):
     """Checks that each position follows from the one before by a legal move, the
     engines' own where they are known, and that the game's end and ChessX's result
     agree with the rules; returns the number of plies."""
-    last = max(positions)
-    if last in moves and last + 1 not in positions:
+    result = re.search(r'^\[Result "([^"]*)"\]', pgn, re.M)
+    result = result.group(1) if result else "none"
+    # ChessX's game says how long it was; after it, an engine that ChessX asks
+    # about the last position answers a move that is no part of the game.
+    last = pgn_plies(pgn) if result != "none" else max(positions)
+    if last not in positions and last - 1 in moves and last - 1 in positions:
         # The last move was answered, and the logs end before anyone saw its position.
-        positions[last + 1] = referee.describe(positions[last], [moves[last]])[0]
-        last += 1
+        positions[last] = referee.describe(positions[last - 1], [moves[last - 1]])[0]
+    beyond = sorted(ply for ply in positions if ply > last)
+    if beyond:
+        problems.append("ChessX sent positions of plies %s, after its game of %d" % (beyond, last))
     history = [positions[ply] for ply in range(last + 1) if ply in positions]
     if len(history) != last + 1:
         problems.append("no position for plies %s" % sorted(set(range(last + 1)) - set(positions)))
@@ -341,14 +347,11 @@ def check_game(referee, positions, moves, pgn, problems):
                 if move in legal
                 and same_position(referee.describe(history[ply], [move])[0], history[ply + 1])]
         if not made:
+            how = ("any legal move" if ply not in moves else "the engine's move %s (%s)"
+                   % (moves[ply], "legal" if moves[ply] in legal else "illegal"))
             problems.append("ply %d: %s does not follow from %s by %s"
-                            % (ply + 1, history[ply + 1], history[ply],
-                               "the legal move " + moves[ply] if ply in moves and
-                               moves[ply] in legal else "any legal move"
-                               if ply not in moves else "the illegal move " + moves[ply]))
+                            % (ply + 1, history[ply + 1], history[ply], how))
             return ply
-    result = re.search(r'^\[Result "([^"]*)"\]', pgn, re.M)
-    result = result.group(1) if result else "none"
     ending = referee.ending(history[-1])
     expected = {"mate": ("1-0", "0-1")[last % 2 == 0], "stalemate": "1/2-1/2"}
     if ending:
@@ -357,9 +360,6 @@ def check_game(referee, positions, moves, pgn, problems):
     elif result != "1/2-1/2" or not drawn(history):
         problems.append("the game ended with result %s in %s, not by the rules"
                         % (result, history[-1]))
-    shown = pgn_plies(pgn)
-    if shown != last:
-        problems.append("the logs show %d plies, ChessX's game %d" % (last, shown))
     print("  %d plies, %s, result %s" % (last, ending or "a draw", result))
     return last
 
