@@ -93,7 +93,6 @@ ANALYZE_BUTTON = (45, 34)
 # Bounds for a loaded machine, each counted from the moment its wait begins.
 START_TIMEOUT_S = 90
 ANALYSIS_TIMEOUT_S = 90
-STOP_TIMEOUT_S = 30
 MATCH_TIMEOUT_S = 400
 END_TIMEOUT_S = 30
 MIN_DEPTH = 3
@@ -197,10 +196,10 @@ class ChessX:
         return self.desktop.selection("clipboard")
 
 
-def deepest_shown(text):
-    """The greatest depth of the lines of moves the pane shows, or None."""
+def deep_enough(text):
+    """The pane's text when it shows a line of moves of MIN_DEPTH or more, else None."""
     depths = [int(match.group(1)) for match in map(PANE_LINE.match, text.splitlines()) if match]
-    return max(depths) if depths else None
+    return text if depths and max(depths) >= MIN_DEPTH else None
 
 
 def fen_of(words):
@@ -234,9 +233,9 @@ def searches(log_text, sent, received):
                 found[-1]["move"] = words[1]
             elif words[:1] == ["info"] and "pv" in words:
                 found[-1]["lines"].append(words[words.index("pv") + 1:])
-            elif re.fullmatch(r"\d+", words[0] if words else "") and len(words) > 4:
-                found[-1]["lines"].append([w for w in words[4:] if re.fullmatch(
-                    r"[a-h][1-8][a-h][1-8][qrbn]?", w)])
+            elif words[:1] and words[0].isdigit() and len(words) > 4:
+                # A thinking line: ply, score, time, nodes and the moves.
+                found[-1]["lines"].append(words[4:])
     return found
 
 
@@ -247,8 +246,7 @@ def analyse(chessx, window):
     if not wait_until(lambda: len(searches(chessx.log(), "--> ", "<-- ")) > requests,
                       ANALYSIS_TIMEOUT_S):
         raise Failure("the Analyze button sent Quorvel no search")
-    text = wait_until(lambda: (lambda shown: shown if (deepest_shown(shown) or 0) >= MIN_DEPTH
-                               else None)(chessx.pane_text(pane)), ANALYSIS_TIMEOUT_S, 1)
+    text = wait_until(lambda: deep_enough(chessx.pane_text(pane)), ANALYSIS_TIMEOUT_S, 1)
     print("  the pane shows:\n    " + "\n    ".join((text or "nothing").splitlines()))
     if not text:
         raise Failure("the pane showed no line of moves at depth %d or more" % MIN_DEPTH)
