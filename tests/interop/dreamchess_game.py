@@ -19,8 +19,7 @@ import os
 import sys
 import time
 
-from human_game import Failure, HumanGame, settle
-from stockfish_referee import RefereeError, StockfishReferee
+from human_game import Failure, play_in, settle
 from x_desktop import Desktop, Program, wait_until
 from xboard_harness import (fresh_directory, play_on_display, read_text, require_program,
                             script_arguments)
@@ -35,7 +34,7 @@ OPTIONS = """<?xml version="1.0"?>
 <full_screen>Off</full_screen>
 </options>
 """
-FIRST_DISPLAY = 220
+FIRST_DISPLAY = 230
 TITLE = "^DreamChess$"
 START_TIMEOUT_S = 60
 # The ring starts on a1 and stays where it picked a square last.
@@ -119,24 +118,8 @@ def main():
     workdir = fresh_directory(args.workdir)
 
     def play(display):
-        referee = StockfishReferee(programs["stockfish"])
-        chess = DreamChess(programs["dreamchess"], display, workdir, quorvel)
-        game = HumanGame(referee, chess.enter, chess.log, human_side=0)
-        failures, ending = [], None
-        try:
-            chess.start()
-            ending = game.play()
-            if "--> sd 1\n" not in chess.log():
-                failures.append("DreamChess never sent sd 1")
-        except (Failure, RefereeError) as failure:
-            failures.append(str(failure))
-        finally:
-            chess.stop()
-            referee.close()
-        print("Quorvel Black: %d plies, %s (files in %s)" % (len(game.moves), ending or "no end",
-                                                              workdir))
-        print("  " + " ".join(game.moves))
-        return failures
+        interface = DreamChess(programs["dreamchess"], display, workdir, quorvel)
+        return play_in(interface, programs["stockfish"], workdir, "sd 1")
 
     return play_on_display(programs["Xvfb"], FIRST_DISPLAY, play)
 

@@ -9,7 +9,7 @@ import re
 import time
 
 import frozen_pieces
-from stockfish_referee import START_FEN
+from stockfish_referee import START_FEN, RefereeError, StockfishReferee
 from x_desktop import wait_until
 
 MOVE = r"[a-h][1-8][a-h][1-8][qrbn]?"
@@ -39,10 +39,12 @@ def refusals(log_text):
 
 class HumanGame:
     """`enter(move, moves)` makes the human's move at the interface; `log()` reads
-    Quorvel's log.txt; the human plays White when `human_side` is 0."""
+    Quorvel's log.txt; the human plays White when `human_side` is 0; `choose`, when
+    given, turns Stockfish's move into one the interface can enter."""
 
-    def __init__(self, referee, enter, log, human_side):
+    def __init__(self, referee, enter, log, human_side, choose=None):
         self.referee = referee
+        self.choose = choose or (lambda move: move)
         self.enter = enter
         self.log = log
         self.human_side = human_side
@@ -73,7 +75,7 @@ class HumanGame:
                 self.check_claim(ending)
                 return ending
             if len(self.moves) % 2 == self.human_side:
-                move, _ = self.referee.best_move(START_FEN, self.moves, HUMAN_DEPTH)
+                move = self.choose(self.referee.best_move(START_FEN, self.moves, HUMAN_DEPTH)[0])
                 self.enter(move, self.moves)
                 given = self.wait_for_line(GIVEN_TIMEOUT_S, "the interface did not pass on " + move)
                 if given != move:
@@ -90,6 +92,28 @@ class HumanGame:
         claim = CLAIMS[(ending, (len(self.moves) - 1) % 2)]
         if not wait_until(lambda: ("<-- " + claim + "\n") in self.log(), GIVEN_TIMEOUT_S):
             raise Failure("Quorvel did not claim %s after the %s" % (claim, ending))
+
+
+def play_in(interface, stockfish, directory, depth_command, human_side=0, choose=None):
+    """Plays one game in the interface, which has start(), enter(move, moves), log()
+    and stop(), and checks that it sent Quorvel `depth_command`; the failures found."""
+    referee = StockfishReferee(stockfish)
+    game = HumanGame(referee, interface.enter, interface.log, human_side, choose)
+    failures, ending = [], None
+    try:
+        interface.start()
+        ending = game.play()
+        if "--> %s\n" % depth_command not in interface.log():
+            failures.append("the interface never sent %s" % depth_command)
+    except (Failure, RefereeError) as failure:
+        failures.append(str(failure))
+    finally:
+        interface.stop()
+        referee.close()
+    print("Quorvel %s: %d plies, %s (files in %s)" % (
+        "Black" if human_side == 0 else "White", len(game.moves), ending or "no end", directory))
+    print("  " + " ".join(game.moves))
+    return failures
 
 
 def settle():

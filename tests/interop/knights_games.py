@@ -1,19 +1,22 @@
 #!/usr/bin/env python3
 """Quorvel plays itself in Knights, KDE's chess board, on virtual X displays.
 
-Two games side by side, each in a Knights of its own: Quorvel over the xboard
-protocol as White against Quorvel over UCI as Black, and the other way round. Knights
-runs with a knightsrc written here: both engines registered as a user adds them (a
-name, a command and a protocol), Knights' lowest level ("Very Easy", one ply: its
-default sends depth 8, which an exhaustive search does not finish in a test) and no
-delay before a move is shown. Knights starts its engines in its own working
+Three games side by side, each in a Knights of its own: Quorvel against itself over
+the xboard protocol, Quorvel over the xboard protocol as White against Quorvel over
+UCI as Black, and the other way round. Knights runs with a knightsrc written here:
+both engines registered as a user adds them (a name, a command and a protocol),
+Knights' lowest level ("Very Easy", one ply: its default sends depth 8, which an
+exhaustive search does not finish in a test) and no delay before a move is shown.
+Knights starts its engines in its own working
 directory; each engine is registered as a small script that changes to a directory
 of its own first, so each keeps a log.txt of its own. The game is started by the
 New Game dialog's keys, as a user would.
 
-Each game must end with Knights' "Game over", with both logs telling the same game,
+Each game must end with Knights' "Game over" (or, over UCI, with "bestmove 0000" in
+an ending only the engine's history rule sees), with both logs telling the same game,
 every move legal by Stockfish's word (and the engine's history rule), a mate or
-stalemate at its end, the lowest level in every search, and nothing refused.
+stalemate at its end, the lowest level in every search, and nothing refused. A game
+that Knights itself spoils is played again (see KNIGHTS_FAULT).
 
 Exit codes: 0 pass, 1 fail, 77 skip (Knights, Xvfb, xdotool or Stockfish missing).
 """
@@ -26,6 +29,8 @@ import threading
 import time
 
 import frozen_pieces
+from human_game import MOVE, refusals, xboard_line
+from screen_board import gdk_works, screenshot
 from stockfish_referee import START_FEN, RefereeError, StockfishReferee
 from x_desktop import Desktop, Program, wait_until
 from xboard_harness import (VirtualDisplay, fresh_directory, read_text, require_program,
@@ -51,9 +56,9 @@ player2Program={black}
 player2Protocol=XBoard
 """
 WRAPPER = "#!/bin/sh\ncd {directory} || exit 1\nexec {quorvel}\n"
-ENGINE_NAMES = {"xboard": "Quorvel xboard", "uci": "Quorvel UCI"}
+COLOURS = ("white", "black")
 # (White's protocol, Black's), one game each.
-GAMES = [("xboard", "uci"), ("uci", "xboard")]
+GAMES = [("xboard", "xboard"), ("xboard", "uci"), ("uci", "xboard")]
 FIRST_DISPLAY = 200
 # Bounds for a loaded machine: a game takes well under a minute on an idle one.
 START_TIMEOUT_S = 60
@@ -64,7 +69,15 @@ GAME_TIMEOUT_S = 300
 MAIN_TITLE = "Knights"
 NEW_GAME_TITLE = "New Game — Knights"
 GAME_OVER_TITLE = "Game over — Knights"
-MOVE = r"[a-h][1-8][a-h][1-8][qrbn]?"
+# Knights turns each engine's move into its short algebraic notation and back, and
+# leaves out what tells the move apart: a pawn's capture c2b3 becomes "b3", which
+# the pawn on b2 may also reach. It then finds "more than one possible move" and
+# stops, or ends with a segmentation fault, in about every other game of this
+# length, over either protocol. Such a game is played again.
+KNIGHTS_FAULT = "Found more than one possible move"
+ATTEMPTS = 10
+# No new attempt starts after this long, so that the test ends within its bound.
+REPLAY_BUDGET_S = 240
 # UCI's answer when the side to move has no move.
 NO_MOVE = "0000"
 # Knights' windows, by their class: Qt's titles are not all found by name.
@@ -75,9 +88,8 @@ class Failure(Exception):
     pass
 
 
-def xboard_line(log_text):
-    """The game as the xboard engine saw it: the moves it was given and made."""
-    return re.findall(r"^(?:--> (?:usermove )?|<-- move )(%s)$" % MOVE, log_text, re.M)
+class KnightsTrouble(Failure):
+    """Knights failed on its own: the game says nothing about Quorvel."""
 
 
 def uci_line(log_text):
@@ -96,6 +108,10 @@ def uci_engine_has_no_move(log_text):
     return bool(answers) and answers[-1] == NO_MOVE
 
 
+def engine_name(colour, protocol):
+    return "Quorvel %s %s" % (protocol, colour)
+
+
 def move_count(log_text):
     return len(re.findall(r"^<-- (?:move|bestmove) ", log_text, re.M))
 
@@ -111,37 +127,43 @@ def window(desktop, title, timeout_s=0):
 
 
 class KnightsGame:
-    def __init__(self, programs, quorvel, workdir, protocols):
+    def __init__(self, programs, quorvel, workdir, protocols, attempt):
         self.protocols = protocols
-        self.name = "%s-white" % protocols[0]
-        self.directory = os.path.join(workdir, self.name)
+        self.name = "%s-%s" % protocols
+        self.directory = os.path.join(workdir, self.name, "attempt-%d" % attempt)
         self.engine_dirs = {}
         entries = []
-        for protocol in protocols:
-            engine_dir = os.path.join(self.directory, protocol)
+        for colour, protocol in zip(COLOURS, protocols):
+            engine_dir = os.path.join(self.directory, colour)
             os.makedirs(engine_dir)
             wrapper = os.path.join(engine_dir, "quorvel.sh")
             with open(wrapper, "w") as stream:
                 stream.write(WRAPPER.format(directory=shlex.quote(engine_dir),
                                             quorvel=shlex.quote(quorvel)))
             os.chmod(wrapper, 0o755)
-            self.engine_dirs[protocol] = engine_dir
-            entries.append("%s:%s:%s" % (ENGINE_NAMES[protocol], wrapper, protocol))
+            self.engine_dirs[colour] = engine_dir
+            entries.append("%s:%s:%s" % (engine_name(colour, protocol), wrapper, protocol))
         self.home = os.path.join(self.directory, "home")
         config = os.path.join(self.home, ".config")
         os.makedirs(config)
         with open(os.path.join(config, "knightsrc"), "w") as stream:
             stream.write(SETTINGS.format(engines=",".join(entries),
-                                         white=ENGINE_NAMES[protocols[0]],
-                                         black=ENGINE_NAMES[protocols[1]]))
+                                         white=engine_name("white", protocols[0]),
+                                         black=engine_name("black", protocols[1])))
         self.programs = programs
         self.problems = []
         self.moves = []
         self.ending = None
         self.knights_saw_end = True
+        self.trouble = None
 
-    def log(self, protocol):
-        return read_text(os.path.join(self.engine_dirs[protocol], "log.txt"))
+    def log(self, colour):
+        return read_text(os.path.join(self.engine_dirs[colour], "log.txt"))
+
+    def engines(self):
+        """(colour, protocol, log text) of both engines."""
+        return [(colour, protocol, self.log(colour))
+                for colour, protocol in zip(COLOURS, self.protocols)]
 
     def play(self, display):
         runtime = os.path.join(self.home, "runtime")
@@ -153,12 +175,18 @@ class KnightsGame:
                            XDG_CACHE_HOME=os.path.join(self.home, "cache"),
                            XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="xcb",
                            LC_ALL="C.UTF-8", LANGUAGE="C")
-        knights = Program([self.programs["knights"]], self.directory, environment,
-                          os.path.join(self.directory, "knights.out"))
+        self.output = os.path.join(self.directory, "knights.out")
+        self.knights = Program([self.programs["knights"]], self.directory, environment, self.output)
+        knights = self.knights
         desktop = Desktop(display)
         try:
             self.start(desktop)
             self.wait_for_end(desktop)
+        except Failure:
+            # What Knights showed when it failed, for the one who reads the failure.
+            if gdk_works():
+                screenshot(display, os.path.join(self.directory, "screen.png"))
+            raise
         finally:
             knights.stop()
 
@@ -180,14 +208,17 @@ class KnightsGame:
         started = time.monotonic()
         last_count, last_move = 0, time.monotonic()
         while True:
+            self.check_knights()
             if window(desktop, GAME_OVER_TITLE):
                 return
             # An ending that only the engine's history rule sees: Knights, which
             # knows no such rule, waits for a move that does not come.
-            if uci_engine_has_no_move(self.log("uci")):
+            engines = self.engines()
+            if any(protocol == "uci" and uci_engine_has_no_move(text)
+                   for _, protocol, text in engines):
                 self.knights_saw_end = False
                 return
-            count = sum(move_count(self.log(protocol)) for protocol in self.protocols)
+            count = sum(move_count(text) for _, _, text in engines)
             now = time.monotonic()
             if count != last_count:
                 last_count, last_move = count, now
@@ -197,17 +228,30 @@ class KnightsGame:
                 raise Failure("no end after %d s (%d moves)" % (GAME_TIMEOUT_S, count))
             time.sleep(0.5)
 
+    def check_knights(self):
+        """Raises KnightsTrouble when Knights itself failed."""
+        if KNIGHTS_FAULT in read_text(self.output):
+            raise KnightsTrouble("Knights: \"%s\" after %s" % (
+                KNIGHTS_FAULT, self.last_move()))
+        code = self.knights.process.poll()
+        if code is not None:
+            raise KnightsTrouble("Knights ended with code %d after %s" % (code, self.last_move()))
+
+    def last_move(self):
+        line = max((seen_line(protocol, text) or [] for _, protocol, text in self.engines()),
+                   key=len)
+        return "%s (ply %d)" % (line[-1], len(line)) if line else "no move"
+
     def check(self, referee):
-        xboard_log, uci_log = self.log("xboard"), self.log("uci")
-        seen_by_xboard = xboard_line(xboard_log)
-        seen_by_uci = uci_line(uci_log)
-        # The UCI engine hears nothing after the xboard engine's last move.
-        if seen_by_uci is None or seen_by_xboard[:len(seen_by_uci)] != seen_by_uci or \
-                len(seen_by_xboard) - len(seen_by_uci) > 1:
-            self.problems.append("the engines' logs tell different games:\n  xboard: %s\n  UCI: %s"
-                                 % (" ".join(seen_by_xboard), " ".join(seen_by_uci or [])))
+        engines = self.engines()
+        views = [seen_line(protocol, text) or [] for _, protocol, text in engines]
+        self.moves = max(views, key=len)
+        # An engine hears nothing after the other one's last move.
+        if any(self.moves[:len(view)] != view or len(self.moves) - len(view) > 1
+               for view in views):
+            self.problems.append("the engines' logs tell different games:\n  " + "\n  ".join(
+                "%s: %s" % (colour, " ".join(view)) for (colour, _, _), view in zip(engines, views)))
             return
-        self.moves = seen_by_xboard
         problems, self.ending = frozen_pieces.game_problems(referee, self.moves, "the game")
         self.problems += problems
         if not self.knights_saw_end and not problems:
@@ -215,28 +259,50 @@ class KnightsGame:
                 self.problems.append("Knights showed no end of the game")
             else:
                 self.ending += " by the history rule; UCI has no word for it, so Knights waits"
-        if not re.search(r"^--> sd 1$", xboard_log, re.M):
-            self.problems.append("the xboard engine was never sent sd 1")
-        searches = re.findall(r"^--> go\b.*$", uci_log, re.M)
-        deeper = [line for line in searches if line != "--> go depth 1"]
-        if not searches or deeper:
-            self.problems.append("the UCI engine searched otherwise than at depth 1: %s"
-                                 % (deeper[:1] or "no go"))
-        for protocol, text in (("xboard", xboard_log), ("uci", uci_log)):
-            for line in re.findall(r"^<-- (?:Illegal move|Error).*$", text, re.M):
-                self.problems.append("the %s engine answered: %s" % (protocol, line[4:]))
+        for colour, protocol, text in engines:
+            if not lowest_level(protocol, text):
+                self.problems.append("the %s engine was not held to one ply" % colour)
+            for line in refusals(text):
+                self.problems.append("the %s engine answered: %s" % (colour, line[4:]))
 
 
-def play_game(game, xvfb):
+def seen_line(protocol, log_text):
+    return xboard_line(log_text) if protocol == "xboard" else uci_line(log_text)
+
+
+def lowest_level(protocol, log_text):
+    """Whether the engine was sent Knights' lowest level, and never more."""
+    if protocol == "xboard":
+        return re.findall(r"^--> sd (\S+)$", log_text, re.M) == ["1"]
+    searches = re.findall(r"^--> go\b.*$", log_text, re.M)
+    return bool(searches) and all(line == "--> go depth 1" for line in searches)
+
+
+def play_game(programs, quorvel, workdir, protocols, played):
+    """Plays the game until Knights itself holds; appends each attempt to `played`."""
     try:
-        display = VirtualDisplay(xvfb, FIRST_DISPLAY + 10 * GAMES.index(game.protocols))
+        display = VirtualDisplay(programs["Xvfb"], FIRST_DISPLAY + 10 * GAMES.index(protocols))
     except (OSError, RuntimeError) as error:
+        game = KnightsGame(programs, quorvel, workdir, protocols, 1)
         game.problems.append("no virtual display: %s" % error)
+        played.append(game)
         return
+    started = time.monotonic()
     try:
-        game.play(display.name)
-    except Failure as failure:
-        game.problems.append(str(failure))
+        for attempt in range(1, ATTEMPTS + 1):
+            game = KnightsGame(programs, quorvel, workdir, protocols, attempt)
+            played.append(game)
+            try:
+                game.play(display.name)
+                return
+            except KnightsTrouble as trouble:
+                game.trouble = str(trouble)
+                if attempt == ATTEMPTS or time.monotonic() - started > REPLAY_BUDGET_S:
+                    game.problems.append(str(trouble))
+                    return
+            except Failure as failure:
+                game.problems.append(str(failure))
+                return
     finally:
         display.stop()
 
@@ -251,13 +317,18 @@ def main():
     }
     quorvel = os.path.abspath(args.quorvel)
     workdir = fresh_directory(args.workdir)
-    games = [KnightsGame(programs, quorvel, workdir, protocols) for protocols in GAMES]
-    threads = [threading.Thread(target=play_game, args=(game, programs["Xvfb"]))
-               for game in games]
+    attempts = {protocols: [] for protocols in GAMES}
+    threads = [threading.Thread(target=play_game,
+                                args=(programs, quorvel, workdir, protocols, attempts[protocols]))
+               for protocols in GAMES]
     for thread in threads:
         thread.start()
     for thread in threads:
         thread.join()
+    for played in attempts.values():
+        for game in played[:-1]:
+            print("%s played again: %s" % (game.name, game.trouble))
+    games = [played[-1] for played in attempts.values()]
 
     referee = StockfishReferee(programs["stockfish"])
     failures = []
