@@ -65,7 +65,7 @@ START_TIMEOUT_S = 60
 DIALOG_TIMEOUT_S = 30
 # No move in either log for this long is a hang; counted from the last move seen.
 MOVE_TIMEOUT_S = 60
-GAME_TIMEOUT_S = 300
+GAME_TIMEOUT_S = 150
 MAIN_TITLE = "Knights"
 NEW_GAME_TITLE = "New Game — Knights"
 GAME_OVER_TITLE = "Game over — Knights"
@@ -77,7 +77,7 @@ GAME_OVER_TITLE = "Game over — Knights"
 KNIGHTS_FAULT = "Found more than one possible move"
 ATTEMPTS = 10
 # No new attempt starts after this long, so that the test ends within its bound.
-REPLAY_BUDGET_S = 240
+REPLAY_BUDGET_S = 200
 # UCI's answer when the side to move has no move.
 NO_MOVE = "0000"
 # Knights' windows, by their class: Qt's titles are not all found by name.
