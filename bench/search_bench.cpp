@@ -20,7 +20,8 @@
 #include <cstring>
 #include <vector>
 
-#include "board/chessboard.h"
+#include "search/chessboard.h"
+#include "search/search_threads.h"
 #include "timed_search.h"
 
 namespace {
@@ -102,7 +103,8 @@ int main(int argc, char** argv) {
     for (const BenchPosition* position : options.positions) {
         for (const int32_t depth : options.depths) {
             Timing best;
-            if (!timeBestOf(options.repeat, *position, depth, options.seed, best)) {
+            if (!timeBestOf(options.repeat, *position, depth, options.seed, defaultSearchThreads(),
+                            best)) {
                 std::fprintf(stderr, "position %s: a move was refused\n", position->name);
                 return 1;
             }

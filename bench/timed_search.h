@@ -12,9 +12,9 @@
 #include <sstream>
 #include <string>
 
-#include "board/chessboard.h"
 #include "board/position_setup.h"
 #include "board/status.h"
+#include "search/chessboard.h"
 
 struct BenchPosition {
     const char* name;
@@ -78,11 +78,13 @@ struct Timing {
     char move[8] = {};
 };
 
-// One search on a fresh board. False when a move of the position was refused.
+// One search on a fresh board with `threads` threads, whose making is not timed.
+// False when a move of the position was refused.
 inline bool timeSearch(const BenchPosition& position, int32_t depth, uint32_t seed,
-                       Timing& timing) {
+                       uint32_t threads, Timing& timing) {
     ChessBoard board;
     board.setLogFile(nullptr);
+    board.setThreads(threads);
     if (setUp(board, position) < 0) return false;
     board.setMaxDepth(depth);
     const auto start = std::chrono::steady_clock::now();
@@ -97,10 +99,10 @@ inline bool timeSearch(const BenchPosition& position, int32_t depth, uint32_t se
 
 // The fastest of `repeat` searches.
 inline bool timeBestOf(int32_t repeat, const BenchPosition& position, int32_t depth, uint32_t seed,
-                       Timing& best) {
+                       uint32_t threads, Timing& best) {
     for (int32_t run = 0; run < repeat; ++run) {
         Timing timing;
-        if (!timeSearch(position, depth, seed, timing)) return false;
+        if (!timeSearch(position, depth, seed, threads, timing)) return false;
         if (run == 0 || timing.seconds < best.seconds) best = timing;
     }
     return true;

@@ -1,7 +1,3 @@
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 
 #include "frontend/command_line.h"
@@ -10,6 +6,8 @@
 #include "frontend/protocol_choice.h"
 #include "frontend/protocol_limits.h"
 #include "frontend/self_play.h"
+#include "platform/standard_streams.h"
+#include "search/search_threads.h"
 
 namespace {
 
@@ -20,21 +18,10 @@ bool setLineBuffered(FILE* stream) {
     return std::setvbuf(stream, nullptr, _IOLBF, STDIO_BUFFER_SIZE) == 0;
 }
 
-// A standard stream started closed would hand its descriptor to the next file
-// opened, and the replies would land among the log's records. It reads as empty
-// and swallows what is written instead.
-void keepStandardDescriptorsTaken() {
-    for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
-        if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
-        const int flags = descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY;
-        if (open("/dev/null", flags) != descriptor) return;
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    keepStandardDescriptorsTaken();
+    prepareStandardStreams();
     printBanner();
     StartupOptions options;
     if (const auto exitCode = readSwitches(argc, argv, options)) return *exitCode;
@@ -52,9 +39,12 @@ int main(int argc, char** argv) {
 
     g_board.newGame();
     g_board.setMaxDepth(options.depth);
+    // The only place the program starts its search threads, once the switches
+    // are read: help and usage errors start none.
+    g_board.setThreads(defaultSearchThreads());
     if (!options.xboardMode) showConsoleStartup();
     if (options.selfPlay) selfPlayLoop();
-    InputReader input(STDIN_FILENO);
+    InputReader input(STANDARD_INPUT_DESCRIPTOR);
     if (options.xboardMode) {
         protocolLoop(input);
     } else {

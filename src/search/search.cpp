@@ -1,5 +1,7 @@
-#include "board/chessboard.h"
+#include "board/position.h"
+#include "rules/interface_rules.h"
 #include "search/search_scores.h"
+#include "search/searcher.h"
 #include "search/split_search.h"
 #include "search/tree_walk.h"
 
@@ -15,16 +17,18 @@ int32_t sideMaterial(const ChessPiece* pieces) {
 
 }  // namespace
 
-// Material from the point of view of the side the search maximises for.
-int32_t ChessBoard::material() const {
-    const int32_t white = sideMaterial(m_whitePieces);
-    const int32_t black = sideMaterial(m_blackPieces);
+bool Searcher::refusedAtRoot(MoveWord move) const {
+    return !m_rootRestriction.allows(move) || breaksInterfaceRules(m_position, move);
+}
+
+int32_t Searcher::material() const {
+    const int32_t white = sideMaterial(m_position.m_whitePieces);
+    const int32_t black = sideMaterial(m_position.m_blackPieces);
     return m_whiteToMove ? white - black : black - white;
 }
 
-// Keeps the root move among the eight best lines when it beats the last of them.
 // An equal score goes above the older lines of that score.
-void ChessBoard::updateBestLines(MoveWord move, int32_t staticScore, int32_t value) {
+void Searcher::updateBestLines(MoveWord move, int32_t staticScore, int32_t value) {
     m_pvMoves[0] = move;
     m_pvScores[0] = staticScore;
     SearchLine* const line = m_bestLines[m_nBestLines - 1];
@@ -43,7 +47,7 @@ void ChessBoard::updateBestLines(MoveWord move, int32_t staticScore, int32_t val
     m_bestLines[i] = line;
 }
 
-void ChessBoard::keepChosenLine(int32_t value, const MoveWord* moves, const int32_t* scores) {
+void Searcher::keepChosenLine(int32_t value, const MoveWord* moves, const int32_t* scores) {
     m_chosenLine.score = value;
     m_chosenLine.length = m_maxDepth;
     for (uint32_t i = 0; i < m_maxDepth; ++i) {
@@ -60,7 +64,7 @@ void ChessBoard::keepChosenLine(int32_t value, const MoveWord* moves, const int3
 // written for go move by move through forwardMove and reverseMove. Both give the
 // same results. Big enough searches of the former run on several threads
 // (split_search.h), with the results of one.
-int32_t ChessBoard::search(bool& kingCaptured) {
+int32_t Searcher::search(bool& kingCaptured) {
     m_stopped = false;
     if (!TreeWalk::suits(*this)) return searchPlain(kingCaptured);
     int32_t result = 0;

@@ -1,27 +1,17 @@
 #include "search/search_threads.h"
 
-#include <sched.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <thread>
 
-#include "search/split_search.h"
+#include "platform/processor_count.h"
 
 namespace {
 
-std::atomic<uint32_t> g_threads{0};  // 0: the default
 std::atomic<int64_t> g_minimumMoves{DEFAULT_PARALLEL_MINIMUM_MOVES};
 
 uint32_t capped(uint64_t threads) {
     return threads > MAX_SEARCH_THREADS ? MAX_SEARCH_THREADS : static_cast<uint32_t>(threads);
-}
-
-uint32_t affinityThreads() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) != 0) return 0;
-    return static_cast<uint32_t>(CPU_COUNT(&set));
 }
 
 }  // namespace
@@ -32,21 +22,9 @@ uint32_t defaultSearchThreads() {
         const unsigned long long threads = std::strtoull(text, &end, 10);
         if (end != text && *end == '\0' && threads >= 1 && text[0] != '-') return capped(threads);
     }
-    if (const uint32_t threads = affinityThreads()) return capped(threads);
+    if (const uint32_t threads = allowedProcessors()) return capped(threads);
     const uint32_t hardware = std::thread::hardware_concurrency();
     return hardware == 0 ? 1 : capped(hardware);
-}
-
-void setSearchThreads(uint32_t threads) {
-    g_threads.store(capped(threads), std::memory_order_relaxed);
-    SplitSearch::prepare();
-}
-
-uint32_t searchThreads() {
-    const uint32_t threads = g_threads.load(std::memory_order_relaxed);
-    if (threads != 0) return threads;
-    static const uint32_t fallback = defaultSearchThreads();
-    return fallback;
 }
 
 void setParallelMinimumMoves(int64_t moves) {

@@ -1,33 +1,100 @@
 #include "search/tree_walk.h"
 
+#include "board/castling.h"
+#include "board/position_make.h"
 #include "movegen/destinations.h"
 #include "movegen/generator_common.h"
 #include "search/id_board.h"
-#include "rules/interface_rules.h"
 #include "search/search_scores.h"
-#include "search/walk_moves.h"
+#include "search/searcher.h"
 
-TreeWalk::TreeWalk(ChessBoard& board)
-    : m_board(board), m_depth(board.m_maxDepth), m_random(board.m_random.state()) {
+TreeWalk::TreeWalk(Searcher& searcher)
+    : m_searcher(searcher),
+      m_position(searcher.m_position),
+      m_depth(searcher.m_maxDepth),
+      m_random(searcher.m_random.state()) {
     for (Square square = 0; square < SQUARE_COUNT; ++square) {
-        const ChessPiece* piece = board.m_board[square];
+        const ChessPiece* piece = m_position.m_board[square];
         m_ids[square] = static_cast<int8_t>(piece ? piece->m_type : piece_id::EMPTY);
     }
 }
 
 int32_t TreeWalk::run(bool& kingCaptured) {
-    const uint32_t ply = m_board.m_searchPly;
-    const bool white = ((static_cast<uint32_t>(m_board.m_gamePly) + ply) & 1u) == 0;
-    const bool maximizing = white == m_board.m_whiteToMove;
-    const int32_t material = m_board.material();
+    const uint32_t ply = m_searcher.m_searchPly;
+    const bool white = ((static_cast<uint32_t>(m_position.m_gamePly) + ply) & 1u) == 0;
+    const bool maximizing = white == m_searcher.m_whiteToMove;
+    const int32_t material = m_searcher.material();
     const int32_t result = white ? (maximizing ? start<true, true>(ply, material, kingCaptured)
                                                : start<true, false>(ply, material, kingCaptured))
                                  : (maximizing ? start<false, true>(ply, material, kingCaptured)
                                                : start<false, false>(ply, material, kingCaptured));
-    m_board.m_random.seed(m_random);
-    m_board.m_movesConsidered += m_movesConsidered;
-    m_board.m_stopped = m_stopped;
+    m_searcher.m_random.seed(m_random);
+    m_searcher.m_movesConsidered += m_movesConsidered;
+    m_searcher.m_stopped = m_stopped;
     return result;
+}
+
+// The walk's make and take-back: the position's own mechanics for a listed move,
+// without asking the generator again, plus the walk's id copy of the squares kept
+// in step and the material the move gains. A move of a piece whose history is full
+// is refused, as forwardMove would, but without its diagnostic: in a long game the
+// search would write one for every move of every frozen piece.
+
+// The castling a made move performed, going by its word's flag, or null.
+template <bool White>
+inline const CastlingRow* TreeWalk::castlingOf(MoveWord move) {
+    return isCastlingMove(move) ? findCastlingRow(White, moveDst(move)) : nullptr;
+}
+
+template <bool White>
+inline int32_t TreeWalk::make(MoveWord& move, int32_t entry, bool& kingCaptured, IdChange& change) {
+    Position& board = m_position;
+    const Square src = moveSrc(move);
+    const Square dst = moveDst(move);
+    const int32_t flags = entry & ENTRY_FLAGS;
+    if (board.historyBlocks(*board.m_board[src], flags, dst)) return -1;
+
+    change.mover = m_ids[src];
+    change.captured = m_ids[dst];
+    change.squares = squareBit(src) | squareBit(dst);
+    int32_t gain = CAPTURE_GAIN.of[change.captured];
+    const Square victim = Position::enPassantVictim(White, dst);
+    if (flags & ENTRY_EN_PASSANT) gain += CAPTURE_GAIN.of[m_ids[victim]];
+
+    board.applyListedMove<false>(move, flags, kingCaptured);
+
+    m_ids[src] = piece_id::EMPTY;
+    m_ids[dst] = static_cast<int8_t>(board.m_board[dst]->m_type);
+    if (m_ids[dst] != change.mover) gain += PROMOTION_GAIN;
+    if (const CastlingRow* castling = castlingOf<White>(move)) {
+        m_ids[castling->rookTo] = m_ids[castling->rookFrom];
+        m_ids[castling->rookFrom] = piece_id::EMPTY;
+        change.squares |= squareBit(castling->rookFrom) | squareBit(castling->rookTo);
+    }
+    if (flags & ENTRY_EN_PASSANT) {
+        m_ids[victim] = piece_id::EMPTY;
+        change.squares |= squareBit(victim);
+    }
+    return gain;
+}
+
+template <bool White>
+inline void TreeWalk::unmake(MoveWord& move, const IdChange& change) {
+    const Square src = moveSrc(move);
+    const Square dst = moveDst(move);
+    const bool enPassant = isEnPassantMove(move);
+    m_position.takeBackMove<false>(move);
+
+    m_ids[src] = change.mover;
+    m_ids[dst] = change.captured;
+    if (const CastlingRow* castling = castlingOf<White>(move)) {
+        m_ids[castling->rookFrom] = m_ids[castling->rookTo];
+        m_ids[castling->rookTo] = piece_id::EMPTY;
+    }
+    if (enPassant) {
+        m_ids[Position::enPassantVictim(White, dst)] =
+            White ? piece_id::BLACK_PAWN : piece_id::WHITE_PAWN;
+    }
 }
 
 namespace {
@@ -47,12 +114,12 @@ int32_t TreeWalk::start(uint32_t ply, int32_t material, bool& kingCaptured) {
 
 template <bool White, bool Maximizing>
 int32_t TreeWalk::node(uint32_t ply, int32_t material, bool& kingCaptured) {
-    ChessPiece* const side = White ? m_board.m_whitePieces : m_board.m_blackPieces;
+    ChessPiece* const side = White ? m_position.m_whitePieces : m_position.m_blackPieces;
     // Polled once per node above the deepest ply: a relaxed load per few dozen
     // leaves costs nothing measurable.
-    if (m_board.stopRequested(m_movesConsidered)) m_stopped = true;
+    if (m_searcher.stopRequested(m_movesConsidered)) m_stopped = true;
     if (m_stopped) return 0;
-    const IdBoard view{m_ids, m_board.m_board};
+    const IdBoard view{m_ids, m_position.m_board};
     if (ply + 2 == m_depth) cacheReplies<!White>();
 
     NodeBest best(Maximizing);
@@ -69,8 +136,8 @@ int32_t TreeWalk::node(uint32_t ply, int32_t material, bool& kingCaptured) {
             MoveWord move = makeMoveWord(from, entries[e]);
             // The move the engine plays must also pass an interface's stricter rules;
             // the others at the root are searched in full and then dropped.
-            const bool playable = ply != 0 || !refusedAtRoot(m_board, move);
-            if (ply == 0) m_board.m_progressNotes->note(move, ++rootMoves);
+            const bool playable = ply != 0 || !m_searcher.refusedAtRoot(move);
+            if (ply == 0) m_searcher.m_progressNotes->note(move, ++rootMoves);
             Candidate candidate;
             const bool tried = tryMove<White, Maximizing>(ply, material, move, entries[e],
                                                           kingCaptured, candidate);
@@ -78,7 +145,7 @@ int32_t TreeWalk::node(uint32_t ply, int32_t material, bool& kingCaptured) {
             if (m_stopped) return 0;
             if (!tried || !playable) continue;
             consider<Maximizing>(best, ply, move, candidate);
-            if (ply == 0) m_board.updateBestLines(move, candidate.score, candidate.value);
+            if (ply == 0) m_searcher.updateBestLines(move, candidate.score, candidate.value);
         }
     }
     return finishNode(best, ply);
@@ -122,8 +189,8 @@ void TreeWalk::consider(NodeBest& best, uint32_t ply, MoveWord move, const Candi
         best.move = move;
         best.score = candidate.score;
         for (uint32_t i = ply + 1; i < m_depth; ++i) {
-            best.lineMoves[i] = m_board.m_pvMoves[i];
-            best.lineScores[i] = m_board.m_pvScores[i];
+            best.lineMoves[i] = m_searcher.m_pvMoves[i];
+            best.lineScores[i] = m_searcher.m_pvScores[i];
         }
     }
     best.lineMoves[ply] = best.move;
@@ -134,16 +201,16 @@ void TreeWalk::consider(NodeBest& best, uint32_t ply, MoveWord move, const Candi
 // arrays and returns its value. A node without candidates leaves them alone.
 int32_t TreeWalk::finishNode(const NodeBest& best, uint32_t ply) {
     if (foundNoCandidate(best.value)) {
-        if (ply == 0) m_board.m_gameOver = true;
+        if (ply == 0) m_position.m_gameOver = true;
         return 0;
     }
     if (ply == 0) {
-        m_board.keepChosenLine(best.value, best.lineMoves, best.lineScores);
+        m_searcher.keepChosenLine(best.value, best.lineMoves, best.lineScores);
         return static_cast<int32_t>(best.move);
     }
     for (uint32_t i = ply; i < m_depth; ++i) {
-        m_board.m_pvMoves[i] = best.lineMoves[i];
-        m_board.m_pvScores[i] = best.lineScores[i];
+        m_searcher.m_pvMoves[i] = best.lineMoves[i];
+        m_searcher.m_pvScores[i] = best.lineScores[i];
     }
     return best.value;
 }

@@ -3,11 +3,12 @@
 #include <cstdint>
 
 #include "board/castling.h"
-#include "board/chessboard.h"
+#include "board/position.h"
 #include "search/leaf_scorer.h"
 #include "search/reply_cache.h"
 #include "search/search_line.h"
 #include "search/search_scores.h"
+#include "search/searcher.h"
 
 // The search's fast walk through the tree. It visits the same nodes in the same
 // order as the plain search (search_plain.cpp) and produces the same results, draws
@@ -25,11 +26,11 @@ class TreeWalk {
     // live piece has a valid id of its set's colour, stands on its own square with a
     // history that ends there, and the squares hold nothing else. The search depth
     // is within its limits (walk_preconditions.cpp).
-    static bool suits(const ChessBoard& board);
+    static bool suits(const Searcher& searcher);
 
-    explicit TreeWalk(ChessBoard& board);
+    explicit TreeWalk(Searcher& searcher);
 
-    // The search from board.m_searchPly, with ChessBoard::search's contract.
+    // The search from the searcher's m_searchPly, with Searcher::search's contract.
     int32_t run(bool& kingCaptured);
 
   private:
@@ -68,7 +69,7 @@ class TreeWalk {
     void consider(NodeBest& best, uint32_t ply, MoveWord move, const Candidate& candidate);
     int32_t finishNode(const NodeBest& best, uint32_t ply);
 
-    // Makes a generated move, as forwardMove would (walk_moves.h); returns the
+    // Makes a generated move, as forwardMove would (tree_walk.cpp); returns the
     // material it gains for the mover, or -1 when it was refused.
     template <bool White>
     int32_t make(MoveWord& move, int32_t entry, bool& kingCaptured, IdChange& change);
@@ -93,11 +94,12 @@ class TreeWalk {
     void scoreCached(LeafScorer& scorer, int32_t from, int32_t to) const;
     MoveWord finishLeafMove(MoveWord move) const;
 
-    ChessBoard& m_board;
+    Searcher& m_searcher;
+    Position& m_position;
     const uint32_t m_depth;
     uint32_t m_random;
     int64_t m_movesConsidered = 0;
-    // Set once the board's stop flag was seen; every level then takes back its
+    // Set once the searcher's stop flag was seen; every level then takes back its
     // move and returns at once.
     bool m_stopped = false;
     int8_t m_ids[SQUARE_COUNT];
