@@ -16,9 +16,11 @@ Each game must end with Knights' "Game over" (or, over UCI, with "bestmove 0000"
 an ending only the engine's history rule sees), with both logs telling the same game,
 every move legal by Stockfish's word (and the engine's history rule), a mate or
 stalemate at its end, the lowest level in every search, and nothing refused. A game
-that Knights itself spoils is played again (see KNIGHTS_FAULT).
+that Knights itself spoils is played again (see KNIGHTS_FAULT), its moves checked as
+far as they went; when Knights spoils every attempt at a game, the test skips.
 
-Exit codes: 0 pass, 1 fail, 77 skip (Knights, Xvfb, xdotool or Stockfish missing).
+Exit codes: 0 pass, 1 fail, 77 skip (Knights, Xvfb, xdotool or Stockfish missing, or
+every attempt at a game spoiled by Knights).
 """
 
 import os
@@ -34,7 +36,7 @@ from screen_board import gdk_works, screenshot
 from stockfish_referee import START_FEN, RefereeError, StockfishReferee
 from x_desktop import Desktop, Program, wait_until
 from xboard_harness import (VirtualDisplay, fresh_directory, read_text, require_program,
-                            script_arguments)
+                            script_arguments, skip)
 
 SETTINGS = """[KgDifficulty]
 Level=Very Easy
@@ -75,7 +77,7 @@ GAME_OVER_TITLE = "Game over — Knights"
 # stops, or ends with a segmentation fault, in about every other game of this
 # length, over either protocol. Such a game is played again.
 KNIGHTS_FAULT = "Found more than one possible move"
-ATTEMPTS = 10
+ATTEMPTS = 12
 # No new attempt starts after this long, so that the test ends within its bound.
 REPLAY_BUDGET_S = 200
 # UCI's answer when the side to move has no move.
@@ -242,6 +244,16 @@ class KnightsGame:
                    key=len)
         return "%s (ply %d)" % (line[-1], len(line)) if line else "no move"
 
+    def partial_problems(self, referee):
+        """What is wrong with the moves of a game that Knights cut short."""
+        line = max((seen_line(protocol, text) or [] for _, protocol, text in self.engines()),
+                   key=len)
+        index = frozen_pieces.first_unplayable(referee, line)
+        if index is None:
+            return []
+        return ["%s %s: %s is illegal after %s" % (self.name, os.path.basename(self.directory),
+                                                   line[index], " ".join(line[:index]))]
+
     def check(self, referee):
         engines = self.engines()
         views = [seen_line(protocol, text) or [] for _, protocol, text in engines]
@@ -279,32 +291,36 @@ def lowest_level(protocol, log_text):
 
 
 def play_game(programs, quorvel, workdir, protocols, played):
-    """Plays the game until Knights itself holds; appends each attempt to `played`."""
-    try:
-        display = VirtualDisplay(programs["Xvfb"], FIRST_DISPLAY + 10 * GAMES.index(protocols))
-    except (OSError, RuntimeError) as error:
-        game = KnightsGame(programs, quorvel, workdir, protocols, 1)
-        game.problems.append("no virtual display: %s" % error)
-        played.append(game)
-        return
+    """Plays the game until Knights itself holds, within the attempts and the time;
+    appends each attempt to `played`."""
+    first_display = FIRST_DISPLAY + 10 * GAMES.index(protocols)
+    display = None
     started = time.monotonic()
     try:
         for attempt in range(1, ATTEMPTS + 1):
             game = KnightsGame(programs, quorvel, workdir, protocols, attempt)
             played.append(game)
             try:
+                # A display that went down with a Knights that crashed is started anew.
+                if not (display and display.alive()):
+                    if display:
+                        display.stop()
+                    display = VirtualDisplay(programs["Xvfb"], first_display)
                 game.play(display.name)
+                return
+            except (OSError, RuntimeError) as error:
+                game.problems.append("no virtual display: %s" % error)
                 return
             except KnightsTrouble as trouble:
                 game.trouble = str(trouble)
-                if attempt == ATTEMPTS or time.monotonic() - started > REPLAY_BUDGET_S:
-                    game.problems.append(str(trouble))
+                if time.monotonic() - started > REPLAY_BUDGET_S:
                     return
             except Failure as failure:
                 game.problems.append(str(failure))
                 return
     finally:
-        display.stop()
+        if display:
+            display.stop()
 
 
 def main():
@@ -325,15 +341,19 @@ def main():
         thread.start()
     for thread in threads:
         thread.join()
-    for played in attempts.values():
-        for game in played[:-1]:
-            print("%s played again: %s" % (game.name, game.trouble))
-    games = [played[-1] for played in attempts.values()]
-
     referee = StockfishReferee(programs["stockfish"])
-    failures = []
+    failures, spoiled = [], []
     try:
-        for game in games:
+        for played in attempts.values():
+            # The moves of a game that Knights spoiled are checked as far as they go.
+            for game in played:
+                if game.trouble:
+                    print("%s %s: %s" % (game.name, os.path.basename(game.directory), game.trouble))
+                    failures += game.partial_problems(referee)
+            game = played[-1]
+            if game.trouble:
+                spoiled.append(game.name)
+                continue
             if not game.problems:
                 game.check(referee)
             print("%s: %d plies, %s (files in %s)" % (
@@ -345,7 +365,12 @@ def main():
         referee.close()
     for failure in failures:
         print("FAIL: " + failure)
-    return 1 if failures else 0
+    if failures:
+        return 1
+    if spoiled:
+        skip("Knights spoiled every attempt at %s, so they say nothing about Quorvel"
+             % " and ".join(spoiled))
+    return 0
 
 
 if __name__ == "__main__":
