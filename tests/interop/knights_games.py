@@ -204,7 +204,12 @@ class KnightsGame:
                 break
         if not dialog:
             raise Failure("Knights showed no New Game dialog")
-        desktop.keys(dialog, "Return")
+        # A dialog that has only just come up may not take the key yet.
+        for _ in range(3):
+            desktop.keys(dialog, "Return")
+            if wait_until(lambda: not window(desktop, NEW_GAME_TITLE), DIALOG_TIMEOUT_S / 3):
+                return
+        raise Failure("the New Game dialog did not take Return")
 
     def wait_for_end(self, desktop):
         started = time.monotonic()
