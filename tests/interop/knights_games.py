@@ -193,7 +193,11 @@ class KnightsGame:
             knights.stop()
 
     def start(self, desktop):
-        main = window(desktop, MAIN_TITLE, START_TIMEOUT_S)
+        # A display that resets after the last attempt's Knights may turn the next
+        # one away: Knights then ends at once, and the game is played again.
+        main = wait_until(lambda: self.knights.process.poll() is not None or
+                          window(desktop, MAIN_TITLE), START_TIMEOUT_S, 0.2)
+        self.check_knights()
         if not main:
             raise Failure("Knights showed no window within %d s" % START_TIMEOUT_S)
         dialog = None
