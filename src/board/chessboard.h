@@ -90,6 +90,9 @@ class ChessBoard {
     // older one, which can even have fallen out of them.
     const SearchLine& chosenLine() const { return m_chosenLine; }
     int32_t search(bool& kingCaptured);
+    // Searches run again without the transposition table because their lines could
+    // not be vouched for (search.cpp), since the board was made: for the tests.
+    uint64_t uncachedReruns() const { return m_uncachedReruns; }
 
     // Stopping a search from another thread. While *flag reads true the search
     // unwinds, taking back every move it made: the board, pieces, jail and move
@@ -161,6 +164,7 @@ class ChessBoard {
     int64_t m_moveBudget = NO_MOVE_BUDGET;
     bool m_stopped = false;
     SubtreeHook* m_subtreeHook = nullptr;
+    uint64_t m_uncachedReruns = 0;
 
     // The search's fast walk makes its own moves on the board and keeps the best
     // lines through updateBestLines.
@@ -186,6 +190,7 @@ class ChessBoard {
     // The root keeps its own line, the chosen move's, which it copies nowhere else.
     void keepChosenLine(int32_t value, const MoveWord* moves, const int32_t* scores);
     int32_t searchPlain(bool& kingCaptured);
+    int32_t walkExactly(bool& kingCaptured);
     // True once the stop flag is set or the search, having considered `considered`
     // moves, has used up its budget; the search then unwinds.
     bool stopRequested(int64_t considered) const {

@@ -1,9 +1,48 @@
+#include <algorithm>
+
 #include "board/chessboard.h"
 #include "search/search_scores.h"
 #include "search/split_search.h"
 #include "search/tree_walk.h"
 
 namespace {
+
+// What a search changes besides the position, kept to run it again from the start.
+struct SearchStart {
+    explicit SearchStart(const ChessBoard& board)
+        : random(board.m_random.state()),
+          moves(board.m_movesConsidered),
+          gameOver(board.m_gameOver),
+          chosen(board.chosenLine()) {
+        std::copy(board.m_pvMoves, board.m_pvMoves + MAX_LINE, pvMoves);
+        std::copy(board.m_pvScores, board.m_pvScores + MAX_LINE, pvScores);
+        for (uint32_t i = 0; i < board.m_nBestLines && i < BEST_LINE_COUNT; ++i) {
+            order[i] = board.m_bestLines[i];
+            lines[i] = *board.m_bestLines[i];
+        }
+    }
+    void restore(ChessBoard& board, SearchLine& chosenLine) const {
+        board.m_random.seed(random);
+        board.m_movesConsidered = moves;
+        board.m_gameOver = gameOver;
+        chosenLine = chosen;
+        std::copy(pvMoves, pvMoves + MAX_LINE, board.m_pvMoves);
+        std::copy(pvScores, pvScores + MAX_LINE, board.m_pvScores);
+        for (uint32_t i = 0; i < board.m_nBestLines && i < BEST_LINE_COUNT; ++i) {
+            board.m_bestLines[i] = order[i];
+            *order[i] = lines[i];
+        }
+    }
+
+    uint32_t random;
+    int64_t moves;
+    bool gameOver;
+    SearchLine chosen;
+    MoveWord pvMoves[MAX_LINE];
+    int32_t pvScores[MAX_LINE];
+    SearchLine* order[BEST_LINE_COUNT];
+    SearchLine lines[BEST_LINE_COUNT];
+};
 
 int32_t sideMaterial(const ChessPiece* pieces) {
     int32_t sum = 0;
@@ -65,6 +104,24 @@ int32_t ChessBoard::search(bool& kingCaptured) {
     if (!TreeWalk::suits(*this)) return searchPlain(kingCaptured);
     int32_t result = 0;
     if (SplitSearch::run(*this, kingCaptured, result)) return result;
-    TreeWalk walk(*this);
+    return walkExactly(kingCaptured);
+}
+
+// The walk with the transposition table, run again without it in the rare search
+// whose lines it could not vouch for.
+int32_t ChessBoard::walkExactly(bool& kingCaptured) {
+    if (m_nBestLines > BEST_LINE_COUNT) {
+        TreeWalk walk(*this, false);
+        return walk.run(kingCaptured);
+    }
+    const SearchStart start(*this);
+    const bool captured = kingCaptured;
+    TreeWalk cached(*this);
+    const int32_t result = cached.run(kingCaptured);
+    if (m_stopped || cached.exact()) return result;
+    ++m_uncachedReruns;
+    start.restore(*this, m_chosenLine);
+    kingCaptured = captured;
+    TreeWalk walk(*this, false);
     return walk.run(kingCaptured);
 }

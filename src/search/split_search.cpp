@@ -69,6 +69,8 @@ struct ExactLines {
     // The tags the subtree's entries replaced, entry by entry: where an entry it
     // left unwritten comes from.
     MoveWord before[MAX_LINE];
+    // False when the walk could not vouch for its lines (TreeWalk::exact).
+    bool exact = true;
 };
 
 std::mutex g_searchMutex;  // one parallel search at a time; others run on one thread
@@ -180,13 +182,11 @@ SubtreeResult searchSubtree(ChessBoard& board, uint32_t seed, ExactLines* lines)
     result.value = walk.run(result.kingCaptured);
     result.moves = board.m_movesConsidered - before;
     result.draws = TieBreakRandom::stepsBetween(seed, board.m_random.state());
-    // The entry of the first node with candidates holds that node's own move.
-    for (uint32_t i = split; i < depth && result.firstWritten == MAX_LINE; ++i) {
-        if (board.m_pvMoves[i] != UNWRITTEN) result.firstWritten = i;
-    }
+    result.firstWritten = walk.firstWritten();
     if (lines != nullptr) {
         std::copy(board.m_pvMoves + split, board.m_pvMoves + depth, lines->moves + split);
         std::copy(board.m_pvScores + split, board.m_pvScores + depth, lines->scores + split);
+        lines->exact = walk.exact();
     }
     return result;
 }
@@ -424,6 +424,9 @@ bool SplitSearch::searchExactly(State& state, ChessBoard& board, const SavedResu
         }
         runWorkers(state, true);
         if (stopRaised(board)) return false;
+        for (const uint32_t index : state.pending) {
+            if (!state.exact[state.slot[index]].exact) return false;
+        }
 
         const uint32_t searched = static_cast<uint32_t>(state.pending.size());
         auto inherits = [&state, depth](uint32_t index) {

@@ -7,6 +7,7 @@
 #include "board/chessboard.h"
 #include "board/move_text.h"
 #include "board/status.h"
+#include "search/transposition_table.h"
 
 uint32_t ChessBoard::tieBreakSeed() {
 #ifdef QUORVEL_FIXED_TIE_SEED
@@ -29,6 +30,7 @@ void ChessBoard::prepareSearch(uint32_t seed) {
     resetBestLines();
     m_chosenLine.length = 0;
     m_rootProgress.start();
+    transpositionTable().newSearch();
 }
 
 MoveWord ChessBoard::chooseMove(uint32_t seed) {

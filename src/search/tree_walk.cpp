@@ -4,14 +4,30 @@
 #include "movegen/generator_common.h"
 #include "search/id_board.h"
 #include "search/interface_rules.h"
+#include "search/node_key.h"
 #include "search/search_scores.h"
 #include "search/walk_moves.h"
 
-TreeWalk::TreeWalk(ChessBoard& board)
-    : m_board(board), m_depth(board.m_maxDepth), m_random(board.m_random.state()) {
+namespace {
+
+// Below this a subtree costs less to walk than to look up and store.
+constexpr uint32_t SMALLEST_CACHED_REMAINING = 2;
+
+}  // namespace
+
+TreeWalk::TreeWalk(ChessBoard& board, bool cached)
+    : m_board(board),
+      m_depth(board.m_maxDepth),
+      m_random(board.m_random.state()),
+      m_keyParts(node_key::partsInUse()) {
     for (Square square = 0; square < SQUARE_COUNT; ++square) {
         const ChessPiece* piece = board.m_board[square];
         m_ids[square] = static_cast<int8_t>(piece ? piece->m_type : piece_id::EMPTY);
+    }
+    TranspositionTable& table = transpositionTable();
+    if (cached && table.enabled() && board.m_moveBudget == ChessBoard::NO_MOVE_BUDGET &&
+        node_key::keysHold(board.m_whitePieces, board.m_blackPieces, board.m_moveSerial)) {
+        m_table = &table;
     }
 }
 
@@ -27,7 +43,19 @@ int32_t TreeWalk::run(bool& kingCaptured) {
     m_board.m_random.seed(m_random);
     m_board.m_movesConsidered += m_movesConsidered;
     m_board.m_stopped = m_stopped;
+    if (m_unsure & linesFrom(ply == 0 ? 1 : ply)) m_unsureOutput = true;
     return result;
+}
+
+uint64_t TreeWalk::linesFrom(uint32_t from) const {
+    const uint64_t upToDepth = (uint64_t{1} << m_depth) - 1;
+    return from >= m_depth ? 0 : upToDepth & ~((uint64_t{1} << from) - 1);
+}
+
+uint64_t TreeWalk::keyBelow(uint32_t ply, bool whiteMoves) const {
+    const node_key::Node node{m_depth - ply, ply, whiteMoves, m_board.m_whiteToMove};
+    return node_key::keyOf(m_board.m_whitePieces, m_board.m_blackPieces, m_board.m_board, node,
+                           m_keyParts);
 }
 
 namespace {
@@ -77,10 +105,20 @@ int32_t TreeWalk::node(uint32_t ply, int32_t material, bool& kingCaptured) {
             // The move is taken back already; a stop leaves the node's result unspecified.
             if (m_stopped) return 0;
             if (!tried || !playable) continue;
-            consider<Maximizing>(best, ply, move, candidate);
-            if (ply == 0) m_board.updateBestLines(move, candidate.score, candidate.value);
+            consider<Maximizing>(best, ply, move, entries[e], candidate);
+            if (ply == 0) {
+                // The root's moves are always walked, so the lines below them stand
+                // in the arrays; they enter the best lines when the value beats the last.
+                const bool enters =
+                    candidate.value > m_board.m_bestLines[m_board.m_nBestLines - 1]->score;
+                if (enters && (m_unsure & linesFrom(1))) m_unsureOutput = true;
+                m_board.updateBestLines(move, candidate.score, candidate.value);
+            }
         }
     }
+    if (best.deferred) walkDeferred<White, Maximizing>(best, ply, material);
+    if (m_stopped) return 0;
+    if (ply == 0 && best.lineUnsure != 0) m_unsureOutput = true;
     return finishNode(best, ply);
 }
 
@@ -101,29 +139,112 @@ bool TreeWalk::tryMove(uint32_t ply, int32_t material, MoveWord& move, int32_t e
         const uint32_t relist = m_replies.watching(change.squares);
         candidate.value += frontier<!White, !Maximizing>(ply + 1, after, replyCapturedKing, relist);
     } else if (ply + 1 < m_depth) {
-        candidate.value += node<!White, !Maximizing>(ply + 1, after, replyCapturedKing);
+        candidate.value +=
+            replies<!White, !Maximizing>(ply + 1, after, replyCapturedKing, candidate);
     }
     unmake<White>(move, change);
     return !replyCapturedKing;
 }
 
+// The node at `ply`, below the move just made. The root's replies are always walked:
+// their lines go straight into the best lines.
+template <bool White, bool Maximizing>
+int32_t TreeWalk::replies(uint32_t ply, int32_t material, bool& kingCaptured,
+                          Candidate& candidate) {
+    const uint32_t remaining = m_depth - ply;
+    const bool looked = m_table != nullptr && ply >= 2 && remaining >= SMALLEST_CACHED_REMAINING;
+    if (!looked) return node<White, Maximizing>(ply, material, kingCaptured);
+    const uint64_t key = keyBelow(ply, White);
+    SubtreeSummary summary;
+    if (m_table->probe(key, summary)) {
+        candidate.cached = true;
+        candidate.entryRandom = m_random;
+        m_random = TieBreakRandom::jump(m_random, summary.draws);
+        m_draws += summary.draws;
+        m_movesConsidered += summary.moves;
+        if (summary.kingCaptured) kingCaptured = true;
+        if (summary.firstWritten != SubtreeSummary::NOTHING_WRITTEN) {
+            m_unsure |= linesFrom(ply + summary.firstWritten);
+            noteWritten(ply + summary.firstWritten);
+        }
+        return summary.value;
+    }
+    const uint32_t draws = m_draws;
+    const int64_t moves = m_movesConsidered;
+    const uint32_t lowest = m_lowestWritten;
+    m_lowestWritten = MAX_LINE;
+    bool captured = false;
+    summary.value = node<White, Maximizing>(ply, material, captured);
+    summary.draws = m_draws - draws;
+    summary.moves = m_movesConsidered - moves;
+    summary.kingCaptured = captured;
+    if (m_lowestWritten != MAX_LINE) {
+        summary.firstWritten = static_cast<uint8_t>(m_lowestWritten - ply);
+    }
+    if (captured) kingCaptured = true;
+    noteWritten(lowest);
+    if (!m_stopped) m_table->store(key, remaining, summary);
+    return summary.value;
+}
+
+// The best of the node came from the table: it is walked again, from its own random
+// state, so that its line stands in the arrays to be copied. The arrays are not as
+// they were at its entry, so entries that it does not write itself are unsure.
+template <bool White, bool Maximizing>
+void TreeWalk::walkDeferred(NodeBest& best, uint32_t ply, int32_t material) {
+    const uint32_t random = m_random;
+    const uint32_t draws = m_draws;
+    const int64_t moves = m_movesConsidered;
+    const uint32_t lowest = m_lowestWritten;
+    m_random = best.deferredRandom;
+    m_unsure |= linesFrom(ply + 1);
+    MoveWord move = best.deferredListed;
+    bool ignored = false;
+    IdChange change;
+    const int32_t gain = make<White>(move, best.deferredEntry, ignored, change);
+    const int32_t after = Maximizing ? material + gain : material - gain;
+    bool replyCapturedKing = false;
+    node<!White, !Maximizing>(ply + 1, after, replyCapturedKing);
+    unmake<White>(move, change);
+    for (uint32_t i = ply + 1; i < m_depth; ++i) {
+        best.lineMoves[i] = m_board.m_pvMoves[i];
+        best.lineScores[i] = m_board.m_pvScores[i];
+    }
+    best.lineUnsure = m_unsure & linesFrom(ply + 1);
+    best.deferred = false;
+    m_random = random;
+    m_draws = draws;
+    m_movesConsidered = moves;
+    m_lowestWritten = lowest;
+}
+
 // A candidate takes the best place when it is better, or equal and wins its draw;
 // either way the node's own line entry shows the best so far.
 template <bool Maximizing>
-void TreeWalk::consider(NodeBest& best, uint32_t ply, MoveWord move, const Candidate& candidate) {
+void TreeWalk::consider(NodeBest& best, uint32_t ply, MoveWord move, int32_t entry,
+                        const Candidate& candidate) {
     const int32_t value = candidate.value;
     bool takes = Maximizing ? value > best.value : value < best.value;
     if (!takes && value == best.value) {
         m_random = TieBreakRandom::step(m_random);
+        ++m_draws;
         takes = tieTakesBest(TieBreakRandom::drawOf(m_random));
     }
     if (takes) {
         best.value = value;
         best.move = move;
         best.score = candidate.score;
-        for (uint32_t i = ply + 1; i < m_depth; ++i) {
-            best.lineMoves[i] = m_board.m_pvMoves[i];
-            best.lineScores[i] = m_board.m_pvScores[i];
+        best.deferred = candidate.cached;
+        if (candidate.cached) {
+            best.deferredListed = makeMoveWord(moveSrc(move), entry);
+            best.deferredEntry = entry;
+            best.deferredRandom = candidate.entryRandom;
+        } else {
+            for (uint32_t i = ply + 1; i < m_depth; ++i) {
+                best.lineMoves[i] = m_board.m_pvMoves[i];
+                best.lineScores[i] = m_board.m_pvScores[i];
+            }
+            best.lineUnsure = m_unsure & linesFrom(ply + 1);
         }
     }
     best.lineMoves[ply] = best.move;
@@ -145,5 +266,7 @@ int32_t TreeWalk::finishNode(const NodeBest& best, uint32_t ply) {
         m_board.m_pvMoves[i] = best.lineMoves[i];
         m_board.m_pvScores[i] = best.lineScores[i];
     }
+    m_unsure = (m_unsure & ~linesFrom(ply)) | best.lineUnsure;
+    noteWritten(ply);
     return best.value;
 }
