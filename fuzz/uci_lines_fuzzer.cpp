@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "frontend/ply_count.h"
-#include "frontend/uci_handler.h"
+#include "frontend/uci/handler.h"
 #include "full_rules.h"
 #include "fuzz_session.h"
 

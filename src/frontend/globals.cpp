@@ -1,10 +1,12 @@
 #include "frontend/globals.h"
 
+#include "platform/log_file.h"
+
 ChessBoard g_board;
 FILE* g_logFile = nullptr;
 
 void openLog() {
-    g_logFile = std::fopen(LOG_FILE_NAME, "w");
+    g_logFile = openEmptyAppendingLog(LOG_FILE_NAME);
 }
 
 void closeLog() {

@@ -12,7 +12,8 @@ extern FILE* g_logFile;
 
 constexpr const char* LOG_FILE_NAME = "log.txt";
 
-// Replaces any earlier log in the working directory; a failure leaves no log.
+// Empties any earlier log in the working directory and appends to it from then on
+// (see platform/log_file.h); a failure leaves no log.
 void openLog();
 
 // Closes the log once. The engine is told first, so it never writes to a closed stream.

@@ -5,16 +5,16 @@
 
 #include "frontend/globals.h"
 #include "frontend/input_reader.h"
-#include "frontend/uci_handler.h"
-#include "frontend/uci_words.h"
+#include "frontend/line_words.h"
+#include "frontend/uci/handler.h"
 #include "frontend/xboard_handler.h"
 
 bool isBlankLine(const char* line) {
-    return UciWords(line).atEnd();
+    return LineWords(line).atEnd();
 }
 
 bool selectsUci(const char* line) {
-    return UciWords(line).rest() == "uci";
+    return LineWords(line).rest() == "uci";
 }
 
 void protocolLoop(InputReader& input) {

@@ -15,9 +15,3 @@ constexpr std::size_t LOG_RECORD_SIZE = 2048;
 
 // Standard input and output are line buffered through a buffer of this size.
 constexpr std::size_t STDIO_BUFFER_SIZE = 512;
-
-// What marks each record in the protocol log.
-constexpr const char* XBOARD_READ_PREFIX = "--> ";
-constexpr const char* CONSOLE_READ_PREFIX = "> ";
-constexpr const char* SENT_FORMATTED_PREFIX = "--> ";
-constexpr const char* SENT_LINE_PREFIX = "<-- ";

@@ -5,7 +5,7 @@
 
 #include "frontend/globals.h"
 #include "frontend/protocol_limits.h"
-#include "search/interface_rules.h"
+#include "rules/interface_rules.h"
 
 namespace {
 

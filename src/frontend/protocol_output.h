@@ -9,6 +9,14 @@
 
 #include <mutex>
 
+// What marks each record in the protocol log, the same in both protocols: a line
+// read from an xboard or UCI interface, a line typed at the console, a reply made
+// from one of the program's formats, and a whole reply line.
+constexpr const char* PROTOCOL_READ_PREFIX = "--> ";
+constexpr const char* CONSOLE_READ_PREFIX = "> ";
+constexpr const char* SENT_FORMATTED_PREFIX = "--> ";
+constexpr const char* SENT_LINE_PREFIX = "<-- ";
+
 // Holds the writers' lock for a run of writes that must stay together; the writers
 // themselves may be called while it is held.
 std::unique_lock<std::recursive_mutex> holdProtocolOutput();

@@ -237,7 +237,7 @@ bool isQuitLine(const char* line) {
 }  // namespace
 
 LineResult handleXboardLine(XboardSession& session, const char* line) {
-    logLineRead(XBOARD_READ_PREFIX, line);
+    logLineRead(PROTOCOL_READ_PREFIX, line);
     if (session.edit) return onEditLine(session, line);
     if (const XboardCommand* command = commandOf(line)) {
         return command->action(session, line + std::strlen(command->word));

@@ -3,7 +3,7 @@
 #include "board/chessboard.h"
 #include "board/status.h"
 #include "movegen/movegen.h"
-#include "search/interface_rules.h"
+#include "rules/interface_rules.h"
 #include "search/search_scores.h"
 #include "search/subtree_hook.h"
 

@@ -3,7 +3,7 @@
 #include "movegen/destinations.h"
 #include "movegen/generator_common.h"
 #include "search/id_board.h"
-#include "search/interface_rules.h"
+#include "rules/interface_rules.h"
 #include "search/node_key.h"
 #include "search/search_scores.h"
 #include "search/walk_moves.h"

@@ -11,7 +11,7 @@
 #include "board/status.h"
 #include "moves/board_state.h"
 #include "robustness/board_consistency.h"
-#include "search/interface_rules.h"
+#include "rules/interface_rules.h"
 #include "search/tree_walk.h"
 #include "support/board_builder.h"
 #include "support/log_capture.h"

@@ -116,9 +116,12 @@ def run(args=(), stdin: str = "", earlier_log: Optional[str] = None,
 class Running:
     """A child that keeps running (self-play) until the test stops it by signal."""
 
-    def __init__(self, args, with_input: bool = False, log_blocked: bool = False):
-        self._directory = tempfile.TemporaryDirectory(prefix="quorvel-")
-        self.directory = self._directory.name
+    def __init__(self, args, with_input: bool = False, log_blocked: bool = False,
+                 shared_directory: Optional[str] = None):
+        """With `shared_directory` the child runs there, beside other children, and the
+        directory is left to the caller; else in a fresh one of its own."""
+        self._directory = None if shared_directory else tempfile.TemporaryDirectory(prefix="quorvel-")
+        self.directory = shared_directory or self._directory.name
         if log_blocked:
             os.mkdir(os.path.join(self.directory, "log.txt"))
         self.process = subprocess.Popen([PROGRAM_NAME, *args], executable=BINARY,
@@ -166,12 +169,16 @@ class Running:
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.communicate()
-            self._directory.cleanup()
+            self._clean_up()
             raise AssertionError(f"the child did not end within {timeout} s")
         result = Run((self.seen + rest).decode("latin-1"), self.process.returncode,
                      _read_log(self.directory))
-        self._directory.cleanup()
+        self._clean_up()
         return result
+
+    def _clean_up(self) -> None:
+        if self._directory:
+            self._directory.cleanup()
 
 
 def killed_by(number: int) -> int:

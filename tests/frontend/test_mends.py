@@ -2,12 +2,14 @@
 real interfaces keep working: command words are no moves, "new" leaves force mode,
 SIGINT does not end the protocol loop, "go" works in any mode, force mode only makes
 moves but answers refused ones, edit mode sets up positions, undo and remove take
-moves back, ping is answered, a promotion letter is honoured, result claims are true
-and the engine's own move never leaves its king attacked."""
+moves back, ping is answered, a promotion letter is honoured, result claims are true,
+the engine's own move never leaves its king attacked, and two engines that share a
+directory share its log without a hole."""
 
 import os
 import re
 import signal
+import tempfile
 import time
 import unittest
 
@@ -408,6 +410,34 @@ class QuitDuringSearch(QuorvelTestCase):
         child.send("quit\n")
         self.assertRun(child.finish(timeout=PROMPT_END), BANNER, EXIT_LOOP_ENDED,
                        logged_lines(self.XBOARD_START) + "--> quit\n")
+
+
+class SharedLog(QuorvelTestCase):
+    """An interface may start the next game's engine in the same directory before the
+    last one has quit. The new one empties the log; the old one's later records then
+    follow the new one's instead of landing at its old offset behind zero bytes."""
+
+    def test_the_old_engine_appends_behind_the_new_one(self):
+        # The old engine has logged more than the new one will before the old one quits.
+        # The features reach the log with the next record, so the pong shows them there;
+        # a reply is logged after it is sent, so each engine's log is waited for.
+        new_script = "xboard\nping 2\nquit\n"
+        alone = run(stdin=new_script).log
+        with tempfile.TemporaryDirectory(prefix="quorvel-") as directory:
+            old = Running([], with_input=True, shared_directory=directory)
+            old.send("xboard\nprotover 2\nping 1\n")
+            wait_for_log(old, "<-- pong 1\n")
+            new = Running([], with_input=True, shared_directory=directory)
+            new.send("xboard\nping 2\n")
+            wait_for_log(new, "<-- pong 2\n")
+            old.send("quit\n")
+            old_run = old.finish()
+            new.send("quit\n")
+            new_run = new.finish()
+        self.assertEqual(old_run.code, EXIT_LOOP_ENDED)
+        self.assertEqual(new_run.code, EXIT_LOOP_ENDED)
+        self.assertNotIn("\0", new_run.log)
+        self.assertEqual(new_run.log, alone.replace("--> quit\n", "--> quit\n--> quit\n"))
 
 
 if __name__ == "__main__":

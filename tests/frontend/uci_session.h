@@ -5,7 +5,7 @@
 #include <string>
 
 #include "frontend/globals.h"
-#include "frontend/uci_handler.h"
+#include "frontend/uci/handler.h"
 
 // The UCI handler driven line by line in this process, its standard output caught
 // per line. The log stays closed: the black-box tests read log.txt.

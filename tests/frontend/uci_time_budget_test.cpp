@@ -5,8 +5,8 @@
 
 #include <chrono>
 
-#include "frontend/uci_search_control.h"
-#include "frontend/uci_time_budget.h"
+#include "frontend/uci/search_control.h"
+#include "frontend/uci/go.h"
 
 namespace {
 

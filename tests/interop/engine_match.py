@@ -30,10 +30,18 @@ from xboard_harness import MOVE_TEXT, fresh_directory, read_text, require_progra
 
 # The tool starts both engines and gets the first move within a second; it then
 # waits for the second engine for ever, so it is stopped once that line is seen.
+# HoiChess alone can take 40 s to start on two busy cores, so the start has a bound
+# of its own, and the first move's bound counts from both engines' "pong 1".
+START_TIMEOUT_S = 180
 FIRST_MOVE_TIMEOUT_S = 60
 AFTER_FIRST_MOVE_S = 2
 WHITE_FIRST_MOVES = {f + "2" + f + r for f in "abcdefgh" for r in "34"} | {
     "b1a3", "b1c3", "g1f3", "g1h3"}
+
+
+def both_started(text):
+    """Both engines have answered the tool's "ping 1"."""
+    return all(re.search(r"^\d+ <%s: pong 1$" % slot, text, re.M) for slot in ("first ", "second"))
 
 
 def run_match(tool, first, second, directory):
@@ -48,9 +56,14 @@ def run_match(tool, first, second, directory):
         process = subprocess.Popen(command, cwd=directory, stdin=subprocess.DEVNULL,
                                    stdout=output, stderr=subprocess.STDOUT,
                                    start_new_session=True)
-        deadline = time.monotonic() + FIRST_MOVE_TIMEOUT_S
+        deadline = time.monotonic() + START_TIMEOUT_S
+        started = False
         while time.monotonic() < deadline and process.poll() is None:
-            if re.search(r"^\d+ >second: %s$" % MOVE_TEXT, read_text(output_path), re.M):
+            text = read_text(output_path)
+            if not started and both_started(text):
+                started = True
+                deadline = time.monotonic() + FIRST_MOVE_TIMEOUT_S
+            if re.search(r"^\d+ >second: %s$" % MOVE_TEXT, text, re.M):
                 time.sleep(AFTER_FIRST_MOVE_S)
                 break
             time.sleep(0.1)

@@ -8,7 +8,7 @@
 #include "board/move_text.h"
 #include "board/status.h"
 #include "movegen/movegen.h"
-#include "search/interface_rules.h"
+#include "rules/interface_rules.h"
 
 namespace {
 

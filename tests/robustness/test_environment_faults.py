@@ -45,10 +45,10 @@ def records(lines: bytes) -> bytes:
 class LogCannotBeCreated(FaultTestCase):
     """Without a log the engine plays exactly as with one."""
 
-    def blocked_directory(self):
+    def blocked_directory(self, block=os.mkdir):
         scratch = tempfile.TemporaryDirectory(prefix="quorvel-fault-")
         # A directory in the way stops root too, which a read-only directory does not.
-        os.mkdir(os.path.join(scratch.name, "log.txt"))
+        block(os.path.join(scratch.name, "log.txt"))
         return scratch
 
     def assertSameAsWithLog(self, stdin: bytes, args=()):
@@ -68,6 +68,13 @@ class LogCannotBeCreated(FaultTestCase):
     def test_console_session(self):
         with_log = self.assertSameAsWithLog(CONSOLE_SESSION, ["-i"])
         self.assertIn(b"e4d5*", with_log.stdout)
+
+    def test_pipe_in_the_logs_place(self):
+        # Opening a pipe that nobody reads would wait for ever; it is no log anyway.
+        with self.blocked_directory(os.mkfifo) as directory:
+            outcome = run(SESSION, directory=directory)
+        self.assertEndedCleanly(outcome)
+        self.assertTrue(outcome.stdout.endswith(SESSION_REPLIES))
 
     @unittest.skipIf(os.geteuid() == 0, "root writes into read-only directories")
     def test_read_only_directory(self):

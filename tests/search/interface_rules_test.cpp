@@ -1,4 +1,4 @@
-#include "search/interface_rules.h"
+#include "rules/interface_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "search/perft.h"
+#include "rules/perft.h"
 
 #include "board/status.h"
-#include "search/full_rules.h"
+#include "rules/full_rules.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "search/full_rules.h"
+#include "rules/full_rules.h"
 
 #include "board/chessboard_make.h"
 #include "movegen/movegen.h"
-#include "search/interface_rules.h"
+#include "rules/interface_rules.h"
 
 // A move the board would refuse because a history is full is no move of this game,
 // whatever the rules of chess say: counting or offering it would promise a move the

@@ -1,15 +1,15 @@
-#include "frontend/uci_handler.h"
+#include "frontend/uci/handler.h"
 
 #include <string>
 #include <string_view>
 
 #include "frontend/globals.h"
+#include "frontend/line_words.h"
 #include "frontend/ply_count.h"
-#include "frontend/uci_go.h"
-#include "frontend/uci_output.h"
-#include "frontend/uci_position.h"
-#include "frontend/uci_search.h"
-#include "frontend/uci_words.h"
+#include "frontend/uci/go.h"
+#include "frontend/uci/output.h"
+#include "frontend/uci/position.h"
+#include "frontend/uci/search.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ void refuse(const std::string& reason) {
     sendUciLine(("info string " + reason).c_str());
 }
 
-LineResult onUci(UciSession&, UciWords&) {
+LineResult onUci(UciSession&, LineWords&) {
     sendUciFormatted("id name %s", UCI_ENGINE_NAME);
     sendUciFormatted("id author %s", UCI_ENGINE_AUTHOR);
     sendOptionList();
@@ -25,24 +25,24 @@ LineResult onUci(UciSession&, UciWords&) {
     return LineResult::Continue;
 }
 
-LineResult onIsReady(UciSession&, UciWords&) {
+LineResult onIsReady(UciSession&, LineWords&) {
     sendUciLine("readyok");
     return LineResult::Continue;
 }
 
-LineResult onNewGame(UciSession& session, UciWords&) {
+LineResult onNewGame(UciSession& session, LineWords&) {
     g_board.newGame();
     session.ply = 0;
     return LineResult::Continue;
 }
 
-LineResult onSetOption(UciSession& session, UciWords& words) {
+LineResult onSetOption(UciSession& session, LineWords& words) {
     std::string reason;
     if (!applySetOption(session.options, words.rest(), reason)) refuse(reason);
     return LineResult::Continue;
 }
 
-LineResult onPosition(UciSession& session, UciWords& words) {
+LineResult onPosition(UciSession& session, LineWords& words) {
     std::string reason;
     if (!applyPositionCommand(g_board, session.scratch, words.rest(), session.ply, reason)) {
         refuse(reason);
@@ -50,50 +50,88 @@ LineResult onPosition(UciSession& session, UciWords& words) {
     return LineResult::Continue;
 }
 
-LineResult onGo(UciSession& session, UciWords& words) {
+bool hearDuringSearch(SearchControl& control, const char* line);
+
+LineResult onGo(UciSession& session, LineWords& words) {
     GoRequest request;
     std::string reason;
     if (!readGoRequest(g_board, whiteToMoveAt(session.ply), words.rest(), request, reason)) {
         refuse(reason);
         return LineResult::Continue;
     }
-    return runUciSearch(session.input, session.ply, session.options, request) ? LineResult::Continue
-                                                                              : LineResult::Quit;
+    return runUciSearch(session.input, hearDuringSearch, session.ply, session.options, request)
+               ? LineResult::Continue
+               : LineResult::Quit;
 }
 
 // Outside a search there is nothing to stop or to switch from pondering.
-LineResult ignoreLine(UciSession&, UciWords&) {
+LineResult ignoreLine(UciSession&, LineWords&) {
     return LineResult::Continue;
 }
 
-LineResult onQuit(UciSession&, UciWords&) {
+LineResult onQuit(UciSession&, LineWords&) {
     return LineResult::Quit;
 }
 
+void answerReady(SearchControl&) {
+    sendUciLine("readyok");
+}
+
+void stopSearch(SearchControl& control) {
+    control.requestStop();
+}
+
+void ponderHit(SearchControl& control) {
+    control.ponderHit();
+}
+
+void quitSearch(SearchControl& control) {
+    control.requestQuit();
+}
+
+// The one table both states read, so that a line means the same during a search
+// as when idle.
 struct UciCommand {
     const char* word;  // the whole first word of the command
-    LineResult (*action)(UciSession&, UciWords& rest);
+    LineResult (*whenIdle)(UciSession&, LineWords& rest);
+    // What it does at once while a search runs; nullptr: it waits until the search
+    // has answered and is then carried out as when idle.
+    void (*duringSearch)(SearchControl&);
 };
 
 constexpr UciCommand COMMANDS[] = {
-    {"uci", onUci},
-    {"isready", onIsReady},
-    {"ucinewgame", onNewGame},
-    {"setoption", onSetOption},
-    {"position", onPosition},
-    {"go", onGo},
-    {"stop", ignoreLine},
-    {"ponderhit", ignoreLine},
-    {"debug", ignoreLine},
-    {"register", ignoreLine},
-    {"quit", onQuit},
+    {"uci", onUci, nullptr},
+    {"isready", onIsReady, answerReady},
+    {"ucinewgame", onNewGame, nullptr},
+    {"setoption", onSetOption, nullptr},
+    {"position", onPosition, nullptr},
+    {"go", onGo, nullptr},
+    {"stop", ignoreLine, stopSearch},
+    {"ponderhit", ignoreLine, ponderHit},
+    {"debug", ignoreLine, nullptr},
+    {"register", ignoreLine, nullptr},
+    {"quit", onQuit, quitSearch},
 };
 
-const UciCommand* findCommand(std::string_view word) {
-    for (const UciCommand& command : COMMANDS) {
-        if (word == command.word) return &command;
+// The line's command: the first known word, the words before it skipped, as the
+// protocol asks. `words` is left just after it; nullptr when the line has none.
+const UciCommand* findCommand(LineWords& words) {
+    std::string_view word;
+    while (words.next(word)) {
+        for (const UciCommand& command : COMMANDS) {
+            if (word == command.word) return &command;
+        }
     }
     return nullptr;
+}
+
+bool hearDuringSearch(SearchControl& control, const char* line) {
+    LineWords words(line);
+    const UciCommand* command = findCommand(words);
+    if (command == nullptr || command->duringSearch == nullptr) return false;
+    logUciLineRead(line);
+    command->duringSearch(control);
+    return true;
 }
 
 // Longer lines are refused: no interface sends one, and the engine keeps bounds.
@@ -126,12 +164,9 @@ bool readWholeLine(InputReader& input, std::string& line, bool& tooLong) {
 
 LineResult handleUciLine(UciSession& session, const char* line) {
     logUciLineRead(line);
-    UciWords words(line);
-    std::string_view word;
-    while (words.next(word)) {
-        if (const UciCommand* command = findCommand(word)) return command->action(session, words);
-    }
-    return LineResult::Continue;
+    LineWords words(line);
+    const UciCommand* command = findCommand(words);
+    return command != nullptr ? command->whenIdle(session, words) : LineResult::Continue;
 }
 
 void uciLoop(InputReader& input, const char* firstLine) {

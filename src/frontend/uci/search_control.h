@@ -12,17 +12,24 @@
 
 using SearchClock = std::chrono::steady_clock;
 
+class SearchControl;
+
+// What a whole line heard while the search runs does, as the handler's one command
+// table says: true when it was acted on at once (it is then taken from the input),
+// false when it waits its turn until the search has answered.
+using HearDuringSearch = bool (*)(SearchControl& control, const char* line);
+
 // What runs beside one UCI search, on other threads than the search's own:
 // - a timer thread that raises the stop flag at the hard limit and reports the root
 //   move being searched about once a second while a depth takes long;
-// - the input reader's hook, which answers isready at once and hears stop,
-//   ponderhit and quit while the search runs; other lines wait their turn.
+// - the input reader's hook, which hands each whole line to `hear` while the search
+//   runs.
 class SearchControl {
   public:
     // `hardMs` counts from `start`, or from the ponderhit while pondering; NO_LIMIT
     // (negative) for none. The hook is installed when there is a reader.
     SearchControl(const RootProgress& progress, SearchClock::time_point start, int64_t hardMs,
-                  bool pondering, bool unbounded, InputReader* input);
+                  bool pondering, bool unbounded, InputReader* input, HearDuringSearch hear);
     // Removes the hook and ends the timer; once it returns nothing more is heard, so
     // the requests read afterwards are final. The destructor does it too.
     void finish();
@@ -51,12 +58,13 @@ class SearchControl {
     void waitForRelease(bool infinite);
 
   private:
-    Arrival hear(const char* piece);
+    Arrival onArrival(const char* piece);
     void runTimer();
     void reportProgress();
 
     const RootProgress& m_progress;
     InputReader* const m_input;
+    const HearDuringSearch m_hear;
     const int64_t m_hardMs;
     const bool m_unbounded;
     std::atomic<bool> m_stop{false};

@@ -3,8 +3,9 @@
 #include <cstdint>
 
 #include "frontend/input_reader.h"
-#include "frontend/uci_go.h"
-#include "frontend/uci_options.h"
+#include "frontend/uci/go.h"
+#include "frontend/uci/options.h"
+#include "frontend/uci/search_control.h"
 
 // The engine's search for a UCI "go" on the one board, whose half-move count is
 // `ply`: depth 1, 2, ... each the full exhaustive search of that depth, reported
@@ -12,8 +13,8 @@
 // then "bestmove" with the move of the deepest completed depth. "go perft" counts
 // instead. The position is left as it was.
 //
-// With a reader, isready, stop, ponderhit and quit are heard while it runs (see
-// uci_search_control.h). Returns false when quit was heard: the program is to end,
-// and no bestmove was sent.
-bool runUciSearch(InputReader* input, int32_t ply, const UciOptions& options,
+// With a reader, each whole line that arrives while it runs goes to `hear`, which
+// acts at once on those the command table marks so (see search_control.h). Returns
+// false when quit was heard: the program is to end, and no bestmove was sent.
+bool runUciSearch(InputReader* input, HearDuringSearch hear, int32_t ply, const UciOptions& options,
                   const GoRequest& request);

@@ -1,4 +1,4 @@
-#include "frontend/uci_options.h"
+#include "frontend/uci/options.h"
 
 #include <algorithm>
 #include <array>
@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "board/chessboard.h"
-#include "frontend/uci_output.h"
-#include "frontend/uci_words.h"
+#include "frontend/line_words.h"
+#include "frontend/uci/output.h"
 #include "search/search_threads.h"
 
 namespace {
@@ -55,7 +55,7 @@ bool sameName(std::string_view given, std::string_view name) {
 
 // The words between "name" and "value", joined by single blanks, as the interface
 // shows them; the value is the rest of the line.
-void splitNameAndValue(UciWords& words, std::string& name, std::string_view& value) {
+void splitNameAndValue(LineWords& words, std::string& name, std::string_view& value) {
     std::string_view word;
     while (words.next(word)) {
         if (word == "value") break;
@@ -75,7 +75,7 @@ void sendOptionList() {
 }
 
 bool applySetOption(UciOptions& options, std::string_view text, std::string& reason) {
-    UciWords words(text);
+    LineWords words(text);
     std::string_view word;
     if (!words.next(word) || word != "name") {
         reason = "setoption needs: name <option> value <value>";
@@ -87,7 +87,7 @@ bool applySetOption(UciOptions& options, std::string_view text, std::string& rea
     for (const SpinOption& option : spinOptions()) {
         if (!sameName(name, option.name)) continue;
         long long number = 0;
-        if (!parseUciInteger(value, option.min, option.max, number)) {
+        if (!parseLineInteger(value, option.min, option.max, number)) {
             char text[UCI_REPLY_SIZE];
             std::snprintf(text, sizeof text, "option %s takes a value from %lld to %lld",
                           option.name, option.min, option.max);

@@ -1,4 +1,4 @@
-#include "frontend/uci_move_text.h"
+#include "frontend/uci/move_text.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -6,7 +6,7 @@
 
 #include "board/move_text.h"
 #include "board/status.h"
-#include "search/full_rules.h"
+#include "rules/full_rules.h"
 
 namespace {
 

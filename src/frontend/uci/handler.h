@@ -5,7 +5,7 @@
 #include "board/chessboard.h"
 #include "frontend/input_reader.h"
 #include "frontend/line_result.h"
-#include "frontend/uci_options.h"
+#include "frontend/uci/options.h"
 
 // The UCI handler's state between lines.
 struct UciSession {

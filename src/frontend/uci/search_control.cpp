@@ -1,10 +1,8 @@
-#include "frontend/uci_search_control.h"
+#include "frontend/uci/search_control.h"
 
 #include <string_view>
 
-#include "frontend/uci_info.h"
-#include "frontend/uci_output.h"
-#include "frontend/uci_words.h"
+#include "frontend/uci/output.h"
 
 namespace {
 
@@ -13,9 +11,11 @@ constexpr auto REPORT_INTERVAL = std::chrono::seconds(1);
 }  // namespace
 
 SearchControl::SearchControl(const RootProgress& progress, SearchClock::time_point start,
-                             int64_t hardMs, bool pondering, bool unbounded, InputReader* input)
+                             int64_t hardMs, bool pondering, bool unbounded, InputReader* input,
+                             HearDuringSearch hear)
     : m_progress(progress),
       m_input(input),
+      m_hear(hear),
       m_hardMs(hardMs),
       m_unbounded(unbounded),
       m_pondering(pondering),
@@ -24,7 +24,8 @@ SearchControl::SearchControl(const RootProgress& progress, SearchClock::time_poi
       m_lastReport(start) {
     m_timer = std::thread([this] { runTimer(); });
     if (m_input != nullptr) {
-        m_input->setArrivalHook([this](const char* piece) { return hear(piece); }, Backlog::Offer);
+        m_input->setArrivalHook([this](const char* piece) { return onArrival(piece); },
+                                Backlog::Offer);
     }
 }
 
@@ -87,7 +88,7 @@ void SearchControl::waitForRelease(bool infinite) {
 
 // Only whole short lines can be commands to act on; the pieces of a longer line
 // wait with the rest.
-Arrival SearchControl::hear(const char* piece) {
+Arrival SearchControl::onArrival(const char* piece) {
     if (piece == nullptr) {
         // Nobody is left to say stop.
         if (m_unbounded) requestStop();
@@ -98,23 +99,7 @@ Arrival SearchControl::hear(const char* piece) {
     m_atLineStart = !text.empty() && text.back() == '\n';
     // After quit nothing more is answered: the program is ending.
     if (!wholeLine || quitRequested()) return Arrival::Leave;
-    const std::string_view command = UciWords(text).rest();
-    if (command == "isready") {
-        logUciLineRead(piece);
-        sendUciLine("readyok");
-    } else if (command == "stop") {
-        logUciLineRead(piece);
-        requestStop();
-    } else if (command == "ponderhit") {
-        logUciLineRead(piece);
-        ponderHit();
-    } else if (command == "quit") {
-        logUciLineRead(piece);
-        requestQuit();
-    } else {
-        return Arrival::Leave;
-    }
-    return Arrival::Consume;
+    return m_hear(*this, piece) ? Arrival::Consume : Arrival::Leave;
 }
 
 void SearchControl::runTimer() {

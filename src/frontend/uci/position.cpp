@@ -1,12 +1,12 @@
-#include "frontend/uci_position.h"
+#include "frontend/uci/position.h"
 
 #include <vector>
 
 #include "board/position_setup.h"
 #include "board/status.h"
+#include "frontend/line_words.h"
 #include "frontend/ply_count.h"
-#include "frontend/uci_move_text.h"
-#include "frontend/uci_words.h"
+#include "frontend/uci/move_text.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ struct PositionRequest {
 };
 
 bool readRequest(std::string_view text, PositionRequest& request, std::string& reason) {
-    UciWords words(text);
+    LineWords words(text);
     std::string_view word;
     if (!words.next(word)) {
         reason = "position needs startpos or fen";

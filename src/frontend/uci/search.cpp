@@ -1,15 +1,15 @@
-#include "frontend/uci_search.h"
+#include "frontend/uci/search.h"
 
 #include <chrono>
 
 #include "frontend/globals.h"
 #include "frontend/ply_count.h"
 #include "frontend/protocol_output.h"
-#include "frontend/uci_info.h"
-#include "frontend/uci_search_control.h"
-#include "frontend/uci_time_budget.h"
-#include "search/full_rules.h"
-#include "search/perft.h"
+#include "frontend/uci/go.h"
+#include "frontend/uci/output.h"
+#include "frontend/uci/search_control.h"
+#include "rules/full_rules.h"
+#include "rules/perft.h"
 
 namespace {
 
@@ -119,7 +119,7 @@ void perft(bool white, const GoRequest& request, SearchControl& control) {
 
 }  // namespace
 
-bool runUciSearch(InputReader* input, int32_t ply, const UciOptions& options,
+bool runUciSearch(InputReader* input, HearDuringSearch hear, int32_t ply, const UciOptions& options,
                   const GoRequest& request) {
     const SearchClock::time_point start = SearchClock::now();
     const bool white = whiteToMoveAt(ply);
@@ -128,7 +128,7 @@ bool runUciSearch(InputReader* input, int32_t ply, const UciOptions& options,
     const bool unbounded = request.infinite || request.ponder;
     const TimeBudget budget = budgetFor(request, white);
     SearchControl control(g_board.m_rootProgress, start, budget.hard, request.ponder, unbounded,
-                          input);
+                          input, hear);
     Deepening state;
     if (request.perft != 0) {
         perft(white, request, control);

@@ -4,11 +4,12 @@
 #include <limits>
 #include <string_view>
 
-// A UCI line is a sequence of words between blanks: spaces, tabs and the line's end,
-// a carriage return included, as some interfaces send it.
-class UciWords {
+// A line from an interface, as the protocol choice and UCI read it: a sequence of
+// words between blanks, which are spaces, tabs and the line's end, a carriage
+// return included, as some interfaces send it.
+class LineWords {
   public:
-    explicit UciWords(std::string_view line) : m_rest(line) {}
+    explicit LineWords(std::string_view line) : m_rest(line) {}
 
     // The next word, or false at the end of the line.
     bool next(std::string_view& word) {
@@ -24,7 +25,7 @@ class UciWords {
 
     // The next word without taking it; empty at the end of the line.
     std::string_view peek() const {
-        UciWords copy = *this;
+        LineWords copy = *this;
         std::string_view word;
         return copy.next(word) ? word : std::string_view();
     }
@@ -56,8 +57,8 @@ class UciWords {
 
 // A decimal integer word: an optional sign and digits, nothing else. False for any
 // other word and for a value outside min..max; `value` is then left alone.
-constexpr bool parseUciInteger(std::string_view word, long long min, long long max,
-                               long long& value) {
+constexpr bool parseLineInteger(std::string_view word, long long min, long long max,
+                                long long& value) {
     std::size_t i = 0;
     const bool negative = !word.empty() && word[0] == '-';
     if (!word.empty() && (word[0] == '-' || word[0] == '+')) i = 1;
