@@ -15,6 +15,7 @@
 #include "board/chessboard.h"
 #include "board/position_setup.h"
 #include "board/status.h"
+#include "search/transposition_table.h"
 
 struct BenchPosition {
     const char* name;
@@ -78,13 +79,15 @@ struct Timing {
     char move[8] = {};
 };
 
-// One search on a fresh board. False when a move of the position was refused.
+// One search on a fresh board with an empty transposition table, so that no search
+// finds what an earlier one stored. False when a move of the position was refused.
 inline bool timeSearch(const BenchPosition& position, int32_t depth, uint32_t seed,
                        Timing& timing) {
     ChessBoard board;
     board.setLogFile(nullptr);
     if (setUp(board, position) < 0) return false;
     board.setMaxDepth(depth);
+    transpositionTable().clear();
     const auto start = std::chrono::steady_clock::now();
     board.thinkSeeded(seed);
     const auto stop = std::chrono::steady_clock::now();

@@ -66,6 +66,8 @@ bool TranspositionTable::resize(size_t bytes) {
     void* memory = mmap(nullptr, buckets * sizeof(Bucket), PROT_READ | PROT_WRITE,
                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) return false;
+    // Large pages, where the system has them, spare the walk most address misses.
+    madvise(memory, buckets * sizeof(Bucket), MADV_HUGEPAGE);
     m_buckets = static_cast<Bucket*>(memory);
     m_mask = buckets - 1;
     return true;

@@ -2,8 +2,8 @@
 
 #include "movegen/destinations.h"
 #include "movegen/generator_common.h"
-#include "search/id_board.h"
 #include "rules/interface_rules.h"
+#include "search/id_board.h"
 #include "search/node_key.h"
 #include "search/search_scores.h"
 #include "search/walk_moves.h"
@@ -69,8 +69,12 @@ constexpr uint32_t ALL_PIECES = (1u << PIECES_PER_SIDE) - 1;
 // piece is listed afresh.
 template <bool White, bool Maximizing>
 int32_t TreeWalk::start(uint32_t ply, int32_t material, bool& kingCaptured) {
-    if (ply == 0 || ply + 1 < m_depth) return node<White, Maximizing>(ply, material, kingCaptured);
-    return frontier<White, Maximizing>(ply, material, kingCaptured, ALL_PIECES);
+    if (ply + 1 == m_depth && ply != 0) {
+        return frontier<White, Maximizing>(ply, material, kingCaptured, ALL_PIECES);
+    }
+    const int32_t result = node<White, Maximizing>(ply, material, kingCaptured);
+    if (ply != 0 && !m_stopped) walkPending<White, Maximizing>(ply, material, ply);
+    return result;
 }
 
 template <bool White, bool Maximizing>
@@ -104,8 +108,17 @@ int32_t TreeWalk::node(uint32_t ply, int32_t material, bool& kingCaptured) {
                                                           kingCaptured, candidate);
             // The move is taken back already; a stop leaves the node's result unspecified.
             if (m_stopped) return 0;
+            if (tried && ply == 0) {
+                // The root move's line is complete: the subtrees it notes are walked
+                // down from it, and only a candidate leaves its move in the arrays.
+                const MoveWord before = m_board.m_pvMoves[0];
+                m_board.m_pvMoves[0] = move;
+                walkPending<White, Maximizing>(0, material, 1);
+                if (m_stopped) return 0;
+                if (!playable) m_board.m_pvMoves[0] = before;
+            }
             if (!tried || !playable) continue;
-            consider<Maximizing>(best, ply, move, entries[e], candidate);
+            consider<Maximizing>(best, ply, move, candidate);
             if (ply == 0) {
                 // The root's moves are always walked, so the lines below them stand
                 // in the arrays; they enter the best lines when the value beats the last.
@@ -116,8 +129,6 @@ int32_t TreeWalk::node(uint32_t ply, int32_t material, bool& kingCaptured) {
             }
         }
     }
-    if (best.deferred) walkDeferred<White, Maximizing>(best, ply, material);
-    if (m_stopped) return 0;
     if (ply == 0 && best.lineUnsure != 0) m_unsureOutput = true;
     return finishNode(best, ply);
 }
@@ -131,6 +142,7 @@ bool TreeWalk::tryMove(uint32_t ply, int32_t material, MoveWord& move, int32_t e
     IdChange change;
     const int32_t gain = make<White>(move, entry, kingCaptured, change);
     if (gain < 0) return false;
+    m_lastWriter = NO_WRITER;
     const int32_t after = Maximizing ? material + gain : material - gain;
     candidate.score = staticScore(after, Maximizing, ply);
     candidate.value = candidate.score;
@@ -187,42 +199,55 @@ int32_t TreeWalk::replies(uint32_t ply, int32_t material, bool& kingCaptured,
     return summary.value;
 }
 
-// The best of the node came from the table: it is walked again, from its own random
-// state, so that its line stands in the arrays to be copied. The arrays are not as
-// they were at its entry, so entries that it does not write itself are unsure.
+// While the node at `writer` has just written the line in the arrays, which starts
+// at `ply` below the current position, and its note names a subtree: that subtree is
+// walked again from its random state, following the line's moves down to it. What it
+// writes replaces the unsure entries; its own line may note a deeper subtree. The
+// arrays are not as they stood at its entry, so entries it only copies stay unsure.
 template <bool White, bool Maximizing>
-void TreeWalk::walkDeferred(NodeBest& best, uint32_t ply, int32_t material) {
-    const uint32_t random = m_random;
-    const uint32_t draws = m_draws;
-    const int64_t moves = m_movesConsidered;
-    const uint32_t lowest = m_lowestWritten;
-    m_random = best.deferredRandom;
-    m_unsure |= linesFrom(ply + 1);
-    MoveWord move = best.deferredListed;
-    bool ignored = false;
-    IdChange change;
-    const int32_t gain = make<White>(move, best.deferredEntry, ignored, change);
-    const int32_t after = Maximizing ? material + gain : material - gain;
-    bool replyCapturedKing = false;
-    node<!White, !Maximizing>(ply + 1, after, replyCapturedKing);
-    unmake<White>(move, change);
-    for (uint32_t i = ply + 1; i < m_depth; ++i) {
-        best.lineMoves[i] = m_board.m_pvMoves[i];
-        best.lineScores[i] = m_board.m_pvScores[i];
+void TreeWalk::walkPending(uint32_t ply, int32_t material, uint32_t writer) {
+    while (m_lastWriter == writer && m_pending.ply != Pending::NONE && !m_stopped) {
+        const Pending pending = m_pending;
+        const uint32_t random = m_random;
+        const uint32_t draws = m_draws;
+        const int64_t moves = m_movesConsidered;
+        const uint32_t lowest = m_lowestWritten;
+        m_random = pending.random;
+        m_unsure |= linesFrom(pending.ply);
+        m_lastWriter = NO_WRITER;
+        walkAlongLine<White, Maximizing>(ply, material, pending.ply);
+        m_random = random;
+        m_draws = draws;
+        m_movesConsidered = moves;
+        m_lowestWritten = lowest;
+        writer = pending.ply;
     }
-    best.lineUnsure = m_unsure & linesFrom(ply + 1);
-    best.deferred = false;
-    m_random = random;
-    m_draws = draws;
-    m_movesConsidered = moves;
-    m_lowestWritten = lowest;
+}
+
+template <bool White, bool Maximizing>
+void TreeWalk::walkAlongLine(uint32_t ply, int32_t material, uint32_t target) {
+    const MoveWord word = m_board.m_pvMoves[ply];
+    const int32_t entry = moveEntry(word);
+    MoveWord move = makeMoveWord(moveSrc(word), entry);
+    bool ignored = false;
+    IdChange change{};
+    // The line's moves were made on the way to it, so they are made again; a refusal
+    // would leave the entries unsure.
+    const int32_t gain = make<White>(move, entry, ignored, change);
+    if (gain < 0) return;
+    const int32_t after = Maximizing ? material + gain : material - gain;
+    if (ply + 1 == target) {
+        node<!White, !Maximizing>(target, after, ignored);
+    } else {
+        walkAlongLine<!White, !Maximizing>(ply + 1, after, target);
+    }
+    unmake<White>(move, change);
 }
 
 // A candidate takes the best place when it is better, or equal and wins its draw;
 // either way the node's own line entry shows the best so far.
 template <bool Maximizing>
-void TreeWalk::consider(NodeBest& best, uint32_t ply, MoveWord move, int32_t entry,
-                        const Candidate& candidate) {
+void TreeWalk::consider(NodeBest& best, uint32_t ply, MoveWord move, const Candidate& candidate) {
     const int32_t value = candidate.value;
     bool takes = Maximizing ? value > best.value : value < best.value;
     if (!takes && value == best.value) {
@@ -234,17 +259,15 @@ void TreeWalk::consider(NodeBest& best, uint32_t ply, MoveWord move, int32_t ent
         best.value = value;
         best.move = move;
         best.score = candidate.score;
-        best.deferred = candidate.cached;
+        for (uint32_t i = ply + 1; i < m_depth; ++i) {
+            best.lineMoves[i] = m_board.m_pvMoves[i];
+            best.lineScores[i] = m_board.m_pvScores[i];
+        }
+        best.lineUnsure = m_unsure & linesFrom(ply + 1);
         if (candidate.cached) {
-            best.deferredListed = makeMoveWord(moveSrc(move), entry);
-            best.deferredEntry = entry;
-            best.deferredRandom = candidate.entryRandom;
+            best.linePending = {ply + 1, candidate.entryRandom};
         } else {
-            for (uint32_t i = ply + 1; i < m_depth; ++i) {
-                best.lineMoves[i] = m_board.m_pvMoves[i];
-                best.lineScores[i] = m_board.m_pvScores[i];
-            }
-            best.lineUnsure = m_unsure & linesFrom(ply + 1);
+            best.linePending = m_lastWriter == ply + 1 ? m_pending : Pending{};
         }
     }
     best.lineMoves[ply] = best.move;
@@ -267,6 +290,8 @@ int32_t TreeWalk::finishNode(const NodeBest& best, uint32_t ply) {
         m_board.m_pvScores[i] = best.lineScores[i];
     }
     m_unsure = (m_unsure & ~linesFrom(ply)) | best.lineUnsure;
+    m_pending = best.linePending;
+    m_lastWriter = ply;
     noteWritten(ply);
     return best.value;
 }

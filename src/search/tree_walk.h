@@ -24,12 +24,13 @@
 // With the transposition table, a node two plies or more above the deepest is
 // looked up before it is walked, and a node found there is not walked: its count and
 // value are added and the generator jumps over its draws. It writes no line, so the
-// line entries it would have written are marked unsure. A node that takes such a
-// subtree as its best walks that one subtree again when it ends, from the random
-// state at its entry, so the line it hands up is the walk's own. Entries can only stay
-// unsure through a node without candidates, whose parent copies older entries; a
-// search whose lines, best lines or line arrays end up unsure must be run again
-// without the table (exact()).
+// line entries it would have written are unsure. A node that takes such a subtree as
+// its best notes where it stands and its random state (a Pending), and the note
+// travels up with the line. Once a root move's line is complete, the subtree a note
+// names is walked again, exactly, by following the line down to it; its own line
+// may hold a note in turn. Other entries stay unsure only through a node without
+// candidates, whose parent copies older entries: a search whose lines, best lines or
+// line arrays end up unsure must be run again without the table (exact()).
 class TreeWalk {
   public:
     // True for boards the walk is written for, the states a game reaches: every
@@ -61,6 +62,14 @@ class TreeWalk {
         uint64_t squares;  // every square whose contents the move changed
     };
 
+    // A subtree from the table whose line a line holds as unsure entries: the node at
+    // `ply`, reached by the line's moves above it, and the random state at its entry.
+    struct Pending {
+        uint32_t ply = NONE;
+        uint32_t random = 0;
+        static constexpr uint32_t NONE = 0;  // the root is never looked up
+    };
+
     // A move that was made and not dropped.
     struct Candidate {
         int32_t score;  // static score after the move
@@ -81,11 +90,7 @@ class TreeWalk {
         MoveWord lineMoves[MAX_LINE];
         int32_t lineScores[MAX_LINE];
         uint64_t lineUnsure = 0;  // entries of the line, as bits by ply
-        // The best came from the table; its line is copied once it is walked again.
-        bool deferred = false;
-        MoveWord deferredListed = 0;  // the move as listed, before it was made
-        int32_t deferredEntry = 0;
-        uint32_t deferredRandom = 0;
+        Pending linePending;
     };
 
     template <bool White, bool Maximizing>
@@ -99,10 +104,13 @@ class TreeWalk {
     template <bool White, bool Maximizing>
     int32_t replies(uint32_t ply, int32_t material, bool& kingCaptured, Candidate& candidate);
     template <bool Maximizing>
-    void consider(NodeBest& best, uint32_t ply, MoveWord move, int32_t entry,
-                  const Candidate& candidate);
+    void consider(NodeBest& best, uint32_t ply, MoveWord move, const Candidate& candidate);
+    // Walks the subtrees that the line arrays' notes name, from `ply`, where the
+    // line starts, down.
     template <bool White, bool Maximizing>
-    void walkDeferred(NodeBest& best, uint32_t ply, int32_t material);
+    void walkPending(uint32_t ply, int32_t material, uint32_t writer);
+    template <bool White, bool Maximizing>
+    void walkAlongLine(uint32_t ply, int32_t material, uint32_t target);
     int32_t finishNode(const NodeBest& best, uint32_t ply);
     uint64_t keyBelow(uint32_t ply, bool whiteMoves) const;
     // Line entries from `from` up to the depth, as bits.
@@ -147,6 +155,11 @@ class TreeWalk {
     uint64_t m_unsure = 0;
     bool m_unsureOutput = false;
     uint32_t m_lowestWritten = MAX_LINE;
+    // The note of the line in the arrays, valid while m_lastWriter is the ply of the
+    // node that wrote it: right after that node ended, as its parent considers it.
+    Pending m_pending;
+    uint32_t m_lastWriter = NO_WRITER;
+    static constexpr uint32_t NO_WRITER = MAX_LINE;
     // Set once the board's stop flag was seen; every level then takes back its
     // move and returns at once.
     bool m_stopped = false;

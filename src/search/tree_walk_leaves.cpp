@@ -117,6 +117,8 @@ int32_t TreeWalk::frontier(uint32_t ply, int32_t material, bool& kingCaptured, u
     m_board.m_pvMoves[ply] = finishLeafMove(chosen);
     m_board.m_pvScores[ply] = best;
     m_unsure &= ~(uint64_t{1} << ply);
+    m_pending = Pending{};
+    m_lastWriter = ply;
     noteWritten(ply);
     return best;
 }
