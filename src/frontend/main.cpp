@@ -10,6 +10,7 @@
 #include "frontend/protocol_choice.h"
 #include "frontend/protocol_limits.h"
 #include "frontend/self_play.h"
+#include "search/transposition_table.h"
 
 namespace {
 
@@ -52,6 +53,9 @@ int main(int argc, char** argv) {
 
     g_board.newGame();
     g_board.setMaxDepth(options.depth);
+    // Sized once, before any search: QUORVEL_HASH in MiB, 0 for none. UCI's Hash
+    // option sizes it again. When the memory is refused the engine searches without.
+    transpositionTable().resizeMib(defaultHashMib());
     if (!options.xboardMode) showConsoleStartup();
     if (options.selfPlay) selfPlayLoop();
     InputReader input(STDIN_FILENO);
