@@ -330,6 +330,13 @@ void setUp(Game& game, uint8_t shape, ByteReader& input) {
     const setup::Position laid = setup::positionOf(board, position.whiteToMove);
     fuzzRequire(std::memcmp(laid.squares, position.squares, sizeof laid.squares) == 0,
                 "a set-up did not put the pieces where the position has them");
+    // The rights whose pieces are not at home are dropped, not refused.
+    setup::Position kept = position;
+    for (int right = 0; right < setup::CASTLING_RIGHT_COUNT; ++right)
+        kept.castling[right] = kept.castling[right] && setup::castlingPiecesAtHome(kept, right);
+    const std::string described = setup::fenOf(board, position.whiteToMove);
+    fuzzRequire(described == setup::writeFen(kept), "a set-up did not lay the position described",
+                described + " for " + setup::writeFen(kept));
     game.start(position.whiteToMove ? 0 : 1);
 }
 

@@ -134,7 +134,8 @@ void checkRecordedEngineMove(ChessBoard& board, bool white, const char* text) {
         listLegalMoves(board, white, legal);
         char moves[MAX_LEGAL_MOVES * 8];
         legal.describe(moves, sizeof moves);
-        fuzzRequire(false, "the engine's move is illegal", move + "; legal:" + moves);
+        fuzzRequire(false, "the engine's move is illegal",
+                    move + inPosition(board, white) + "; legal:" + moves);
     }
     QuietLog quiet(board);
     fuzzRequire(board.userMove(move.c_str()) == MOVE_OK, "the engine's move was refused as text",
@@ -146,11 +147,13 @@ void checkNoMoveClaim(ChessBoard& board, bool white, bool claimsMate, const char
     if (!positionIsLegal(board, white)) return;
     static LegalMoves legal;
     listLegalMoves(board, white, legal);
-    if (legal.count > 0) fuzzRequire(false, "a result line while moves are left", line);
+    if (legal.count > 0) {
+        fuzzRequire(false, "a result line while moves are left", line + inPosition(board, white));
+    }
     fuzzRequire(kingAttacked(board, white) == claimsMate,
                 claimsMate ? "mate claimed, but the king is not attacked"
                            : "stalemate claimed, but the king is attacked",
-                line);
+                line + inPosition(board, white));
 }
 
 const LegalMove* LegalMoves::find(const char* text) const {

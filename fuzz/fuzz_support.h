@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/chessboard.h"
+#include "board/position_setup.h"
 
 // Helpers shared by the fuzz targets.
 
@@ -17,6 +18,11 @@ inline void fuzzRequire(bool holds, const char* rule, const std::string& detail 
     std::fprintf(stderr, "fuzz check failed: %s%s%s\n", rule, detail.empty() ? "" : ": ",
                  detail.c_str());
     std::abort();
+}
+
+// " in " and the board's position as FEN, for the detail of a broken rule.
+inline std::string inPosition(const ChessBoard& board, bool white) {
+    return " in " + setup::fenOf(board, white);
 }
 
 // The input cut after every newline, each piece keeping its newline; the last one

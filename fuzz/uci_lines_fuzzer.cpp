@@ -83,7 +83,8 @@ void checkLine(const std::vector<std::string>& moves, size_t first, bool white,
         const bool mover = white == ((i - first) % 2 == 0);
         if (!full_rules::positionIsLegal(g_board, mover)) break;
         fuzzRequire(full_rules::isLegalText(g_board, mover, moves[i].c_str()),
-                    "a line shows an illegal move", moves[i] + " in " + reply);
+                    "a line shows an illegal move",
+                    moves[i] + " of " + reply + inPosition(g_board, mover));
         QuietLog quiet(g_board);
         g_board.userMove(moves[i].c_str());
         ++made;
@@ -114,11 +115,12 @@ void checkSearchReplies(const std::vector<std::string>& replies, bool white, boo
         return;
     }
     fuzzRequire(full_rules::isLegalText(g_board, white, move.c_str()), "the best move is illegal",
-                move);
+                move + inPosition(g_board, white));
 }
 
 void checkReplies(const std::string& command, const consistency::Snapshot& before, bool white,
-                  bool rulesApply, const std::string& output, const std::string& line) {
+                  bool rulesApply, bool hadPosition, const std::string& output,
+                  const std::string& line) {
     std::vector<std::string> replies = repliesOf(output);
     const bool refused = replies.size() == 1 && startsWith(replies[0], "info string ");
     // What the protocol does not define is ignored.
@@ -138,10 +140,18 @@ void checkReplies(const std::string& command, const consistency::Snapshot& befor
         fuzzRequire(replies.size() == 1 && replies[0] == "readyok", "isready got no readyok", line);
     } else if (command == "go") {
         fuzzRequire(gameUnchanged(before, g_board), "go changed the game", line);
-        if (refused) return;
+        // After a refused position the board's position is not the interface's game.
+        if (!hadPosition) {
+            fuzzRequire(replies.size() == 2 && startsWith(replies[0], "info string ") &&
+                            replies[1] == "bestmove 0000",
+                        "go without a position was not answered by no move", line + output);
+            return;
+        }
         bool perft = false;
         for (const std::string& word : wordsOf(line))
             perft = perft || word == "perft";
+        // Only a count can be refused; every search ends with its best move.
+        if (perft && refused) return;
         if (!perft) checkSearchReplies(replies, white, rulesApply, line);
     } else {
         fuzzRequire(replies.empty(), "a command without a reply was answered", line + output);
@@ -153,7 +163,9 @@ bool handleOneLine(UciSession& session, SearchBudget& budget, const std::string&
     if (isDeepPerft(words)) return true;
     const std::string command = commandOf(words);
     const bool white = whiteToMoveAt(session.ply);
-    const bool rulesApply = command == "go" && full_rules::positionIsLegal(g_board, white);
+    const bool hadPosition = session.hasPosition;
+    const bool rulesApply =
+        command == "go" && hadPosition && full_rules::positionIsLegal(g_board, white);
     const consistency::Snapshot before = markGame(g_board);
     g_replies.clear();
     budget.arm();
@@ -164,7 +176,7 @@ bool handleOneLine(UciSession& session, SearchBudget& budget, const std::string&
 
     checkBoardAfter(line.c_str());
     fuzzRequire(session.ply >= 0, "the half-move count went negative", line);
-    checkReplies(command, before, white, rulesApply, output, line);
+    checkReplies(command, before, white, rulesApply, hadPosition, output, line);
     fuzzRequire((result == LineResult::Quit) == (command == "quit"), "quit and only quit ends UCI",
                 line);
     return result == LineResult::Continue;

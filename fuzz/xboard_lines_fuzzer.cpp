@@ -34,21 +34,39 @@ bool isRankDigit(char c) {
     return c >= '1' && c <= '8';
 }
 
+bool isAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
 // A bare move as the handler takes one: four characters with a digit second, or a
-// full coordinate move with a promotion letter, then the newline.
+// full coordinate move with a letter after it, then the newline.
 bool isBareMoveLine(const char* line) {
     const size_t length = std::strlen(line);
     if (length == 6) {
         return isFileLetter(line[0]) && isRankDigit(line[1]) && isFileLetter(line[2]) &&
-               isRankDigit(line[3]) && std::strchr("qrbn", line[4]) != nullptr && line[4] != '\0' &&
-               line[5] == '\n';
+               isRankDigit(line[3]) && isAsciiLetter(line[4]) && line[5] == '\n';
     }
     return length == 5 && isFileLetter(line[0]) && line[1] >= '0' && line[1] <= '9';
 }
 
 // The word a line starts with, as the handler's table matches it; the table is
 // searched in order, so "go" also takes "gone" and "new" takes "newt".
-enum class Kind { Move, Go, New, Undo, Remove, Edit, Protover, Xboard, Ping, Depth, Quit, Other };
+enum class Kind {
+    Move,
+    Go,
+    New,
+    Undo,
+    Remove,
+    Edit,
+    Setboard,
+    Status,
+    Protover,
+    Xboard,
+    Ping,
+    Depth,
+    Quit,
+    Other
+};
 
 Kind kindOf(const char* line) {
     struct Word {
@@ -56,12 +74,30 @@ Kind kindOf(const char* line) {
         Kind kind;
     };
     static const Word WORDS[] = {
-        {"black", Kind::Other},   {"edit", Kind::Edit},         {"force", Kind::Other},
-        {"go", Kind::Go},         {"new", Kind::New},           {"hard", Kind::Other},
-        {"ping ", Kind::Ping},    {"protover", Kind::Protover}, {"quit", Kind::Quit},
-        {"random", Kind::Other},  {"rejected", Kind::Other},    {"remove", Kind::Remove},
-        {"sd ", Kind::Depth},     {"undo", Kind::Undo},         {"usermove ", Kind::Move},
-        {"variant", Kind::Other}, {"white", Kind::Other},       {"xboard", Kind::Xboard},
+        {".", Kind::Status},
+        {"analyze", Kind::Other},
+        {"black", Kind::Other},
+        {"edit", Kind::Edit},
+        {"exit", Kind::Other},
+        {"force", Kind::Other},
+        {"go", Kind::Go},
+        {"new", Kind::New},
+        {"nopost", Kind::Other},
+        {"hard", Kind::Other},
+        {"ping ", Kind::Ping},
+        {"post", Kind::Other},
+        {"protover", Kind::Protover},
+        {"quit", Kind::Quit},
+        {"random", Kind::Other},
+        {"rejected", Kind::Other},
+        {"remove", Kind::Remove},
+        {"sd ", Kind::Depth},
+        {"setboard ", Kind::Setboard},
+        {"undo", Kind::Undo},
+        {"usermove ", Kind::Move},
+        {"variant", Kind::Other},
+        {"white", Kind::Other},
+        {"xboard", Kind::Xboard},
     };
     for (const Word& word : WORDS) {
         if (startsWith(line, word.text)) return word.kind;
@@ -88,6 +124,8 @@ constexpr const char* BLACK_MATED = "1-0 {White mates}";
 constexpr const char* STALEMATE = "1/2-1/2 {Stalemate}";
 constexpr const char* MOVE_PREFIX = "move ";
 constexpr const char* ILLEGAL_PREFIX = "Illegal move: ";
+constexpr const char* ILLEGAL_POSITION = "tellusererror Illegal position";
+constexpr const char* STATUS_PREFIX = "stat01: ";
 
 struct Before {
     consistency::Snapshot game;
@@ -95,14 +133,41 @@ struct Before {
     int32_t ply;
     bool forceMode;
     bool editing;
+    bool post;
+    bool analyzing;
     int32_t recorded;
     bool rulesApply;  // for the side to move, asked before a go only
 };
 
-// The engine's move or result, as sent after the line, for the side that was to move.
+// The thinking line "ply score time nodes pv" in front of the engine's move: four
+// numbers and at least the move.
+bool isThinkingLine(const std::string& text) {
+    int numbers = 0;
+    size_t at = 0;
+    for (; numbers < 4 && at < text.size(); ++numbers) {
+        if (text[at] == '-' && numbers == 1) ++at;
+        const size_t digits = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+            ++at;
+        if (at == digits || at == text.size() || text[at] != ' ') return false;
+        ++at;
+    }
+    return numbers == 4 && at < text.size();
+}
+
+// The engine's move or result, as sent after the line, for the side that was to move;
+// with post on, a move comes after its thinking line.
 void checkEngineReply(const std::vector<std::string>& replies, size_t first, bool white,
-                      bool rulesApply, const char* line) {
+                      bool rulesApply, bool post, const char* line) {
     fuzzRequire(replies.size() > first, "no engine reply", line);
+    if (post && !startsWith(replies[first], "1-0") && !startsWith(replies[first], "0-1") &&
+        !startsWith(replies[first], "1/2-1/2")) {
+        fuzzRequire(isThinkingLine(replies[first]), "a move without its thinking line",
+                    replies[first] + " after " + line);
+        ++first;
+        fuzzRequire(replies.size() > first && startsWith(replies[first], MOVE_PREFIX),
+                    "a thinking line without a move", line);
+    }
     const std::string& reply = replies[first];
     if (startsWith(reply, MOVE_PREFIX)) {
         if (rulesApply) {
@@ -138,7 +203,7 @@ void checkMoveLine(const Before& before, const std::vector<std::string>& replies
     }
     const bool engineWhite = !whiteToMoveAt(before.ply);
     const bool rulesApply = full_rules::positionIsLegal(g_board, engineWhite);
-    checkEngineReply(replies, 0, engineWhite, rulesApply, line);
+    checkEngineReply(replies, 0, engineWhite, rulesApply, before.post, line);
 }
 
 // The end of edit mode: the new position, or the board as it was and one message.
@@ -172,14 +237,37 @@ void checkReplies(const Before& before, XboardSession& session, const std::strin
             checkMoveLine(before, replies, line);
             return;
         case Kind::Go:
-            checkEngineReply(replies, 0, whiteToMoveAt(before.ply), before.rulesApply, line);
-            fuzzRequire(session.forceMode != startsWith(replies[0], MOVE_PREFIX),
+            if (before.analyzing) {
+                fuzzRequire(replies.empty(), "go in analyze mode was answered", line);
+                return;
+            }
+            checkEngineReply(replies, 0, whiteToMoveAt(before.ply), before.rulesApply, before.post,
+                             line);
+            fuzzRequire(session.forceMode != startsWith(replies.back(), MOVE_PREFIX),
                         "go left the engine in the wrong mode", line);
             return;
+        case Kind::Setboard:
+            if (!replies.empty()) {
+                fuzzRequire(replies.size() == 1 && replies[0] == ILLEGAL_POSITION,
+                            "a set-up was refused with other words", line);
+                fuzzRequire(gameUnchanged(before.game, g_board),
+                            "a refused set-up changed the game", line);
+                return;
+            }
+            fuzzRequire(g_board.recordedMoves() == 0, "a set-up kept moves to take back", line);
+            fuzzRequire(session.ply == (whiteToMoveAt(session.ply) ? 0 : 1),
+                        "a set-up did not start the count afresh", line);
+            return;
+        case Kind::Status:
+            fuzzRequire(replies.size() == (before.analyzing ? 1u : 0u) &&
+                            (replies.empty() || startsWith(replies[0], STATUS_PREFIX)),
+                        "the status request was answered wrongly", line);
+            return;
         case Kind::Protover:
-            fuzzRequire(replies.size() == 3 && replies[0] == "feature usermove=1" &&
+            fuzzRequire(replies.size() == 4 && replies[0] == "feature usermove=1" &&
                             startsWith(replies[1], "feature myname=") &&
-                            replies[2] == "feature done=1",
+                            replies[2] == "feature setboard=1 analyze=1 ping=1 sigint=0" &&
+                            replies[3] == "feature done=1",
                         "protover was answered with other features", line);
             return;
         case Kind::Xboard:
@@ -242,6 +330,8 @@ bool handleOneLine(XboardSession& session, SearchBudget& budget, RecordPrints& p
                         session.ply,
                         session.forceMode,
                         session.edit.has_value(),
+                        session.post,
+                        session.analyzing,
                         g_board.recordedMoves(),
                         go && full_rules::positionIsLegal(g_board, white)};
     g_replies.clear();
@@ -261,7 +351,8 @@ bool handleOneLine(XboardSession& session, SearchBudget& budget, RecordPrints& p
         fuzzRequire(g_board.getMaxDepth() == before.depth, "the depth changed", line);
     }
     const bool mayChange = before.editing || kind == Kind::Move || kind == Kind::Go ||
-                           kind == Kind::New || kind == Kind::Undo || kind == Kind::Remove;
+                           kind == Kind::New || kind == Kind::Undo || kind == Kind::Remove ||
+                           kind == Kind::Setboard;
     if (!mayChange) {
         fuzzRequire(gameUnchanged(before.game, g_board), "a line that is no move changed the game",
                     line);
@@ -270,7 +361,9 @@ bool handleOneLine(XboardSession& session, SearchBudget& budget, RecordPrints& p
         checkTakeBack(before, session, kind == Kind::Undo ? 1 : 2, prints, line);
     }
     // A new game or a set-up starts the record afresh.
-    if (kind == Kind::New || (before.editing && !session.edit)) prints.clear();
+    if (kind == Kind::New || kind == Kind::Setboard || (before.editing && !session.edit)) {
+        prints.clear();
+    }
     prints.noteAfter(before.recorded, g_board.recordedMoves());
     checkReplies(before, session, output, line);
     fuzzRequire((result == LineResult::Quit) == startsWith(line, "quit"),

@@ -1,5 +1,8 @@
-#include "board/move_text.h"
 #include "board/position_setup.h"
+
+#include <string>
+
+#include "board/move_text.h"
 
 namespace setup {
 
@@ -112,6 +115,61 @@ Refusal parseFen(const char* text, Position& position) {
     }
     if (reader.next(field, length)) return "text follows the FEN";
     return nullptr;
+}
+
+namespace {
+
+void writePlacement(const Position& position, std::string& fen) {
+    for (int32_t rank = BOARD_EDGE - 1; rank >= 0; --rank) {
+        int empty = 0;
+        for (int32_t file = 0; file < BOARD_EDGE; ++file) {
+            const int32_t id = position.squares[squareAt(rank, file)];
+            if (id == piece_id::EMPTY) {
+                ++empty;
+                continue;
+            }
+            if (empty > 0) fen += static_cast<char>('0' + empty);
+            empty = 0;
+            // An id no piece has (a position never checked) shows as a question mark.
+            fen += isPieceId(id) ? PIECE_CATALOGUE[id].symbol : '?';
+        }
+        if (empty > 0) fen += static_cast<char>('0' + empty);
+        if (rank > 0) fen += '/';
+    }
+}
+
+void writeCastling(const Position& position, std::string& fen) {
+    const std::size_t before = fen.size();
+    for (int right = 0; right < CASTLING_RIGHT_COUNT; ++right) {
+        if (position.castling[right]) fen += CASTLING_LETTERS[right];
+    }
+    if (fen.size() == before) fen += '-';
+}
+
+void writeEnPassant(const Position& position, std::string& fen) {
+    if (position.enPassant == NO_SQUARE) {
+        fen += '-';
+        return;
+    }
+    fen += static_cast<char>('a' + fileOf(position.enPassant));
+    fen += static_cast<char>('1' + rankOf(position.enPassant));
+}
+
+}  // namespace
+
+std::string writeFen(const Position& position) {
+    std::string fen;
+    writePlacement(position, fen);
+    fen += position.whiteToMove ? " w " : " b ";
+    writeCastling(position, fen);
+    fen += ' ';
+    writeEnPassant(position, fen);
+    fen += " 0 1";
+    return fen;
+}
+
+std::string fenOf(const ChessBoard& board, bool whiteToMove) {
+    return writeFen(describePosition(board, whiteToMove));
 }
 
 }  // namespace setup

@@ -191,6 +191,45 @@ Position positionOf(const ChessBoard& board, bool whiteToMove) {
     return position;
 }
 
+namespace {
+
+bool neverMoved(const ChessBoard& board, Square square, int32_t id) {
+    const ChessPiece* piece = board.m_board[square];
+    return piece != nullptr && piece->m_type == id && piece->m_nMoves == 0;
+}
+
+// The square a pawn of the side that moved last passed over with a double step that
+// was the latest move; NO_SQUARE when there is none. A double step is a pawn's first
+// move, so it is the first entry of its history.
+Square latestDoubleStep(const ChessBoard& board, bool stepperWhite) {
+    const ChessPiece* pawns = stepperWhite ? board.m_whitePieces : board.m_blackPieces;
+    const int32_t pawnId = ofColour(stepperWhite, piece_id::WHITE_PAWN);
+    for (int32_t slot = 0; slot < PIECES_PER_SIDE; ++slot) {
+        const ChessPiece& pawn = pawns[slot];
+        if (pawn.m_type != pawnId || pawn.m_nMoves != 1 || pawn.m_curPos < 0) continue;
+        if (board.m_board[pawn.m_curPos] != &pawn) continue;  // taken
+        if (pawn.m_serial[1] != board.m_moveSerial) continue;
+        if (pawn.m_pos[1] - pawn.m_pos[0] == (stepperWhite ? 2 : -2) * BOARD_EDGE) {
+            return (pawn.m_pos[0] + pawn.m_pos[1]) / 2;
+        }
+    }
+    return NO_SQUARE;
+}
+
+}  // namespace
+
+Position describePosition(const ChessBoard& board, bool whiteToMove) {
+    Position position = positionOf(board, whiteToMove);
+    for (int right = 0; right < CASTLING_RIGHT_COUNT; ++right) {
+        const CastlingRow& row = CASTLING_ROWS[right];
+        position.castling[right] =
+            neverMoved(board, kingHome(row.white), ofColour(row.white, piece_id::WHITE_KING)) &&
+            neverMoved(board, row.rookFrom, ofColour(row.white, piece_id::WHITE_ROOK));
+    }
+    position.enPassant = latestDoubleStep(board, !whiteToMove);
+    return position;
+}
+
 Refusal checkPosition(const Position& position) {
     for (Square square = 0; square < SQUARE_COUNT; ++square) {
         const int32_t id = position.squares[square];

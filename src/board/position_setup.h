@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "board/chessboard.h"
 #include "board/square.h"
@@ -35,6 +36,20 @@ Refusal parseFen(const char* text, Position& position);
 
 // The pieces on the board, with the given side to move, no castling and no en passant.
 Position positionOf(const ChessBoard& board, bool whiteToMove);
+
+// The board's whole position, with the given side to move: the pieces, a castling
+// right where that way's king and rook stand on their home squares and have never
+// moved, and the en passant square when the latest move was a pawn's double step of
+// the side not to move. An accepted applyPosition comes back as it went in, castling
+// rights dropped by its check aside.
+Position describePosition(const ChessBoard& board, bool whiteToMove);
+
+// The inverse of parseFen: the four fields a Position holds, then the counters as
+// "0 1", which it does not keep. parseFen reads it back to the same Position.
+std::string writeFen(const Position& position);
+
+// writeFen of describePosition: the board's position as FEN.
+std::string fenOf(const ChessBoard& board, bool whiteToMove);
 
 // What the board's model cannot hold: more than 16 pieces of a side, more pieces of a
 // kind than the pawn slots leave room for, other than one king a side, pawns on the

@@ -1,16 +1,14 @@
 #include "frontend/input_reader.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <mutex>
 #include <utility>
+
+#include "platform/input_source.h"
 
 namespace {
 
@@ -19,27 +17,13 @@ using StoredPiece = std::array<char, LINE_BUFFER_SIZE>;
 // What fgets leaves in its buffer: the characters read and a terminator.
 constexpr std::size_t PIECE_CAPACITY = LINE_BUFFER_SIZE - 1;
 
-// One read(2) takes whatever the interface has sent, up to this much.
+// One read takes whatever the interface has sent, up to this much.
 constexpr std::size_t READ_CHUNK_SIZE = 4096;
-
-// True when a read of the descriptor would not wait: data, the writer's end, an error.
-bool inputWaiting(int descriptor) {
-    pollfd request = {descriptor, POLLIN, 0};
-    return poll(&request, 1, 0) > 0 && request.revents != 0;
-}
-
-// Waits until a read of the descriptor would not wait. False when interrupted. A
-// negative descriptor, which poll would pass over, reads at once as an error.
-bool waitForInput(int descriptor) {
-    if (descriptor < 0) return true;
-    pollfd request = {descriptor, POLLIN, 0};
-    return poll(&request, 1, -1) > 0;
-}
 
 }  // namespace
 
 struct InputReader::State {
-    explicit State(int readFrom) : descriptor(readFrom) {}
+    explicit State(int readFrom) : source(readFrom) {}
 
     // A complete piece goes to the hook, or to the queue if the hook leaves it.
     void deliver(const StoredPiece& piece) {
@@ -53,7 +37,7 @@ struct InputReader::State {
     // Nothing more will be queued.
     bool finished() const { return ended || closed; }
 
-    const int descriptor;
+    InputSource source;
     std::mutex mutex;
     std::condition_variable changed;  // a read was taken in, or the end reached
     std::deque<StoredPiece> queue;
@@ -90,16 +74,16 @@ void InputReader::readUntilEnd(const std::shared_ptr<State>& state) {
         // Input leaves the descriptor only under the lock, so whoever holds the lock
         // and finds nothing waiting knows that everything sent so far is delivered. Only
         // this thread reads, so a read after a wait that found input does not wait.
-        if (!waitForInput(state->descriptor)) continue;
+        if (!state->source.waitForInput()) continue;
         std::lock_guard<std::mutex> lock(state->mutex);
-        const ssize_t count = read(state->descriptor, chunk, sizeof chunk);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) {
+        const long count = state->source.read(chunk, sizeof chunk);
+        if (count == InputSource::NOTHING_YET) continue;
+        if (count == 0) {
             if (length > 0) state->deliver(piece);
             state->ended = true;
             if (state->hook && !state->closed) state->hook(nullptr);
         }
-        for (ssize_t index = 0; index < count; ++index) {
+        for (long index = 0; index < count; ++index) {
             piece[length++] = chunk[index];
             if (chunk[index] == '\n' || length == PIECE_CAPACITY) {
                 piece[length] = '\0';
@@ -126,7 +110,7 @@ bool InputReader::next(InputPiece& piece) {
 
 void InputReader::setArrivalHook(ArrivalHook hook, Backlog backlog) {
     std::unique_lock<std::mutex> lock(m_state->mutex);
-    while (!m_state->finished() && inputWaiting(m_state->descriptor)) {
+    while (!m_state->finished() && m_state->source.inputWaiting()) {
         const unsigned long seen = m_state->readsTaken;
         m_state->changed.wait(
             lock, [this, seen] { return m_state->readsTaken != seen || m_state->ended; });

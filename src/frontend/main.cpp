@@ -1,7 +1,3 @@
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 
 #include "frontend/command_line.h"
@@ -10,6 +6,7 @@
 #include "frontend/protocol_choice.h"
 #include "frontend/protocol_limits.h"
 #include "frontend/self_play.h"
+#include "platform/standard_streams.h"
 #include "search/transposition_table.h"
 
 namespace {
@@ -21,21 +18,10 @@ bool setLineBuffered(FILE* stream) {
     return std::setvbuf(stream, nullptr, _IOLBF, STDIO_BUFFER_SIZE) == 0;
 }
 
-// A standard stream started closed would hand its descriptor to the next file
-// opened, and the replies would land among the log's records. It reads as empty
-// and swallows what is written instead.
-void keepStandardDescriptorsTaken() {
-    for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
-        if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
-        const int flags = descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY;
-        if (open("/dev/null", flags) != descriptor) return;
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    keepStandardDescriptorsTaken();
+    prepareStandardStreams();
     printBanner();
     StartupOptions options;
     if (const auto exitCode = readSwitches(argc, argv, options)) return *exitCode;
@@ -58,7 +44,7 @@ int main(int argc, char** argv) {
     transpositionTable().resizeMib(defaultHashMib());
     if (!options.xboardMode) showConsoleStartup();
     if (options.selfPlay) selfPlayLoop();
-    InputReader input(STDIN_FILENO);
+    InputReader input(STANDARD_INPUT_DESCRIPTOR);
     if (options.xboardMode) {
         protocolLoop(input);
     } else {

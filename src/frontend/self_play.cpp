@@ -6,7 +6,7 @@
 #include "frontend/globals.h"
 #include "frontend/ply_count.h"
 #include "frontend/protocol_output.h"
-#include "frontend/stop_signals.h"
+#include "platform/stop_requests.h"
 
 namespace {
 
@@ -44,12 +44,14 @@ void playSelfPlayMove(int32_t& ply) {
 
 void selfPlayLoop() {
     g_board.setLogFile(g_logFile);
-    armStopSignals();
-    // Whoever sees the banner knows the stop signals are in place.
+    catchStopRequests();
+    // Whoever sees the banner knows the stop requests are caught.
     flushShown();
     // A stop is honoured only between moves, so the log always ends with a board.
     int32_t ply = 0;
-    while (!stopRequested())
+    while (!stopRequestNoted())
         playSelfPlayMove(ply);
-    endByStopSignal();
+    std::fflush(stdout);
+    closeLog();
+    endAsStopRequested();
 }

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // The engine plays both sides, showing every position on standard output and in the
-// log, until a stop signal arrives (see stop_signals.h).
+// log, until a stop request arrives (see platform/stop_requests.h).
 [[noreturn]] void selfPlayLoop();
 
 // One turn of self-play for the side `ply` names: its move, shown with the board,

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "board/move_text.h"
 #include "board/status.h"
 #include "frontend/depth_text.h"
 #include "frontend/globals.h"
@@ -11,6 +12,7 @@
 #include "frontend/protocol_limits.h"
 #include "frontend/protocol_output.h"
 #include "frontend/quit_watch.h"
+#include "frontend/xboard_search.h"
 
 namespace {
 
@@ -19,13 +21,13 @@ bool isQuitLine(const char* line);
 // The engine moves for the side `ply` names. When it has no move, the result line
 // is sent and the handler waits in force mode. A stopped search leaves all as it was.
 void makeEngineMove(XboardSession& session) {
-    g_board.setPly(session.ply);
+    SearchEnd end = SearchEnd::Stopped;
     {
         const QuitWatch watch(g_board, session.input, isQuitLine, session.quitHeard);
-        g_board.think();
+        end = searchEngineMove(session.ply, session.post);
     }
-    if (g_board.wasStopped()) return;
-    if (g_board.isGameOver()) {
+    if (end == SearchEnd::Stopped) return;
+    if (end == SearchEnd::NoMove) {
         sendResult(whiteToMoveAt(session.ply));
         session.forceMode = true;
         return;
@@ -41,15 +43,43 @@ void refuseMove(XboardSession& session, const char* moveText) {
     session.forceMode = true;
 }
 
+// The position or the side to move may have changed: analyze mode starts afresh.
+void positionChanged(XboardSession& session) {
+    session.analysisDue = true;
+}
+
+// Four characters of coordinates and then a letter: on a pawn's move to its last
+// rank the letter must name one of the pieces it may become, in either case. On any
+// other move a letter is not looked at.
+constexpr std::size_t COORDINATES_LENGTH = 4;
+constexpr const char* PROMOTION_LETTERS = "qrbnQRBN";
+
+bool isAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool hasWrongPromotionLetter(const char* moveText) {
+    if (std::strlen(moveText) <= COORDINATES_LENGTH) return false;
+    const char letter = moveText[COORDINATES_LENGTH];
+    if (!isAsciiLetter(letter) || std::strchr(PROMOTION_LETTERS, letter) != nullptr) return false;
+    const Square src = parseSquareText(moveText);
+    const Square dst = parseSquareText(moveText + 2);
+    if (src == NO_SQUARE || dst == NO_SQUARE) return false;
+    const ChessPiece* piece = g_board.m_board[src];
+    return piece != nullptr && ChessBoard::promotes(piece->m_type, dst);
+}
+
 // A move from the interface, given with "usermove" or bare. A refused one is answered
 // in every mode, since the interface must learn that the boards differ; a made one
-// only outside force mode.
+// only outside force mode. After a refused set-up the boards differ already.
 void playUserMove(XboardSession& session, const char* moveText) {
-    if (isMoveRefused(g_board.userMove(moveText))) {
+    if (session.positionRefused || hasWrongPromotionLetter(moveText) ||
+        isMoveRefused(g_board.userMove(moveText))) {
         refuseMove(session, moveText);
         return;
     }
     session.ply = nextPly(session.ply);
+    positionChanged(session);
     if (!session.forceMode) makeEngineMove(session);
 }
 
@@ -58,10 +88,24 @@ void playUserMove(XboardSession& session, const char* moveText) {
 void takeBackMoves(XboardSession& session, int count) {
     for (int i = 0; i < count && g_board.takeBack(); ++i)
         session.ply = previousPly(session.ply);
+    positionChanged(session);
 }
 
 constexpr const char* QUIT_WORD = "quit";
 constexpr const char* ILLEGAL_POSITION = "tellusererror Illegal position\n";
+
+// The end of a set-up: the position replaces the board, and the half-move count takes
+// the parity of its side to move; or the board stays as it was, the interface is
+// told, and moves are refused until the next set-up or new game.
+void setUpPosition(XboardSession& session, const setup::Position& position) {
+    session.positionRefused = setup::applyPosition(position, g_board) != nullptr;
+    if (session.positionRefused) {
+        sendLine(ILLEGAL_POSITION);
+    } else {
+        session.ply = position.whiteToMove ? 0 : 1;
+    }
+    positionChanged(session);
+}
 
 // A line between "edit" and ".". At "." the position replaces the board, or the
 // board stays as it was before "edit" and the interface is told. A line that is no
@@ -73,21 +117,25 @@ LineResult onEditLine(XboardSession& session, const char* line) {
         return quit ? LineResult::Quit : LineResult::Continue;
     }
     if (step == setup::EditMode::Step::DONE) {
-        if (setup::applyPosition(session.edit->position(), g_board) != nullptr) {
-            sendLine(ILLEGAL_POSITION);
-        }
+        const setup::Position position = session.edit->position();
         session.edit.reset();
+        // Edit mode keeps the side to move, so the count keeps its parity.
+        const int32_t ply = session.ply;
+        setUpPosition(session, position);
+        if (!session.positionRefused) session.ply = ply;
     }
     return LineResult::Continue;
 }
 
 LineResult onBlack(XboardSession& session, const char*) {
     if (whiteToMoveAt(session.ply)) session.ply = nextPly(session.ply);
+    positionChanged(session);
     return LineResult::Continue;
 }
 
 LineResult onWhite(XboardSession& session, const char*) {
     if (!whiteToMoveAt(session.ply)) session.ply = nextPly(session.ply);
+    positionChanged(session);
     return LineResult::Continue;
 }
 
@@ -102,31 +150,78 @@ LineResult onEdit(XboardSession& session, const char*) {
     return LineResult::Continue;
 }
 
-// In any mode: the engine leaves force mode and plays the side to move. With no move
-// left, the result line puts it back into force mode.
+// In any mode but analyze mode, which makes no move: the engine leaves force mode and
+// plays the side to move. With no move left, the result line puts it back into force
+// mode.
 LineResult onGo(XboardSession& session, const char*) {
+    if (session.analyzing) return LineResult::Continue;
     session.forceMode = false;
     makeEngineMove(session);
     return LineResult::Continue;
 }
 
 // A new game leaves force mode too, or the first move of the next game after a
-// result line would never be answered.
+// result line would never be answered; analyze mode stays, and analyses the new game.
 LineResult onNew(XboardSession& session, const char*) {
     g_board.newGame();
     session.ply = 0;
-    session.forceMode = false;
+    session.forceMode = session.analyzing;
+    session.positionRefused = false;
+    positionChanged(session);
+    return LineResult::Continue;
+}
+
+LineResult onSetboard(XboardSession& session, const char* fen) {
+    setup::Position position;
+    if (setup::parseFen(fen, position) == nullptr) {
+        setUpPosition(session, position);
+        return LineResult::Continue;
+    }
+    session.positionRefused = true;
+    sendLine(ILLEGAL_POSITION);
+    return LineResult::Continue;
+}
+
+LineResult onPost(XboardSession& session, const char*) {
+    session.post = true;
+    return LineResult::Continue;
+}
+
+LineResult onNopost(XboardSession& session, const char*) {
+    session.post = false;
+    return LineResult::Continue;
+}
+
+// Analyze mode is force mode with a search: after "exit" the engine stays in force
+// mode until "go" or a new game.
+LineResult onAnalyze(XboardSession& session, const char*) {
+    session.analyzing = true;
+    session.forceMode = true;
+    positionChanged(session);
+    return LineResult::Continue;
+}
+
+LineResult onExit(XboardSession& session, const char*) {
+    session.analyzing = false;
+    return LineResult::Continue;
+}
+
+// The status of the analysis, in analyze mode only.
+LineResult onStatus(XboardSession& session, const char*) {
+    if (session.analyzing) session.analysis.send();
     return LineResult::Continue;
 }
 
 LineResult onProtover(XboardSession&, const char*) {
     sendFormatted("feature usermove=1\n");
     sendFormatted("feature myname=\"%s\"\n", ENGINE_NAME);
+    sendFormatted("feature setboard=1 analyze=1 ping=1 sigint=0\n");
     sendFormatted("feature done=1\n");
     return LineResult::Continue;
 }
 
-// Lines are carried out one after the other, so by now every earlier one is done.
+// Lines are carried out one after the other, so by now every earlier one is done;
+// during an analysis it is answered at once, as every line before it is done too.
 LineResult onPing(XboardSession&, const char* number) {
     const int length = static_cast<int>(std::strcspn(number, "\r\n"));
     char reply[REPLY_BUFFER_SIZE];
@@ -175,19 +270,25 @@ struct XboardCommand {
 
 // Searched in this order; the first word the line starts with wins.
 constexpr XboardCommand COMMANDS[] = {
+    {".", onStatus},
+    {"analyze", onAnalyze},
     {"black", onBlack},
     {"edit", onEdit},
+    {"exit", onExit},
     {"force", onForce},
     {"go", onGo},
     {"new", onNew},
+    {"nopost", onNopost},
     {"hard", ignoreLine},
     {"ping ", onPing},
+    {"post", onPost},
     {"protover", onProtover},
     {QUIT_WORD, onQuit},
     {"random", ignoreLine},
     {"rejected", ignoreLine},
     {"remove", onRemove},
     {"sd ", onDepth},
+    {"setboard ", onSetboard},
     {"undo", onUndo},
     {"usermove ", onUserMove},
     {"variant", ignoreLine},
@@ -199,8 +300,8 @@ constexpr XboardCommand COMMANDS[] = {
 // five-letter commands such as easy, draw or hint from passing as moves.
 constexpr std::size_t BARE_MOVE_LENGTH = 5;
 
-// A promotion as GNOME Chess sends it, e7e8n: full coordinates, one of the letters
-// of an under- or queen promotion, and the newline.
+// A promotion as GNOME Chess sends it, e7e8n: full coordinates, a letter, and the
+// newline. The move decides whether the letter is one a pawn may promote to.
 constexpr std::size_t BARE_PROMOTION_LENGTH = 6;
 
 bool isFileLetter(char c) {
@@ -212,8 +313,7 @@ bool isRankDigit(char c) {
 
 bool isBarePromotion(const char* line) {
     return isFileLetter(line[0]) && isRankDigit(line[1]) && isFileLetter(line[2]) &&
-           isRankDigit(line[3]) && line[4] != '\0' && std::strchr("qrbn", line[4]) != nullptr &&
-           line[5] == '\n';
+           isRankDigit(line[3]) && isAsciiLetter(line[4]) && line[5] == '\n';
 }
 
 bool isBareMove(const char* line) {
@@ -247,8 +347,22 @@ LineResult handleXboardLine(XboardSession& session, const char* line) {
 }
 
 void xboardLoop(XboardSession& session, InputReader& input) {
+    // During an analysis the status request and ping are answered as they arrive.
+    const AnswerAtOnce answer = [&session](const char* line) {
+        const XboardCommand* command = commandOf(line);
+        if (command == nullptr || (command->action != onStatus && command->action != onPing)) {
+            return false;
+        }
+        handleXboardLine(session, line);
+        return true;
+    };
     InputPiece line;
-    while (input.next(line)) {
+    for (;;) {
+        if (session.analyzing && session.analysisDue && !session.edit && !session.positionRefused) {
+            session.analysisDue =
+                !runAnalysis(input, session.ply, session.post, session.analysis, answer);
+        }
+        if (!input.next(line)) return;
         if (handleXboardLine(session, line) == LineResult::Quit) return;
     }
 }

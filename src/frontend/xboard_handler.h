@@ -7,6 +7,7 @@
 #include "board/position_setup.h"
 #include "frontend/input_reader.h"
 #include "frontend/line_result.h"
+#include "frontend/xboard_analysis.h"
 
 // The protocol handler's state between lines.
 struct XboardSession {
@@ -14,6 +15,17 @@ struct XboardSession {
     bool forceMode = false;  // the engine makes no move of its own until "go"
     // Between "edit" and ".": the position being set up. Its lines are subcommands.
     std::optional<setup::EditMode> edit;
+    bool post = false;  // thinking lines go to standard output as well as to the log
+    // Analyze mode: the engine searches the position but plays no move of its own;
+    // moves are made as in force mode.
+    bool analyzing = false;
+    // The position changed, or its analysis was cut short, since it was last analysed
+    // to the end.
+    bool analysisDue = false;
+    AnalysisStatus analysis;
+    // The last set-up was refused: the interface's position is not the board's, so
+    // every move is refused until a new game or set-up.
+    bool positionRefused = false;
     // The loop's input, watched during searches for "quit" and the end of input;
     // null when the handler is fed line by line.
     InputReader* input = nullptr;
@@ -28,7 +40,8 @@ constexpr const char* ENGINE_NAME = "quorvel v0.42 KZ";
 // search stops it (see quit_watch.h): no move, no reply.
 LineResult handleXboardLine(XboardSession& session, const char* line);
 
-// Reads and handles lines until "quit" or the end of input. The caller has pointed
+// Reads and handles lines until "quit" or the end of input; in analyze mode it
+// analyses whenever no line is waiting. The caller has pointed
 // the engine's thinking at the protocol log and ignores SIGINT, which interfaces
 // send freely (protocol_choice.cpp).
 void xboardLoop(XboardSession& session, InputReader& input);

@@ -1,11 +1,10 @@
 #include "search/search_threads.h"
 
-#include <sched.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <thread>
 
+#include "platform/processor_count.h"
 #include "search/split_search.h"
 
 namespace {
@@ -17,13 +16,6 @@ uint32_t capped(uint64_t threads) {
     return threads > MAX_SEARCH_THREADS ? MAX_SEARCH_THREADS : static_cast<uint32_t>(threads);
 }
 
-uint32_t affinityThreads() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) != 0) return 0;
-    return static_cast<uint32_t>(CPU_COUNT(&set));
-}
-
 }  // namespace
 
 uint32_t defaultSearchThreads() {
@@ -32,7 +24,7 @@ uint32_t defaultSearchThreads() {
         const unsigned long long threads = std::strtoull(text, &end, 10);
         if (end != text && *end == '\0' && threads >= 1 && text[0] != '-') return capped(threads);
     }
-    if (const uint32_t threads = affinityThreads()) return capped(threads);
+    if (const uint32_t threads = allowedProcessors()) return capped(threads);
     const uint32_t hardware = std::thread::hardware_concurrency();
     return hardware == 0 ? 1 : capped(hardware);
 }

@@ -41,8 +41,9 @@ class TranspositionTable {
   public:
     static constexpr size_t BYTES_PER_MIB = size_t{1} << 20;
     static constexpr uint32_t DEFAULT_MIB = 64;
-    // More than any machine gives one process; a UCI interface may offer up to this.
-    static constexpr uint32_t MAX_MIB = 1u << 20;
+    // At most 16 GiB: 2^34 bytes, so that any 64-bit count of bytes or 32-bit count
+    // of buckets holds the size without overflowing.
+    static constexpr uint32_t MAX_MIB = 16384;
 
     TranspositionTable() = default;
     ~TranspositionTable();

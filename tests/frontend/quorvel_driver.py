@@ -34,6 +34,10 @@ FILES = "   a b c d e f g h\n"
 FRAME = "  #-|-|-|-|-|-|-|-#\n"
 START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR"
 
+# The reply to "protover": the engine's features, one line each.
+FEATURES = ('feature usermove=1\nfeature myname="quorvel v0.42 KZ"\n'
+            'feature setboard=1 analyze=1 ping=1 sigint=0\nfeature done=1\n')
+
 EXIT_LOOP_ENDED = 1
 EXIT_USAGE_ERROR = 1
 EXIT_AFTER_HELP = 0
@@ -129,6 +133,7 @@ class Running:
                                         stdin=subprocess.PIPE if with_input else subprocess.DEVNULL,
                                         stdout=subprocess.PIPE)
         self.seen = b""
+        self._handed_out = 0  # how much of `seen` next_line has handed out
 
     def send(self, text: str) -> None:
         self.process.stdin.write(text.encode("latin-1"))
@@ -144,14 +149,28 @@ class Running:
         wanted = text.encode("latin-1")
         deadline = time.monotonic() + RUN_TIMEOUT
         while wanted not in self.seen:
-            remaining = deadline - time.monotonic()
-            if remaining <= 0 or not select.select([self.process.stdout], [], [], remaining)[0]:
-                self.process.kill()
-                raise AssertionError(f"no {text!r} within {RUN_TIMEOUT} s")
-            chunk = self.process.stdout.read1(65536)
-            if not chunk:
-                raise AssertionError(f"output ended before {text!r}")
-            self.seen += chunk
+            self._read_more(deadline, repr(text))
+
+    def next_line(self) -> str:
+        """The next line of standard output that next_line has not handed out, without
+        its newline, waiting for it."""
+        deadline = time.monotonic() + RUN_TIMEOUT
+        while b"\n" not in self.seen[self._handed_out:]:
+            self._read_more(deadline, "a line")
+        end = self.seen.index(b"\n", self._handed_out)
+        line = self.seen[self._handed_out:end].decode("latin-1")
+        self._handed_out = end + 1
+        return line
+
+    def _read_more(self, deadline: float, awaited: str) -> None:
+        remaining = deadline - time.monotonic()
+        if remaining <= 0 or not select.select([self.process.stdout], [], [], remaining)[0]:
+            self.process.kill()
+            raise AssertionError(f"no {awaited} within {RUN_TIMEOUT} s")
+        chunk = self.process.stdout.read1(65536)
+        if not chunk:
+            raise AssertionError(f"output ended before {awaited}")
+        self.seen += chunk
 
     def still_running_after(self, seconds: float) -> bool:
         time.sleep(seconds)

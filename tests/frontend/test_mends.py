@@ -13,8 +13,9 @@ import tempfile
 import time
 import unittest
 
-from quorvel_driver import (BANNER, EMPTY_RECORD, EXIT_LOOP_ENDED, MOVE, RUN_TIMEOUT, START,
-                            QuorvelTestCase, Running, board, logged_lines, run, thinking)
+from quorvel_driver import (BANNER, EMPTY_RECORD, EXIT_LOOP_ENDED, FEATURES, MOVE, RUN_TIMEOUT,
+                            START, QuorvelTestCase, Running, board, logged_lines, run,
+                            thinking, white_lines)
 
 PROBE = "usermove e2e5\n"  # refused; answered only outside force mode
 PROBE_REPLY = "Illegal move: e2e5\n\n\n"
@@ -70,8 +71,7 @@ class InterruptInProtocolMode(QuorvelTestCase):
         child.send("protover 2\nsd 1\nforce\nusermove e2e4\nusermove d7d5\ngo\n")
         child.close_input()
         result = child.finish()
-        self.assertEqual(result.stdout, BANNER + "\nfeature usermove=1\n"
-                         'feature myname="quorvel v0.42 KZ"\nfeature done=1\nmove e4d5\n\n')
+        self.assertEqual(result.stdout, BANNER + "\n" + FEATURES + "move e4d5\n\n")
         self.assertEqual(result.code, EXIT_LOOP_ENDED)
         self.assertTrue(result.log.endswith("<-- move e4d5\n"))
 
@@ -85,6 +85,12 @@ ILLEGAL_POSITION = "tellusererror Illegal position\n\n"
 def logged_probe(placement: str) -> str:
     return ("--> usermove h4h4\nforwardMove - move error src:31 invalid\n"
             "<-- Illegal move: h4h4\n\n" + board(placement))
+
+
+def logged_refusal(line: str, placement: str) -> str:
+    """A move line refused before the board is asked, which the log then shows."""
+    move = line[len("usermove "):] if line.startswith("usermove ") else line
+    return "--> " + line + "\n<-- Illegal move: " + move + "\n\n" + board(placement)
 
 
 def edit(*subcommands: str) -> str:
@@ -140,7 +146,8 @@ class EditMode(QuorvelTestCase):
 
     def test_impossible_set_up_leaves_the_board(self):
         # No black king, a second white king, a pawn on the last rank, a third knight
-        # beside eight pawns: each refused, the game goes on from the board before.
+        # beside eight pawns: each refused, the board stays as it was before, and the
+        # probe is refused as every move is now.
         after_e4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR"
         for subcommands in (("c", "xe8"), ("Ke4",), ("Pa8",), ("Nd4",)):
             with self.subTest(subcommands=subcommands):
@@ -148,7 +155,7 @@ class EditMode(QuorvelTestCase):
                 result = run(stdin=script + BOARD_PROBE)
                 self.assertRun(result, BANNER + ILLEGAL_POSITION + PROBE_ANSWER, EXIT_LOOP_ENDED,
                                logged_lines(script) + "<-- " + ILLEGAL_POSITION[:-1]
-                               + logged_probe(after_e4))
+                               + logged_refusal("usermove h4h4", after_e4))
 
     def test_quit_ends_edit_mode_and_the_program(self):
         self.assertRun(run(stdin="edit\nPa4\nquit\nxboard\n"), BANNER, EXIT_LOOP_ENDED,
@@ -220,6 +227,17 @@ class Ping(QuorvelTestCase):
         result = run(stdin="sd 1\nusermove e2e4\nping 2\n")
         self.assertRegex(result.stdout, "^" + re.escape(BANNER) + r"move \S+\n\npong 2\n\n$")
 
+    def test_ping_sent_during_the_search_waits_for_the_move(self):
+        child = Running([], with_input=True)
+        child.send("sd 7\nusermove e2e4\n")
+        wait_for_log(child, "--> usermove e2e4\n")
+        child.send("ping 3\n")
+        child.read_until("pong 3\n\n")
+        child.send("quit\n")
+        result = child.finish()
+        self.assertRegex(result.stdout,
+                         "^" + re.escape(BANNER) + "move " + MOVE.pattern + r"\n\npong 3\n\n$")
+
 
 class PromotionLetters(QuorvelTestCase):
     POSITION = edit("#", "Ka1", "Pe7", "c", "Kh8")
@@ -253,11 +271,155 @@ class PromotionLetters(QuorvelTestCase):
         refused = run(stdin="force\ne7e8n\n")
         self.assertEqual(refused.stdout, BANNER + "Illegal move: e7e8n\n\n\n")
 
+    def test_either_case_in_usermove_and_bare(self):
+        for line, piece in (("usermove e7e8N", "N"), ("e7e8N", "N"), ("e7e8R", "R"),
+                            ("usermove e7e8B", "B"), ("e7e8Q", "Q")):
+            with self.subTest(line=line):
+                script = self.POSITION + "force\n" + line + "\n"
+                result = run(stdin=script + BOARD_PROBE)
+                self.assertRun(result, BANNER + PROBE_ANSWER, EXIT_LOOP_ENDED, logged_lines(script)
+                               + logged_probe("4" + piece + "2k/8/8/8/8/8/8/K7"))
+
+    def test_other_letters_on_a_promotion_are_refused(self):
+        # In force mode too, and the pawn stays where it was.
+        for line in ("usermove e7e8k", "usermove e7e8K", "usermove e7e8p", "e7e8k", "e7e8x",
+                     "e7e8P"):
+            with self.subTest(line=line):
+                script = self.POSITION + "force\n"
+                result = run(stdin=script + line + "\n")
+                self.assertRun(result, BANNER + "Illegal move: " + line.split()[-1] + "\n\n\n",
+                               EXIT_LOOP_ENDED,
+                               logged_lines(script) + logged_refusal(line, "7k/4P3/8/8/8/8/8/K7"))
+
     def test_a_letter_on_an_ordinary_move_is_ignored(self):
-        result = run(stdin="force\nusermove e2e4n\n" + BOARD_PROBE)
-        self.assertEqual(result.stdout, BANNER + PROBE_ANSWER)
-        self.assertTrue(result.log.endswith(
-            logged_probe("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR")))
+        for line in ("usermove e2e4n", "usermove e2e4k", "e2e4k", "e2e4Q"):
+            with self.subTest(line=line):
+                result = run(stdin="force\n" + line + "\n" + BOARD_PROBE)
+                self.assertEqual(result.stdout, BANNER + PROBE_ANSWER)
+                self.assertTrue(result.log.endswith(
+                    logged_probe("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR")))
+
+
+# Black to move wins the rook with check; White's king must step aside.
+BLACK_WINS_ROOK = "4k3/8/8/8/3q4/8/8/3R3K b - - 0 1"
+BLACK_WINS_ROOK_PLACEMENT = "4k3/8/8/8/3q4/8/8/3R3K"
+# White to move and in check takes the checking rook.
+WHITE_WINS_ROOK = "4k3/8/8/8/3Q4/8/8/3r3K w - - 0 1"
+AFTER_E4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR"
+
+
+class SetBoard(QuorvelTestCase):
+    def test_the_side_to_move_follows_the_position(self):
+        # The capture, then the quiet moves that keep the material, newest first.
+        cases = [(BLACK_WINS_ROOK, 32, ["d4e3", "d4e5", "d4e4", "e8f8", "e8d8", "e8f7", "e8e7"]),
+                 (WHITE_WINS_ROOK, 30, ["h1h2", "h1g2", "d4g1"])]
+        for fen, considered, quiet in cases:
+            with self.subTest(fen=fen):
+                # After moves of the old game, in any parity: the new count starts from
+                # the position's side to move, and nothing before it can be taken back.
+                script = "sd 1\nforce\nusermove e2e4\nsetboard " + fen + "\nundo\ngo\n"
+                result = run(stdin=script)
+                self.assertRun(result, BANNER + "move d4d1\n\n", EXIT_LOOP_ENDED,
+                               logged_lines(script)
+                               + thinking(considered, [(900, [(900, "d4d1*")])]
+                                          + [(400, [(400, move)]) for move in quiet])
+                               + "<-- move d4d1\n")
+
+    def test_moves_after_it_are_made_on_the_new_board(self):
+        script = "force\nsetboard " + BLACK_WINS_ROOK + "\nusermove e8e7\nusermove d1d4\n"
+        result = run(stdin=script + BOARD_PROBE)
+        self.assertRun(result, BANNER + PROBE_ANSWER, EXIT_LOOP_ENDED,
+                       logged_lines(script) + logged_probe("8/4k3/8/8/3R4/8/8/7K"))
+
+    def test_refused_positions_leave_the_game(self):
+        # Not a FEN, an empty one, no kings, a pawn on the last rank, no side to move,
+        # an en passant square without a double step.
+        for fen in ("xx", "", "8/8/8/8/8/8/8/8 w - - 0 1", "4k3/8/8/8/8/8/8/4K2P w - - 0 1",
+                    "4k3/8/8/8/8/8/8/4K3 x - - 0 1", "4k3/8/8/8/8/8/8/4K3 w - e3 0 1"):
+            with self.subTest(fen=fen):
+                script = "force\nusermove e2e4\nsetboard " + fen + "\n"
+                result = run(stdin=script + "usermove e7e5\n")
+                self.assertRun(result, BANNER + ILLEGAL_POSITION + "Illegal move: e7e5\n\n\n",
+                               EXIT_LOOP_ENDED, logged_lines(script) + "<-- "
+                               + ILLEGAL_POSITION[:-1] + logged_refusal("usermove e7e5", AFTER_E4))
+
+
+class RefusedSetUp(QuorvelTestCase):
+    """After a set-up the engine refused, the interface's board is not the engine's:
+    every move is refused until the next new game or set-up."""
+
+    REFUSED_EDIT = "force\n" + edit("#", "Ke1")
+
+    def test_every_move_is_refused(self):
+        # usermove and bare, legal on the board the engine still has, in force mode or not.
+        for script in ("usermove e2e4\nd2d4\n", "new\n" + self.REFUSED_EDIT + "usermove e2e4\nd2d4\n"):
+            with self.subTest(script=script):
+                result = run(stdin=self.REFUSED_EDIT + script)
+                self.assertEqual(result.stdout, BANNER + ILLEGAL_POSITION * script.count("edit")
+                                 + ILLEGAL_POSITION + "Illegal move: e2e4\n\n\n"
+                                 + "Illegal move: d2d4\n\n\n")
+                self.assertTrue(result.log.endswith(
+                    "<-- " + ILLEGAL_POSITION[:-1] + logged_refusal("usermove e2e4", START)
+                    + logged_refusal("d2d4", START)), result.log)
+
+    def test_new_edit_and_setboard_end_it(self):
+        cases = [("new\nforce\n", "e2e4", AFTER_E4),
+                 (edit("#", "Ke1", "c", "Ke8"), "e1d1", "4k3/8/8/8/8/8/8/3K4"),
+                 ("setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 1\n", "e1d1", "4k3/8/8/8/8/8/8/3K4")]
+        for restart, move, after in cases:
+            with self.subTest(restart=restart):
+                script = self.REFUSED_EDIT + restart + "usermove " + move + "\n"
+                result = run(stdin=script + BOARD_PROBE)
+                self.assertRun(result, BANNER + ILLEGAL_POSITION + PROBE_ANSWER, EXIT_LOOP_ENDED,
+                               logged_lines(script).replace(
+                                   "--> .\n", "--> .\n<-- " + ILLEGAL_POSITION[:-1], 1)
+                               + logged_probe(after))
+
+    def test_a_refused_setboard_starts_it_too(self):
+        script = "force\nsetboard 8/8/8/8/8/8/8/8 w - - 0 1\n"
+        result = run(stdin=script + "e2e4\n")
+        self.assertEqual(result.stdout, BANNER + ILLEGAL_POSITION + "Illegal move: e2e4\n\n\n")
+        self.assertTrue(result.log.endswith(logged_refusal("e2e4", START)))
+
+
+class ThinkingOutput(QuorvelTestCase):
+    OPENING = "sd 1\nforce\nusermove e2e4\nusermove d7d5\n"
+
+    def test_post_sends_a_line_before_each_move(self):
+        # Depth, centipawns, centiseconds, moves considered, the move's line. The log
+        # keeps its thinking, then records the line as a reply.
+        result = run(stdin="post\n" + self.OPENING + "go\n")
+        self.assertRegex(result.stdout,
+                         "^" + re.escape(BANNER) + r"1 100 (\d+) 31 e4d5\n\nmove e4d5\n\n$")
+        self.assertRegex(result.log, re.escape(white_lines("e4d5", 100, 0))
+                         + r"<-- 1 100 \d+ 31 e4d5\n<-- move e4d5\n$")
+
+    def test_off_at_start_and_after_nopost(self):
+        for script in ("", "post\nnopost\n"):
+            with self.subTest(script=script):
+                result = run(stdin=script + self.OPENING + "go\n")
+                self.assertEqual(result.stdout, BANNER + "move e4d5\n\n")
+
+    def test_the_line_follows_the_played_move(self):
+        # Black's queen takes with check, White's king steps aside, Black moves again:
+        # the line is the played move and its continuation, the count the log's.
+        result = run(stdin="sd 3\npost\nsetboard " + BLACK_WINS_ROOK + "\ngo\n")
+        line = re.search(r"\n(3 (-?\d+) \d+ (\d+) d4d1 h1[gh]2 [a-h][1-8][a-h][1-8])\n\nmove d4d1\n\n$",
+                         result.stdout)
+        self.assertIsNotNone(line, result.stdout)
+        self.assertIn("\n" + line.group(3) + " moves considered\n", "\n" + result.log)
+
+    def test_no_line_without_a_move(self):
+        script = "sd 2\npost\n" + forced("f2f3 e7e5 g2g4 d8h4") + "go\n"
+        self.assertEqual(run(stdin=script).stdout, BANNER + "0-1 {Black mates}\n\n")
+
+    def test_scores_match_uci(self):
+        for fen in (BLACK_WINS_ROOK, WHITE_WINS_ROOK, "4k3/8/8/8/3r4/8/8/3Q3K b - - 0 1"):
+            with self.subTest(fen=fen):
+                xboard = run(stdin="sd 1\npost\nsetboard " + fen + "\ngo\n").stdout
+                uci = run(stdin="uci\nposition fen " + fen + "\ngo depth 1\n").stdout
+                score = re.search(r"\n1 (-?\d+) ", xboard).group(1)
+                self.assertIn(" score cp " + score + " ", uci)
 
 
 def forced(moves: str) -> str:
@@ -394,12 +556,10 @@ class QuitDuringSearch(QuorvelTestCase):
         child.send("quit\n")
         result = child.finish()
         self.assertRegex(result.stdout, "^" + re.escape(BANNER) + "move " + MOVE.pattern + "\n\n"
-                         + re.escape('feature usermove=1\nfeature myname="quorvel v0.42 KZ"\n'
-                                     'feature done=1\n\n') + "$")
+                         + re.escape(FEATURES + "\n") + "$")
         self.assertEqual(result.code, EXIT_LOOP_ENDED)
-        self.assertTrue(result.log.endswith("--> protover 2\n--> feature usermove=1\n"
-                                            '--> feature myname="quorvel v0.42 KZ"\n'
-                                            "--> feature done=1\n--> xboard\n--> \n--> quit\n"))
+        self.assertTrue(result.log.endswith("--> protover 2\n" + logged_lines(FEATURES)
+                                            + "--> xboard\n--> \n--> quit\n"))
 
     def test_sigint_is_still_ignored_during_a_search(self):
         child = Running([], with_input=True)

@@ -8,8 +8,8 @@ import re
 import time
 import unittest
 
-from quorvel_driver import (BANNER, EXIT_LOOP_ENDED, QuorvelTestCase, Running, run, thinking,
-                            white_lines)
+from quorvel_driver import (BANNER, EXIT_LOOP_ENDED, FEATURES, QuorvelTestCase, Running, run,
+                            thinking, white_lines)
 
 
 def threads_option() -> str:
@@ -27,6 +27,10 @@ UCI_REPLY = ("id name Quorvel 0.42\n"
              "option name MultiPV type spin default 1 min 1 max 8\n"
              + threads_option()
              + "option name Depth type spin default 41 min 1 max 41\n"
+             "option name Hash type spin default 64 min 0 max 16384\n"
+             "option name Clear Hash type button\n"
+             "option name Ponder type check default false\n"
+             "option name Move Overhead type spin default 50 min 0 max 10000\n"
              "uciok\n")
 LOGGED_UCI_REPLY = "".join("<-- " + line + "\n" for line in UCI_REPLY.splitlines())
 
@@ -63,10 +67,9 @@ class ProtocolChoice(QuorvelTestCase):
 
     def test_any_other_first_line_keeps_xboard(self):
         script = "xboard\nuci\nprotover 2\nisready\nquit\n"
-        features = 'feature usermove=1\nfeature myname="quorvel v0.42 KZ"\nfeature done=1\n'
-        self.assertRun(run(stdin=script), BANNER + "\n" + features, EXIT_LOOP_ENDED,
+        self.assertRun(run(stdin=script), BANNER + "\n" + FEATURES, EXIT_LOOP_ENDED,
                        "--> xboard\n--> \n--> uci\n--> protover 2\n"
-                       + "".join("--> " + line + "\n" for line in features.splitlines())
+                       + "".join("--> " + line + "\n" for line in FEATURES.splitlines())
                        + "--> isready\n--> quit\n")
 
     def test_a_bare_move_first_keeps_xboard(self):
@@ -233,6 +236,45 @@ class DuringASearch(QuorvelTestCase):
         result = child.finish()
         self.assertAnswersWithTheDeepestLine(result.stdout)
 
+    def test_a_line_is_read_alike_during_a_search(self):
+        # Words before the command are skipped in both states; a command that waits
+        # for the search's end is carried out after its answer.
+        child = self.start(SPANISH, "go infinite\n")
+        child.send("joho isready\n")
+        child.read_until("readyok\n")
+        self.assertNotIn(b"bestmove", child.seen)
+        child.send("joho position startpos\nsetoption name MultiPV value 2\nnow stop\n")
+        child.read_until("bestmove")
+        child.send("joho isready\nquit\n")
+        result = child.finish()
+        self.assertEqual(result.code, EXIT_LOOP_ENDED)
+        self.assertEqual(result.stdout.count("bestmove"), 1)
+        self.assertTrue(result.stdout.endswith("\nreadyok\n"))
+        self.assertEqual(result.stdout.count("readyok"), 2)
+        self.assertNotIn("info string", result.stdout)
+        self.assertIn("--> joho isready\n<-- readyok\n", result.log)
+        self.assertRegex(result.log, r"--> now stop\n(.*\n)*<-- bestmove [a-h1-8]{4}\n"
+                         r"--> joho position startpos\n--> setoption name MultiPV value 2\n")
+
+    def test_every_go_that_runs_on_ends_with_one_bestmove(self):
+        # Depths the engine refuses to search are clamped, mate is a depth: each is a
+        # search that stop ends with its answer.
+        for go, note in (("go depth 50\n", "info string depth 50 is outside the depths 1 to 41: "
+                                           "depth 41 is searched\n"),
+                         ("go mate 3\n", ""), ("go infinite searchmoves\n", ""),
+                         ("go mate 30\n", "info string mate 30 is outside the depths 1 to 41: "
+                                          "depth 41 is searched\n")):
+            with self.subTest(go=go):
+                child = self.start(SPANISH, go)
+                child.send("stop\n")
+                child.read_until("bestmove")
+                result = child.finish()
+                self.assertTrue(result.stdout.startswith(BANNER + UCI_REPLY + note + "info depth 1 "),
+                                result.stdout)
+                self.assertEqual(result.stdout.count("info string"), 1 if note else 0)
+                self.assertEqual(result.stdout.count("bestmove"), 1)
+                self.assertAnswersWithTheDeepestLine(result.stdout)
+
     def test_a_long_depth_reports_its_root_moves(self):
         child = self.start(SPANISH, "go infinite\n")
         child.read_until("info currmove ")
@@ -241,6 +283,46 @@ class DuringASearch(QuorvelTestCase):
         result = child.finish()
         self.assertRegex(result.stdout,
                          r"\ninfo currmove [a-h][1-8][a-h][1-8] currmovenumber [1-9][0-9]*\n")
+
+
+class EveryGoIsAnswered(QuorvelTestCase):
+    """What go cannot read is left out with one note; the rest still counts, and the
+    search ends with its best move."""
+
+    def test_notes_then_the_search(self):
+        script = ("uci\n" + OPENING + "go depth 0\ngo depth 2 searchmoves\n"
+                  "go searchmoves e2e4 e4d5 depth 1 fast\n")
+        result = run(stdin=script)
+        self.assertEqual(masked(result.stdout), BANNER + UCI_REPLY
+                         + "info string depth 0 is outside the depths 1 to 41: depth 1 is searched\n"
+                         + DEPTH_1 + "bestmove e4d5\n" + DEPTH_1 + DEPTH_2 + "bestmove e4d5\n"
+                         + "info string go searchmoves leaves out illegal move: e2e4\n"
+                         + "info string unknown word in go: fast\n"
+                         + DEPTH_1 + "bestmove e4d5\n")
+
+    def test_movetime_holds_when_the_depth_is_clamped(self):
+        result = run(stdin="uci\n" + SPANISH + "go movetime 100 depth 99\n")
+        self.assertTrue(result.stdout.startswith(
+            BANNER + UCI_REPLY
+            + "info string depth 99 is outside the depths 1 to 41: depth 41 is searched\n"
+            + "info depth 1 "), result.stdout)
+        self.assertEqual(result.stdout.count("bestmove"), 1)
+        self.assertTrue(BESTMOVE.search(result.stdout.splitlines()[-1] + "\n"), result.stdout)
+
+    def test_after_a_refused_position_there_is_no_move(self):
+        # The black king's history fills up: one more step is refused, and the game the
+        # board still holds is not the interface's.
+        moves = " g1f3 e8d8 f3g1 d8e8" * 123
+        position = "position fen 4k3/8/8/8/8/8/8/4K1N1 w - - 0 1 moves" + moves + "\n"
+        no_position = ("info string no position: the last position command was refused\n"
+                       "bestmove 0000\n")
+        result = run(stdin="uci\n" + OPENING + position + "go depth 1\ngo movetime 10\n"
+                     + OPENING + "go depth 1\n")
+        self.assertEqual(masked(result.stdout), BANNER + UCI_REPLY
+                         + "info string illegal move: e8d8\n" + no_position + no_position
+                         + DEPTH_1 + "bestmove e4d5\n")
+        self.assertIn("--> go depth 1\n<-- " + no_position.replace("\n", "\n<-- ", 1)
+                      + "--> go movetime 10\n", result.log)
 
 
 class OnTheClock(QuorvelTestCase):

@@ -5,10 +5,9 @@ engine's choice does not hang on its tie-break draws."""
 import re
 import unittest
 
-from quorvel_driver import (BANNER, EMPTY_RECORD, EXIT_LOOP_ENDED, MOVE, START, QuorvelTestCase,
-                            board, run, thinking, white_lines)
+from quorvel_driver import (BANNER, EMPTY_RECORD, EXIT_LOOP_ENDED, FEATURES, MOVE, START,
+                            QuorvelTestCase, board, run, thinking, white_lines)
 
-FEATURES = 'feature usermove=1\nfeature myname="quorvel v0.42 KZ"\nfeature done=1\n'
 LOGGED_FEATURES = "".join("--> " + line + "\n" for line in FEATURES.splitlines())
 
 # 1. e4 d5 with White to move; at depth 1 the one capture, e4d5, is the engine's move.
@@ -160,9 +159,9 @@ class BareMoves(QuorvelTestCase):
                 self.assertRun(result, BANNER + illegal(line), EXIT_LOOP_ENDED, logged)
 
     def test_lines_that_are_no_bare_move(self):
-        # A fifth letter that promotes to nothing, a move without its newline at the end
+        # A fifth character that is no letter, a move without its newline at the end
         # of input, and lines of other lengths.
-        for script in ("e7e8x\n", "e7e8Q\n", "e7e8qq\n", "e2e4", "e2e4 \n", "e2\n",
+        for script in ("e7e8?\n", "e7e81\n", "e7e8qq\n", "e2e4", "e2e4 \n", "e2\n",
                        "i2i4\n", "E2E4\n", "e7e9q\n"):
             with self.subTest(script=script):
                 result = run(stdin=script)
@@ -173,9 +172,10 @@ class QuietLines(QuorvelTestCase):
     # Commands in the table without a reply, protocol commands outside it, and lines
     # that only start like a command word.
     LINES = ["hard\n", "random\n", "rejected setboard\n", "variant normal\n", "ping\n",
-             "level 40 5 0\n", "time 30000\n", "otim 30000\n", "post\n", "computer\n",
+             "level 40 5 0\n", "time 30000\n", "otim 30000\n", "nopost\n", "computer\n",
              "result 1-0 {White mates}\n", "accepted usermove\n", "sd\n", "usermove\n",
-             "Quit\n", "\n", "newt\n"]  # an empty line is logged too
+             "Quit\n", "\n", "newt\n", "exit\n", ".\n", "setboard\n", "Analyze\n",
+             "Post\n"]  # an empty line is logged too
 
     def test_no_reply_and_no_change(self):
         script = "".join(self.LINES) + "sd 1\n" + OPENING + "go\n"

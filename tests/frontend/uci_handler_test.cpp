@@ -5,31 +5,17 @@
 #include <string>
 #include <thread>
 
+#include "board/position_setup.h"
 #include "robustness/board_consistency.h"
 #include "search/search_threads.h"
 #include "uci_session.h"
 
 namespace {
 
-// The board as the placement field of a FEN, for comparing whole positions.
+// The board as the placement field of its FEN, for comparing whole positions.
 std::string placement(const ChessBoard& board) {
-    std::string text;
-    for (int32_t rank = BOARD_EDGE - 1; rank >= 0; --rank) {
-        int32_t empty = 0;
-        for (int32_t file = 0; file < BOARD_EDGE; ++file) {
-            const ChessPiece* piece = board.m_board[squareAt(rank, file)];
-            if (piece == nullptr) {
-                ++empty;
-                continue;
-            }
-            if (empty > 0) text += std::to_string(empty);
-            empty = 0;
-            text += PIECE_CATALOGUE[piece->m_type].symbol;
-        }
-        if (empty > 0) text += std::to_string(empty);
-        if (rank > 0) text += '/';
-    }
-    return text;
+    const std::string fen = setup::fenOf(board, true);
+    return fen.substr(0, fen.find(' '));
 }
 
 constexpr const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
@@ -55,6 +41,10 @@ TEST_F(UciHandler, UciNamesTheEngineAndItsOptions) {
               "option name MultiPV type spin default 1 min 1 max 8\n" +
                   threadsOption() +
                   "option name Depth type spin default 41 min 1 max 41\n"
+                  "option name Hash type spin default 64 min 0 max 16384\n"
+                  "option name Clear Hash type button\n"
+                  "option name Ponder type check default false\n"
+                  "option name Move Overhead type spin default 50 min 0 max 10000\n"
                   "uciok\n");
 }
 
@@ -120,20 +110,34 @@ struct OptionCase {
     const char* line;
     uint32_t multiPv;
     uint32_t depth;
+    uint32_t hashMiB;
+    bool ponder;
+    int64_t moveOverheadMs;
 };
 
 TEST_F(UciHandler, SetOptionTakesNamesInAnyCase) {
     const OptionCase cases[] = {
-        {"setoption name MultiPV value 3\n", 3, 41},
-        {"setoption name multipv value 8\n", 8, 41},
-        {"setoption name DEPTH value 1\n", 8, 1},
-        {"setoption  name   Depth   value  12 \r\n", 8, 12},
-        {"setoption name MultiPV value +2\n", 2, 12},
+        {"setoption name MultiPV value 3\n", 3, 41, 64, false, 50},
+        {"setoption name multipv value 8\n", 8, 41, 64, false, 50},
+        {"setoption name DEPTH value 1\n", 8, 1, 64, false, 50},
+        {"setoption  name   Depth   value  12 \r\n", 8, 12, 64, false, 50},
+        {"setoption name MultiPV value +2\n", 2, 12, 64, false, 50},
+        {"setoption name Hash value 0\n", 2, 12, 0, false, 50},
+        {"setoption name hash value 16384\n", 2, 12, 16384, false, 50},
+        {"setoption name Ponder value true\n", 2, 12, 16384, true, 50},
+        {"setoption name PONDER value False\n", 2, 12, 16384, false, 50},
+        {"setoption name Move Overhead value 0\n", 2, 12, 16384, false, 0},
+        {"setoption name move  overhead value 10000\n", 2, 12, 16384, false, 10000},
+        {"setoption name Clear Hash\n", 2, 12, 16384, false, 10000},
+        {"setoption name clear hash value\n", 2, 12, 16384, false, 10000},
     };
     for (const OptionCase& c : cases) {
         EXPECT_EQ(send(c.line), "") << c.line;
         EXPECT_EQ(session.options.multiPv, c.multiPv) << c.line;
         EXPECT_EQ(session.options.depth, c.depth) << c.line;
+        EXPECT_EQ(session.options.hashMiB, c.hashMiB) << c.line;
+        EXPECT_EQ(session.options.ponder, c.ponder) << c.line;
+        EXPECT_EQ(session.options.moveOverheadMs, c.moveOverheadMs) << c.line;
     }
 }
 
@@ -147,7 +151,14 @@ TEST_F(UciHandler, SetOptionRefusalsLeaveTheOptions) {
         {"setoption name Depth value 42\n", "option Depth takes a value from 1 to 41"},
         {"setoption name Depth value 99999999999999999999999\n",
          "option Depth takes a value from 1 to 41"},
-        {"setoption name Clear Hash\n", "unknown option: Clear Hash"},
+        {"setoption name Hash value -1\n", "option Hash takes a value from 0 to 16384"},
+        {"setoption name Hash value 16385\n", "option Hash takes a value from 0 to 16384"},
+        {"setoption name Move Overhead value 10001\n",
+         "option Move Overhead takes a value from 0 to 10000"},
+        {"setoption name Ponder value yes\n", "option Ponder takes true or false"},
+        {"setoption name Ponder\n", "option Ponder takes true or false"},
+        {"setoption name Clear Hash value now\n", "option Clear Hash takes no value"},
+        {"setoption name UCI_AnalyseMode value true\n", "unknown option: UCI_AnalyseMode"},
         {"setoption name Multi PV value 2\n", "unknown option: Multi PV"},
         {"setoption name\n", "unknown option: "},
         {"setoption MultiPV value 2\n", "setoption needs: name <option> value <value>"},
@@ -157,6 +168,9 @@ TEST_F(UciHandler, SetOptionRefusalsLeaveTheOptions) {
         EXPECT_EQ(send(line), std::string("info string ") + reason + "\n") << line;
         EXPECT_EQ(session.options.multiPv, 1u) << line;
         EXPECT_EQ(session.options.depth, 41u) << line;
+        EXPECT_EQ(session.options.hashMiB, DEFAULT_HASH_MIB) << line;
+        EXPECT_FALSE(session.options.ponder) << line;
+        EXPECT_EQ(session.options.moveOverheadMs, DEFAULT_MOVE_OVERHEAD_MS) << line;
     }
 }
 
@@ -278,6 +292,45 @@ TEST_F(UciHandler, PositionRefusalsLeaveTheGame) {
         EXPECT_EQ(placement(g_board), AFTER_E4_D5) << line;
         EXPECT_EQ(session.ply, 2) << line;
     }
+}
+
+// After a refused position the board holds an earlier one, not the interface's
+// game: every go is answered with no move until a position is accepted.
+TEST_F(UciHandler, AfterARefusedPositionThereIsNoPosition) {
+    constexpr const char* NO_POSITION =
+        "info string no position: the last position command was refused\nbestmove 0000\n";
+    const char* refusals[] = {
+        "position startpos moves e2e4 e7e5 e4e5\n",
+        "position fen 4k3/8/8/8/8/8/8/4K2K w - - 0 1\n",
+        "position middlegame\n",
+    };
+    for (const char* refused : refusals) {
+        send("position startpos moves e2e4 d7d5\n");
+        EXPECT_EQ(send(refused).rfind("info string ", 0), 0u) << refused;
+        for (const char* go : {"go depth 1\n", "go depth 1\n", "go infinite\n", "go perft 1\n",
+                               "go searchmoves e4d5\n", "go mate 0\n"}) {
+            EXPECT_EQ(send(go), NO_POSITION) << refused << go;
+        }
+        // Neither a new game nor an option ends it; an accepted position does.
+        send("ucinewgame\n");
+        send("setoption name MultiPV value 1\n");
+        EXPECT_EQ(send("go depth 1\n"), NO_POSITION) << refused;
+        EXPECT_EQ(send("position startpos moves e2e4 d7d5\n"), "");
+        const std::string answer = send("go depth 1\n");
+        EXPECT_EQ(answer.substr(answer.rfind("bestmove")), "bestmove e4d5\n");
+    }
+}
+
+// A knight and the black king step out and back until the king's history, which
+// starts with the move a set-up gives it, is full: the position that names one more
+// step is refused, and the go after it must not answer from the earlier game.
+TEST_F(UciHandler, AGameTooLongForTheBoardLeavesNoPosition) {
+    std::string line = "position fen 4k3/8/8/8/8/8/8/4K1N1 w - - 0 1 moves";
+    for (int trip = 0; trip < 123; ++trip)
+        line += " g1f3 e8d8 f3g1 d8e8";
+    EXPECT_EQ(send(line + "\n"), "info string illegal move: e8d8\n");
+    EXPECT_EQ(send("go depth 1\n"),
+              "info string no position: the last position command was refused\nbestmove 0000\n");
 }
 
 }  // namespace

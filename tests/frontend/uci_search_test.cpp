@@ -133,33 +133,101 @@ TEST_F(UciGo, APieceWhoseHistoryIsFullHasNoMoves) {
     const std::string counted = send("go perft 2\n");
     EXPECT_EQ(counted.find("f3e5"), std::string::npos) << counted;
     EXPECT_EQ(counted.substr(counted.find("Nodes")), "Nodes searched: 289\n");
-    EXPECT_EQ(send("go depth 2 searchmoves f3e5\n"),
-              "info string go searchmoves needs legal moves\n");
+    // Left out of the restriction, which is then empty: every other move counts.
+    const std::string searched = send("go depth 2 searchmoves f3e5\n");
+    EXPECT_EQ(searched.rfind("info string go searchmoves leaves out illegal move: f3e5\n", 0), 0u)
+        << searched;
+    EXPECT_EQ(searched.find("bestmove f3e5"), std::string::npos) << searched;
+    EXPECT_EQ(searched.find("bestmove "), searched.rfind("\n", searched.size() - 2) + 1)
+        << searched;
 }
 
-TEST_F(UciGo, RefusedRequestsStartNoSearch) {
+// The depths reported, in their order: one line each with MultiPV 1.
+std::string depthsOf(const std::string& output) {
+    std::string depths;
+    const std::string head = "info depth ";
+    for (std::size_t at = output.find(head); at != std::string::npos;
+         at = output.find(head, at + 1)) {
+        const std::size_t from = at + head.size();
+        depths += (depths.empty() ? "" : " ") + output.substr(from, output.find(' ', from) - from);
+    }
+    return depths;
+}
+
+// Every go is answered with a best move: what cannot be read is left out with one
+// note, a depth beyond the engine's is clamped, and the rest of the command counts.
+// The Depth option ends the searches without a depth of their own at depth 1.
+TEST_F(UciGo, UnreadableWordsAreLeftOutAndTheRestCounts) {
     send(OPENING);
-    const std::pair<const char*, const char*> cases[] = {
-        {"go depth 0\n", "go depth needs a number in its range"},
-        {"go depth 42\n", "go depth needs a number in its range"},
-        {"go depth\n", "go depth needs a number in its range"},
-        {"go depth two\n", "go depth needs a number in its range"},
-        {"go movetime -1\n", "go movetime needs a number in its range"},
-        {"go nodes 1e6\n", "go nodes needs a number in its range"},
-        {"go wtime 1000 btime\n", "go btime needs a number in its range"},
-        {"go movestogo 99999999999999999999\n", "go movestogo needs a number in its range"},
-        {"go perft 0\n", "go perft needs a number in its range"},
-        {"go searchmoves\n", "go searchmoves needs legal moves"},
-        {"go searchmoves e2e4\n", "go searchmoves needs legal moves"},
-        {"go searchmoves e4d5 depth\n", "go depth needs a number in its range"},
-        {"go fast\n", "unknown word in go: fast"},
-        {"go depth 1 mate 2\n", "unknown word in go: mate"},
+    send("setoption name Depth value 1\n");
+    const std::string searched = std::string(DEPTH_1) + "bestmove e4d5\n";
+    const std::string toDepth2 = std::string(DEPTH_1) + DEPTH_2 + "bestmove e4d5\n";
+    const std::string clampedTo1 =
+        "info string depth 0 is outside the depths 1 to 41: depth 1 is searched\n";
+    const std::pair<const char*, std::string> cases[] = {
+        {"go depth 0\n", clampedTo1 + searched},
+        {"go depth -7\n",
+         "info string depth -7 is outside the depths 1 to 41: depth 1 is searched\n" + searched},
+        // Depth 41 would take for ever; the node limit ends it after depth 1.
+        {"go depth 42 nodes 1\n",
+         "info string depth 42 is outside the depths 1 to 41: depth 41 is searched\n" + searched},
+        {"go nodes 1 depth 99999999999999999999\n",
+         "info string depth 99999999999999999999 is outside the depths 1 to 41: depth 41 is "
+         "searched\n" +
+             searched},
+        {"go depth\n", "info string go depth needs a number in its range\n" + searched},
+        {"go depth two depth 2\n", "info string go depth needs a number in its range\n" + toDepth2},
+        {"go depth movetime 60000\n",
+         "info string go depth needs a number in its range\n" + searched},
+        {"go movetime -1\n", "info string go movetime needs a number in its range\n" + searched},
+        {"go nodes 1e6\n", "info string go nodes needs a number in its range\n" + searched},
+        {"go wtime 100000 btime\n",
+         "info string go btime needs a number in its range\n" + searched},
+        {"go movestogo 99999999999999999999\n",
+         "info string go movestogo needs a number in its range\n" + searched},
+        {"go searchmoves\n", searched},
+        {"go infinite searchmoves\n", searched},
+        {"go searchmoves e2e4\n",
+         "info string go searchmoves leaves out illegal move: e2e4\n" + searched},
+        {"go searchmoves e4d5 e2e4 depth\n",
+         "info string go searchmoves leaves out illegal move: e2e4\n"
+         "info string go depth needs a number in its range\n" +
+             searched},
+        {"go fast depth 2\n", "info string unknown word in go: fast\n" + toDepth2},
+        {"go depth 2 fast slow\n",
+         "info string unknown word in go: fast\ninfo string unknown word in go: slow\n" + toDepth2},
+        {"go mate 0\n", "info string go mate needs a number in its range\n" + searched},
+        {"go mate one\n", "info string go mate needs a number in its range\n" + searched},
+        // A count owes no best move: its depth is not clamped, the request is refused.
+        {"go perft 0\n", "info string go perft needs a number in its range\n"},
+        {"go perft 42\n", "info string go perft needs a number in its range\n"},
+        {"go perft\n", "info string go perft needs a number in its range\n"},
     };
-    for (const auto& [line, reason] : cases) {
+    for (const auto& [line, expected] : cases) {
         const consistency::Snapshot before(g_board);
-        EXPECT_EQ(send(line), std::string("info string ") + reason + "\n") << line;
+        EXPECT_EQ(sendTimed(line), expected) << line;
         EXPECT_TRUE(consistency::Snapshot(g_board) == before) << line;
     }
+}
+
+// A mate in N moves is seen at 2N + 1 plies: the mated side's every move must be met
+// by the capture of its king. The smaller of depth and mate holds.
+TEST_F(UciGo, MateSearchesTheDepthTheMateNeeds) {
+    send("position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1\n");
+    const std::pair<const char*, const char*> cases[] = {
+        {"go mate 1\n", "1 2 3"},
+        {"go mate 2 depth 4\n", "1 2 3 4"},
+        {"go depth 2 mate 1\n", "1 2"},
+    };
+    for (const auto& [line, depths] : cases) {
+        const std::string output = send(line);
+        EXPECT_EQ(depthsOf(output), depths) << output;
+        EXPECT_EQ(output.find("bestmove "), output.rfind("\n", output.size() - 2) + 1) << output;
+    }
+    send(OPENING);
+    EXPECT_EQ(sendTimed("go mate 21 nodes 1\n"),
+              "info string mate 21 is outside the depths 1 to 41: depth 41 is searched\n" +
+                  std::string(DEPTH_1) + "bestmove e4d5\n");
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 
 #include <chrono>
 
-#include "frontend/uci/search_control.h"
 #include "frontend/uci/go.h"
+#include "frontend/uci/search_control.h"
 
 namespace {
 
@@ -21,23 +21,36 @@ GoRequest clocked(int64_t wtime, int64_t btime, int64_t winc, int64_t binc, int6
 }
 
 TEST(TimeBudget, WithoutAClockThereIsNoLimit) {
-    const TimeBudget budget = budgetFor(GoRequest{}, true);
+    const TimeBudget budget = budgetFor(GoRequest{}, true, DEFAULT_MOVE_OVERHEAD_MS);
     EXPECT_EQ(budget.soft, TimeBudget::NO_LIMIT);
     EXPECT_EQ(budget.hard, TimeBudget::NO_LIMIT);
     // Only the mover's clock counts.
-    EXPECT_EQ(budgetFor(clocked(GoRequest::NO_LIMIT, 1000, 0, 0, 0), true).hard,
-              TimeBudget::NO_LIMIT);
+    EXPECT_EQ(
+        budgetFor(clocked(GoRequest::NO_LIMIT, 1000, 0, 0, 0), true, DEFAULT_MOVE_OVERHEAD_MS).hard,
+        TimeBudget::NO_LIMIT);
 }
 
 TEST(TimeBudget, MoveTimeKeepsAMarginForTheAnswer) {
     GoRequest request;
     request.moveTime = 1000;
-    const TimeBudget budget = budgetFor(request, false);
+    const TimeBudget budget = budgetFor(request, false, DEFAULT_MOVE_OVERHEAD_MS);
     EXPECT_LT(budget.hard, 1000);
     EXPECT_GE(budget.hard, 900);
     EXPECT_EQ(budget.soft, budget.hard);
     request.moveTime = 10;
-    EXPECT_EQ(budgetFor(request, true).hard, 0);
+    EXPECT_EQ(budgetFor(request, true, DEFAULT_MOVE_OVERHEAD_MS).hard, 0);
+}
+
+// The Move Overhead option's reserve comes off the time, down to none left.
+TEST(TimeBudget, TheMoveOverheadIsKeptBack) {
+    GoRequest request;
+    request.moveTime = 1000;
+    EXPECT_EQ(budgetFor(request, true, 0).hard, 1000);
+    EXPECT_EQ(budgetFor(request, true, 300).hard, 700);
+    EXPECT_EQ(budgetFor(request, true, 1000).hard, 0);
+    const GoRequest clock = clocked(1000, 1000, 0, 0, 1);
+    EXPECT_GT(budgetFor(clock, true, 0).hard, budgetFor(clock, true, 500).hard);
+    EXPECT_EQ(budgetFor(clock, true, 10000).hard, 0);
 }
 
 TEST(TimeBudget, NeverMoreThanTheClockHolds) {
@@ -47,7 +60,8 @@ TEST(TimeBudget, NeverMoreThanTheClockHolds) {
     for (const int64_t clock : clocks) {
         for (const int64_t increment : increments) {
             for (const int64_t moves : movesToGo) {
-                const TimeBudget budget = budgetFor(clocked(clock, 5, increment, 0, moves), true);
+                const TimeBudget budget = budgetFor(clocked(clock, 5, increment, 0, moves), true,
+                                                    DEFAULT_MOVE_OVERHEAD_MS);
                 SCOPED_TRACE(testing::Message() << clock << " +" << increment << " /" << moves);
                 EXPECT_GE(budget.soft, 0);
                 EXPECT_LE(budget.soft, budget.hard);
@@ -68,27 +82,30 @@ TEST(TimeBudget, HugeTimesAreCutToAYear) {
         SCOPED_TRACE(huge);
         GoRequest request;
         request.moveTime = huge;
-        EXPECT_LE(budgetFor(request, true).hard, YEAR_MS);
+        EXPECT_LE(budgetFor(request, true, DEFAULT_MOVE_OVERHEAD_MS).hard, YEAR_MS);
         for (const int64_t moves : {int64_t{0}, int64_t{1}}) {
-            const TimeBudget budget = budgetFor(clocked(huge, huge, huge, huge, moves), false);
+            const TimeBudget budget =
+                budgetFor(clocked(huge, huge, huge, huge, moves), false, DEFAULT_MOVE_OVERHEAD_MS);
             EXPECT_LE(budget.hard, YEAR_MS);
             EXPECT_LE(budget.soft, budget.hard);
             EXPECT_GT(budget.soft, 0);
         }
         const auto deadline =
             SearchClock::now() +
-            std::chrono::milliseconds(budgetFor(clocked(huge, 0, huge, 0, 1), true).hard);
+            std::chrono::milliseconds(
+                budgetFor(clocked(huge, 0, huge, 0, 1), true, DEFAULT_MOVE_OVERHEAD_MS).hard);
         EXPECT_GT(deadline, SearchClock::now());
     }
 }
 
 TEST(TimeBudget, MoreTimeMoreIncrementFewerMovesGiveMore) {
-    const int64_t base = budgetFor(clocked(60000, 0, 0, 0, 40), true).soft;
-    EXPECT_GT(budgetFor(clocked(120000, 0, 0, 0, 40), true).soft, base);
-    EXPECT_GT(budgetFor(clocked(60000, 0, 1000, 0, 40), true).soft, base);
-    EXPECT_GT(budgetFor(clocked(60000, 0, 0, 0, 10), true).soft, base);
+    const int64_t base =
+        budgetFor(clocked(60000, 0, 0, 0, 40), true, DEFAULT_MOVE_OVERHEAD_MS).soft;
+    EXPECT_GT(budgetFor(clocked(120000, 0, 0, 0, 40), true, DEFAULT_MOVE_OVERHEAD_MS).soft, base);
+    EXPECT_GT(budgetFor(clocked(60000, 0, 1000, 0, 40), true, DEFAULT_MOVE_OVERHEAD_MS).soft, base);
+    EXPECT_GT(budgetFor(clocked(60000, 0, 0, 0, 10), true, DEFAULT_MOVE_OVERHEAD_MS).soft, base);
     // Black's move is timed by Black's clock.
-    EXPECT_EQ(budgetFor(clocked(1, 60000, 0, 0, 40), false).soft, base);
+    EXPECT_EQ(budgetFor(clocked(1, 60000, 0, 0, 40), false, DEFAULT_MOVE_OVERHEAD_MS).soft, base);
 }
 
 TEST(TimeBudget, TheNextDepthGrowsAsTheLastOneDid) {

@@ -19,12 +19,13 @@ missing).
 
 import os
 import re
-import signal
 import subprocess
 import sys
 import time
 
-from xboard_harness import (VirtualDisplay, fresh_directory, read_text, require_program,
+from stockfish_referee import START_FEN, RefereeError, StockfishReferee
+from x_desktop import Program, wait_until
+from xboard_harness import (fresh_directory, play_on_display, read_text, require_program,
                             script_arguments, skip)
 
 ENGINE_ENTRY = """[Quorvel]
@@ -53,6 +54,8 @@ END_TIMEOUT_S = 10
 # What GNOME Chess's title says while a game runs, and when the engine failed.
 PLAYING_TITLES = {"White to Move", "Black to Move", "White is Thinking…", "Black is Thinking…"}
 CONFUSED_TITLE = "Oops!"
+# The class (WM_CLASS) of GNOME Chess's windows, as xdotool's pattern.
+OWN_WINDOW_CLASS = "^gnome-chess$"
 WIN_TITLES = ("White Wins", "Black Wins")
 # The square colours of GNOME Chess's board, and its promotion dialog's buttons.
 DARK_SQUARE = (186, 189, 182)
@@ -64,43 +67,6 @@ SCREENSHOT_LIBRARY = "import gi\ngi.require_version('Gdk', '3.0')\nfrom gi.repos
 
 class Failure(Exception):
     pass
-
-
-class Stockfish:
-    """The human's mind: the best move in a position, or why there is none."""
-
-    def __init__(self, path):
-        self.process = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        encoding="utf-8", bufsize=1)
-        self.send("uci")
-        self.wait_for("uciok")
-
-    def send(self, line):
-        self.process.stdin.write(line + "\n")
-
-    def wait_for(self, prefix):
-        lines = []
-        while True:
-            line = self.process.stdout.readline()
-            if not line:
-                raise Failure("Stockfish ended")
-            lines.append(line.strip())
-            if line.startswith(prefix):
-                return lines
-
-    def best(self, moves, depth):
-        """(move, None) or (None, "mate" or "stalemate") for the side to move."""
-        self.send("position startpos moves " + " ".join(moves))
-        self.send("go depth %d" % depth)
-        lines = self.wait_for("bestmove")
-        move = lines[-1].split()[1]
-        if move != "(none)":
-            return move, None
-        return None, "mate" if any(" score mate 0" in line for line in lines) else "stalemate"
-
-    def close(self):
-        self.send("quit")
-        self.process.wait(timeout=10)
 
 
 class GnomeChess:
@@ -122,20 +88,12 @@ class GnomeChess:
                            LANGUAGE="C",
                            XDG_DATA_HOME=os.path.join(directory, "data"),
                            XDG_CACHE_HOME=os.path.join(directory, "cache"))
-        self.output = open(os.path.join(directory, "gnome-chess.out"), "w")
         # GNOME Chess runs its engine in its own working directory.
-        self.process = subprocess.Popen(
-            [dbus_run_session, "--", program], cwd=self.engine_dir, env=environment,
-            stdin=subprocess.DEVNULL, stdout=self.output, stderr=subprocess.STDOUT,
-            start_new_session=True)
+        self.program = Program([dbus_run_session, "--", program], self.engine_dir, environment,
+                               os.path.join(directory, "gnome-chess.out"))
 
     def stop(self):
-        try:
-            os.killpg(self.process.pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-        self.process.wait()
-        self.output.close()
+        self.program.stop()
 
     def xdotool(self, *args):
         done = subprocess.run(["xdotool"] + list(args), env=dict(os.environ, DISPLAY=self.display),
@@ -144,7 +102,10 @@ class GnomeChess:
         return done.stdout
 
     def titles(self):
-        return set(self.xdotool("search", "--name", ".", "getwindowname", "%@").splitlines())
+        """The titles of GNOME Chess's own windows: a desktop's other windows, such as
+        the one xdg-desktop-portal-gtk opens, have titles of their own."""
+        return set(self.xdotool("search", "--class", OWN_WINDOW_CLASS,
+                                "getwindowname", "%@").splitlines())
 
     def log(self):
         return read_text(os.path.join(self.engine_dir, "log.txt"))
@@ -190,16 +151,6 @@ def square_centre(geometry, square):
     return int(left + (file + 0.5) * size), int(top + (8 - rank + 0.5) * size)
 
 
-def wait_until(condition, timeout_s, interval_s=0.1):
-    deadline = time.monotonic() + timeout_s
-    while time.monotonic() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(interval_s)
-    return condition()
-
-
 def engine_moves(log_text):
     return re.findall(r"^<-- move (\S+)$", log_text, re.M)
 
@@ -243,7 +194,7 @@ def play_game(chess, stockfish, human, directory, moves):
         raise Failure("no board on the screen")
     human_side = 0 if human == "white" else 1
     while len(moves) < MAX_PLIES:
-        best, ending = stockfish.best(moves, HUMAN_DEPTH)
+        best, ending = stockfish.best_move(START_FEN, moves, HUMAN_DEPTH)
         if ending:
             return ending
         if len(moves) % 2 == human_side:
@@ -264,7 +215,7 @@ def play_game(chess, stockfish, human, directory, moves):
 def run_game(programs, display, workdir, quorvel, human):
     directory = os.path.join(workdir, "quorvel-" + ("black" if human == "white" else "white"))
     os.makedirs(directory)
-    stockfish = Stockfish(programs["stockfish"])
+    stockfish = StockfishReferee(programs["stockfish"])
     chess = GnomeChess(programs["gnome-chess"], programs["dbus-run-session"], display,
                        directory, quorvel, human)
     problems = []
@@ -279,7 +230,7 @@ def run_game(programs, display, workdir, quorvel, human):
             problems.append("GNOME Chess shows %s after the %s"
                             % (" / ".join(sorted(titles)) or "no end", ending))
         ending = "%s, GNOME Chess shows \"%s\"" % (ending, " / ".join(sorted(titles)))
-    except Failure as failure:
+    except (Failure, RefereeError) as failure:
         problems.append(str(failure))
     finally:
         log_text = chess.log()
@@ -311,20 +262,13 @@ def main():
     quorvel = os.path.abspath(args.quorvel)
     workdir = fresh_directory(args.workdir)
 
-    try:
-        display = VirtualDisplay(programs["Xvfb"], first=FIRST_DISPLAY)
-    except (OSError, RuntimeError) as error:
-        print("FAIL: no virtual display: %s" % error)
-        return 1
-    failures = []
-    try:
+    def play(display):
+        failures = []
         for human in ("black", "white"):
-            failures += run_game(programs, display.name, workdir, quorvel, human)
-    finally:
-        display.stop()
-    for failure in failures:
-        print("FAIL: " + failure)
-    return 1 if failures else 0
+            failures += run_game(programs, display, workdir, quorvel, human)
+        return failures
+
+    return play_on_display(programs["Xvfb"], FIRST_DISPLAY, play)
 
 
 if __name__ == "__main__":

@@ -5,8 +5,8 @@ PyChess's modules run without a window: engine discovery, initPlayerEngine, Game
 and TimeModel drive Quorvel exactly as the program does when a user starts a game
 against it. The games:
   - four with PyChess's opening book on (its default), two in each colour. PyChess
-    then plays the book moves itself and hands Quorvel each position through edit
-    mode, with the Black-to-move idiom "a2a3" in front of it;
+    then plays the book moves itself and hands Quorvel each position through
+    setboard, which Quorvel offers;
   - one from a loaded position with Black, Quorvel, to move;
   - two as White with the book off: "white", "go" from the first move on.
 Each game runs in a process of its own, all of them side by side, with private
@@ -206,7 +206,7 @@ def finish_game(plan, directory, process, output, deadline):
     quorvel_log = read_text(os.path.join(directory, "quorvel", "log.txt"))
     for refusal in refusals(quorvel_log):
         problems.append("Quorvel refused: " + refusal)
-    if "--> edit" not in quorvel_log and plan["book"]:
+    if "--> setboard " not in quorvel_log and plan["book"]:
         problems.append("PyChess never set up a position: the book was not used")
     return outcome, problems
 

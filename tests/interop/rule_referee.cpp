@@ -1,6 +1,7 @@
 #include "interop/rule_referee.h"
 
 #include "board/castling.h"
+#include "board/position_setup.h"
 #include "support/legal_moves.h"
 
 namespace {
@@ -102,21 +103,6 @@ Difference explainRefereeOnly(const std::string& uci, const std::set<std::string
 }
 
 std::string placementAndSide(const ChessBoard& board, bool white) {
-    std::string fen;
-    for (int32_t rank = BOARD_EDGE - 1; rank >= 0; --rank) {
-        int empty = 0;
-        for (int32_t file = 0; file < BOARD_EDGE; ++file) {
-            const ChessPiece* piece = board.m_board[squareAt(rank, file)];
-            if (piece == nullptr) {
-                ++empty;
-                continue;
-            }
-            if (empty > 0) fen += static_cast<char>('0' + empty);
-            empty = 0;
-            fen += PIECE_CATALOGUE[piece->m_type].symbol;
-        }
-        if (empty > 0) fen += static_cast<char>('0' + empty);
-        if (rank > 0) fen += '/';
-    }
-    return fen + (white ? " w" : " b");
+    const std::string fen = setup::fenOf(board, white);
+    return fen.substr(0, fen.find(' ', fen.find(' ') + 1));
 }

@@ -2,8 +2,8 @@
 """Quorvel plays real games under xboard, headless on a virtual X display.
 
 Two matches, each in one xboard process that reuses its engines from game to game,
-so Quorvel sees "new" after a finished game and the interrupt xboard sends at every
-game end:
+so Quorvel sees "new" after a finished game; since it offers sigint=0, xboard sends
+it no interrupt at a game's end:
   1. Quorvel against an opponent engine from the distribution, colours alternating,
      pondering off (xboard then sends "easy");
   2. Quorvel against itself, pondering on ("hard").
@@ -114,8 +114,8 @@ def check_debug(match, label, debug, failures):
 
 def check_quorvel_lived(match, label, debug, failures):
     for slot in match.quorvel_slots:
-        # One start per engine: the process lived through every game's end, the
-        # interrupts and the "new" that follows.
+        # One start per engine: the process lived through every game's end and the
+        # "new" that follows.
         starts = debug.count('StartChildProcess (dir="%s")' % match.engine_dir(slot))
         interrupts = len(re.findall(r"^Interrupting %s$" % slot, debug, re.M))
         heard = len(re.findall(r"^\d+ >%s ?: %s$" % (slot, match.quorvel_hears), debug, re.M))
@@ -123,9 +123,9 @@ def check_quorvel_lived(match, label, debug, failures):
               % (slot, starts, match.games, interrupts, match.quorvel_hears, heard))
         if starts != 1:
             failures.append("%s: the %s engine was started %d times" % (label, slot, starts))
-        if interrupts < match.games - 1:
-            failures.append("%s: xboard interrupted the %s engine only %d times"
-                            % (label, slot, interrupts))
+        if interrupts != 0:
+            failures.append("%s: xboard interrupted the %s engine %d times, though it asked"
+                            " for no interrupts" % (label, slot, interrupts))
         if heard == 0:
             failures.append("%s: xboard never sent '%s'" % (label, match.quorvel_hears))
 

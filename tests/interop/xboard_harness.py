@@ -130,6 +130,24 @@ class VirtualDisplay:
                 self.process.wait()
 
 
+def play_on_display(xvfb, first, play):
+    """Runs play(display name) on a virtual display of its own, numbered from
+    `first` on; play returns the failures it found. Prints them and returns the
+    script's exit code."""
+    try:
+        display = VirtualDisplay(xvfb, first=first)
+    except (OSError, RuntimeError) as error:
+        print("FAIL: no virtual display: %s" % error)
+        return 1
+    try:
+        failures = play(display.name)
+    finally:
+        display.stop()
+    for failure in failures:
+        print("FAIL: " + failure)
+    return 1 if failures else 0
+
+
 def base_command(xboard, pgn, debug):
     """xboard without a window, settings or sound, saving its games and its debug file."""
     return [

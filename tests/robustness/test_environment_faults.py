@@ -23,7 +23,8 @@ FOOLS_MATE = (b"new\nsd 2\nforce\nusermove f2f3\nusermove e7e5\nusermove g2g4\n"
 FOOLS_MATE_REPLY = b"0-1 {Black mates}\n\n"
 SESSION = OPENING + REFUSED + FOOLS_MATE + b"quit\n"
 SESSION_REPLIES = (b"\nfeature usermove=1\nfeature myname=\"quorvel v0.42 KZ\"\n"
-                   b"feature done=1\n" + OPENING_REPLY + REFUSED_REPLY + FOOLS_MATE_REPLY)
+                   b"feature setboard=1 analyze=1 ping=1 sigint=0\nfeature done=1\n"
+                   + OPENING_REPLY + REFUSED_REPLY + FOOLS_MATE_REPLY)
 
 CONSOLE_SESSION = b"m e2e4\nm d7d5\nd 1\nc\np\nm e2e5\nq\n"
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "frontend/line_words.h"
 #include "frontend/uci/move_text.h"
@@ -12,49 +14,142 @@ constexpr long long MAX_COUNT = std::numeric_limits<int64_t>::max();
 // Some interfaces let a clock run below zero; such a time counts as none left.
 constexpr long long MIN_CLOCK = -MAX_COUNT;
 
+// Under the engine's rules a move that leaves the own king attacked is refuted by
+// the king's capture, so a side is mated when every move it has is met by one. A
+// mate in N moves is N moves of the mating side and the N - 1 replies between them;
+// then the mated side's own move and the capture that refutes it must be searched
+// too, so that its having no move is seen: 2N + 1 plies. The deepest depth, 41, is
+// a mate in 20.
+constexpr long long pliesForMateIn(long long moves) {
+    return 2 * moves + 1;
+}
+static_assert(pliesForMateIn(20) == MAX_DEPTH, "a mate in 20 takes the deepest depth");
+
 struct GoReader {
     ChessBoard& board;
     bool white;
     LineWords& words;
     GoRequest& request;
+    std::vector<std::string>& notes;
+    bool refused = false;
 };
 
-using ReadWord = bool (*)(GoReader& reader);
+using ReadWord = void (*)(GoReader& reader, std::string_view word);
 
 struct GoWord {
     const char* word;
-    ReadWord read;  // takes what follows the word; false when it is wrong
+    ReadWord read;  // takes what follows the word
 };
 
-template <bool GoRequest::*Field>
-bool readFlag(GoReader& reader) {
-    reader.request.*Field = true;
+const GoWord* findGoWord(std::string_view word);
+
+// The word after a word of go, unless it is itself a word of go: that one is left
+// for the next turn, so that a missing value costs only its own word.
+bool takeValue(GoReader& reader, std::string_view& value) {
+    if (reader.words.atEnd() || findGoWord(reader.words.peek()) != nullptr) return false;
+    return reader.words.next(value);
+}
+
+void noteUnreadable(GoReader& reader, std::string_view word) {
+    reader.notes.push_back("go " + std::string(word) + " needs a number in its range");
+}
+
+// A whole number however large: its sign and digits. Beyond 64 bits it reads as the
+// largest value of its sign, which lies outside every range that is clamped.
+bool readWholeNumber(std::string_view text, long long& number) {
+    constexpr long long LARGEST = std::numeric_limits<long long>::max();
+    if (parseLineInteger(text, -LARGEST, LARGEST, number)) return true;
+    const bool negative = !text.empty() && text[0] == '-';
+    const std::string_view digits =
+        !text.empty() && (text[0] == '-' || text[0] == '+') ? text.substr(1) : text;
+    if (digits.empty()) return false;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return false;
+    }
+    number = negative ? -LARGEST : LARGEST;
     return true;
 }
 
-template <uint32_t GoRequest::*Field>
-bool readDepth(GoReader& reader) {
+// The depth limit, the smaller one when depth and mate both give one.
+void limitDepth(GoReader& reader, long long plies, const std::string& asked) {
+    const long long clamped = std::clamp<long long>(plies, 1, MAX_DEPTH);
+    if (clamped != plies) {
+        reader.notes.push_back(asked + " is outside the depths 1 to " + std::to_string(MAX_DEPTH) +
+                               ": depth " + std::to_string(clamped) + " is searched");
+    }
+    const uint32_t depth = static_cast<uint32_t>(clamped);
+    uint32_t& limit = reader.request.depth;
+    limit = limit == 0 ? depth : std::min(limit, depth);
+}
+
+void readDepth(GoReader& reader, std::string_view word) {
     std::string_view text;
     long long depth = 0;
-    if (!reader.words.next(text) || !parseLineInteger(text, 1, MAX_DEPTH, depth)) return false;
-    reader.request.*Field = static_cast<uint32_t>(depth);
-    return true;
+    if (!takeValue(reader, text) || !readWholeNumber(text, depth)) {
+        noteUnreadable(reader, word);
+        return;
+    }
+    limitDepth(reader, depth, "depth " + std::string(text));
+}
+
+void readMate(GoReader& reader, std::string_view word) {
+    std::string_view text;
+    long long moves = 0;
+    if (!takeValue(reader, text) || !readWholeNumber(text, moves) || moves < 1) {
+        noteUnreadable(reader, word);
+        return;
+    }
+    const long long plies = moves > MAX_DEPTH ? MAX_DEPTH + 1 : pliesForMateIn(moves);
+    limitDepth(reader, plies, "mate " + std::string(text));
+}
+
+// A count, not a search: a depth it cannot count to refuses the whole request.
+void readPerft(GoReader& reader, std::string_view word) {
+    std::string_view text;
+    long long depth = 0;
+    if (!takeValue(reader, text) || !parseLineInteger(text, 1, MAX_DEPTH, depth)) {
+        noteUnreadable(reader, word);
+        reader.refused = true;
+        return;
+    }
+    reader.request.perft = static_cast<uint32_t>(depth);
+}
+
+template <bool GoRequest::*Field>
+void readFlag(GoReader& reader, std::string_view) {
+    reader.request.*Field = true;
 }
 
 template <int64_t GoRequest::*Field, long long Min>
-bool readNumber(GoReader& reader) {
+void readNumber(GoReader& reader, std::string_view word) {
     std::string_view text;
     long long number = 0;
-    if (!reader.words.next(text) || !parseLineInteger(text, Min, MAX_COUNT, number)) return false;
+    if (!takeValue(reader, text) || !parseLineInteger(text, Min, MAX_COUNT, number)) {
+        noteUnreadable(reader, word);
+        return;
+    }
     reader.request.*Field = number;
-    return true;
 }
 
-bool readSearchMoves(GoReader& reader);
+// The words up to the next word of go, each a legal move; one that is not is left
+// out. No move left means every move.
+void readSearchMoves(GoReader& reader, std::string_view) {
+    std::string_view text;
+    while (takeValue(reader, text)) {
+        MoveWord move = 0;
+        std::string reason;
+        if (readUciMove(reader.board, reader.white, text, move, reason)) {
+            reader.request.searchMoves.push_back(move);
+        } else {
+            reader.notes.push_back("go searchmoves leaves out " + reason);
+        }
+    }
+}
 
 const GoWord GO_WORDS[] = {
-    {"depth", readDepth<&GoRequest::depth>},
-    {"perft", readDepth<&GoRequest::perft>},
+    {"depth", readDepth},
+    {"mate", readMate},
+    {"perft", readPerft},
     {"movetime", readNumber<&GoRequest::moveTime, 0>},
     {"wtime", readNumber<&GoRequest::wtime, MIN_CLOCK>},
     {"btime", readNumber<&GoRequest::btime, MIN_CLOCK>},
@@ -74,49 +169,25 @@ const GoWord* findGoWord(std::string_view word) {
     return nullptr;
 }
 
-// The words up to the next word of go, each a legal move.
-bool readSearchMoves(GoReader& reader) {
-    std::string reason;
-    bool any = false;
-    while (!reader.words.atEnd() && findGoWord(reader.words.peek()) == nullptr) {
-        std::string_view text;
-        reader.words.next(text);
-        MoveWord move = 0;
-        if (!readUciMove(reader.board, reader.white, text, move, reason)) return false;
-        reader.request.searchMoves.push_back(move);
-        any = true;
-    }
-    return any;
-}
-
 }  // namespace
 
 bool readGoRequest(ChessBoard& board, bool white, std::string_view text, GoRequest& request,
-                   std::string& reason) {
+                   std::vector<std::string>& notes) {
     LineWords words(text);
-    GoReader reader{board, white, words, request};
+    GoReader reader{board, white, words, request, notes};
     std::string_view word;
     while (words.next(word)) {
-        const GoWord* entry = findGoWord(word);
-        if (entry == nullptr) {
-            reason = "unknown word in go: " + std::string(word);
-            return false;
-        }
-        if (!entry->read(reader)) {
-            reason = "go " + std::string(word) +
-                     (entry->read == readSearchMoves ? " needs legal moves"
-                                                     : " needs a number in its range");
-            return false;
+        if (const GoWord* entry = findGoWord(word)) {
+            entry->read(reader, word);
+        } else {
+            notes.push_back("unknown word in go: " + std::string(word));
         }
     }
-    return true;
+    return !reader.refused;
 }
 
 namespace {
 
-// Time between the engine's answer and the interface stopping its clock: pipes, an
-// adapter such as polyglot, the interface itself.
-constexpr int64_t MOVE_OVERHEAD_MS = 50;
 // Moves the remaining time is spread over when the interface does not say.
 constexpr int64_t DEFAULT_MOVES_TO_GO = 30;
 constexpr int64_t MAX_MOVES_TO_GO = 50;
@@ -142,16 +213,16 @@ constexpr double TYPICAL_GROWTH = 30.0;
 
 }  // namespace
 
-TimeBudget budgetFor(const GoRequest& request, bool white) {
+TimeBudget budgetFor(const GoRequest& request, bool white, int64_t overheadMs) {
     TimeBudget budget;
     if (request.moveTime != GoRequest::NO_LIMIT) {
-        budget.hard = std::max<int64_t>(cutToLongest(request.moveTime) - MOVE_OVERHEAD_MS, 0);
+        budget.hard = std::max<int64_t>(cutToLongest(request.moveTime) - overheadMs, 0);
         budget.soft = budget.hard;
         return budget;
     }
     const int64_t clock = request.clock(white);
     if (clock == GoRequest::NO_LIMIT) return budget;
-    const int64_t available = std::max<int64_t>(cutToLongest(clock) - MOVE_OVERHEAD_MS, 0);
+    const int64_t available = std::max<int64_t>(cutToLongest(clock) - overheadMs, 0);
     const int64_t moves =
         request.movesToGo > 0 ? std::min(request.movesToGo, MAX_MOVES_TO_GO) : DEFAULT_MOVES_TO_GO;
     const int64_t increment = std::max<int64_t>(cutToLongest(request.increment(white)), 0);

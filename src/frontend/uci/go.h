@@ -29,11 +29,16 @@ struct GoRequest {
     int64_t increment(bool white) const { return white ? winc : binc; }
 };
 
-// The text after "go". Every word is checked: an unknown one, a missing or
-// out-of-range number, or a searchmoves entry that is no legal move gives false and
-// a reason. The board, whose side to move `white` names, is only read.
+// The text after "go", read word by word; the rest of the command counts whatever
+// one word holds. A word go does not know, a missing or unreadable value, and a
+// searchmoves entry that is no legal move are each left out with one note. A depth
+// outside 1 to 41 is clamped, with a note; "mate N" limits the depth to what a mate
+// in N needs, and with "depth" the smaller limit holds. No searchmoves entry left
+// means every move. False only when "perft" has no depth it can count to: a count
+// owes no bestmove, so that request is refused as a whole. The board, whose side to
+// move `white` names, is only read.
 bool readGoRequest(ChessBoard& board, bool white, std::string_view text, GoRequest& request,
-                   std::string& reason);
+                   std::vector<std::string>& notes);
 
 // How long one move may take, in milliseconds from the start of its search.
 struct TimeBudget {
@@ -45,10 +50,14 @@ struct TimeBudget {
     int64_t hard = NO_LIMIT;
 };
 
+// Time between the engine's answer and the interface stopping its clock: pipes, an
+// adapter such as polyglot, the interface itself. The Move Overhead option sets it.
+constexpr int64_t DEFAULT_MOVE_OVERHEAD_MS = 50;
+
 // The budget of a move from go's clock words for the side to move, or movetime.
-// Without either there is no limit. The budget keeps a margin for the time the
-// move takes to reach the interface's clock, so the engine never oversteps it.
-TimeBudget budgetFor(const GoRequest& request, bool white);
+// Without either there is no limit. The budget keeps `overheadMs` back for the time
+// the move takes to reach the interface's clock, so the engine never oversteps it.
+TimeBudget budgetFor(const GoRequest& request, bool white, int64_t overheadMs);
 
 // What the next depth will take: the last depth's time times the growth in moves
 // considered from the depth before it to the last one. Before there are two depths

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frontend/globals.h"
 #include "frontend/line_words.h"
@@ -13,8 +14,8 @@
 
 namespace {
 
-void refuse(const std::string& reason) {
-    sendUciLine(("info string " + reason).c_str());
+void sendInfoString(const std::string& text) {
+    sendUciLine(("info string " + text).c_str());
 }
 
 LineResult onUci(UciSession&, LineWords&) {
@@ -33,32 +34,39 @@ LineResult onIsReady(UciSession&, LineWords&) {
 LineResult onNewGame(UciSession& session, LineWords&) {
     g_board.newGame();
     session.ply = 0;
+    clearHash(session.options);
     return LineResult::Continue;
 }
 
 LineResult onSetOption(UciSession& session, LineWords& words) {
     std::string reason;
-    if (!applySetOption(session.options, words.rest(), reason)) refuse(reason);
+    if (!applySetOption(session.options, words.rest(), reason)) sendInfoString(reason);
     return LineResult::Continue;
 }
 
 LineResult onPosition(UciSession& session, LineWords& words) {
     std::string reason;
-    if (!applyPositionCommand(g_board, session.scratch, words.rest(), session.ply, reason)) {
-        refuse(reason);
-    }
+    session.hasPosition =
+        applyPositionCommand(g_board, session.scratch, words.rest(), session.ply, reason);
+    if (!session.hasPosition) sendInfoString(reason);
     return LineResult::Continue;
 }
 
 bool hearDuringSearch(SearchControl& control, const char* line);
 
 LineResult onGo(UciSession& session, LineWords& words) {
-    GoRequest request;
-    std::string reason;
-    if (!readGoRequest(g_board, whiteToMoveAt(session.ply), words.rest(), request, reason)) {
-        refuse(reason);
+    if (!session.hasPosition) {
+        sendInfoString("no position: the last position command was refused");
+        sendBestMove(0, false);
         return LineResult::Continue;
     }
+    GoRequest request;
+    std::vector<std::string> notes;
+    const bool counts =
+        readGoRequest(g_board, whiteToMoveAt(session.ply), words.rest(), request, notes);
+    for (const std::string& note : notes)
+        sendInfoString(note);
+    if (!counts) return LineResult::Continue;
     return runUciSearch(session.input, hearDuringSearch, session.ply, session.options, request)
                ? LineResult::Continue
                : LineResult::Quit;
@@ -177,7 +185,7 @@ void uciLoop(InputReader& input, const char* firstLine) {
     bool tooLong = false;
     while (readWholeLine(input, line, tooLong)) {
         if (tooLong) {
-            refuse("line too long");
+            sendInfoString("line too long");
             continue;
         }
         if (handleUciLine(session, line.c_str()) == LineResult::Quit) return;

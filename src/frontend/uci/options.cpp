@@ -12,11 +12,16 @@
 
 namespace {
 
-struct SpinOption {
+enum class OptionType { Spin, Check, Button };
+
+struct UciOption {
     const char* name;
+    OptionType type;
+    // Spin: the range and the default. Check: the default as 0 or 1. Button: unused.
     long long min;
     long long max;
     long long byDefault;
+    // The value read (a check's as 0 or 1; a button's is 0).
     void (*set)(UciOptions& options, long long value);
 };
 
@@ -27,16 +32,32 @@ long long mostThreads() {
                                  MAX_SEARCH_THREADS);
 }
 
+// A reserve beyond ten seconds is no interface's delay.
+constexpr long long MAX_MOVE_OVERHEAD_MS = 10000;
+
+constexpr std::size_t OPTION_COUNT = 7;
+
 // In the order the reply to "uci" lists them. The thread count is the engine's own
 // setting, so the default shows what it is now (the environment may have set it).
-const std::array<SpinOption, 3>& spinOptions() {
-    static const std::array<SpinOption, 3> options = {{
-        {"MultiPV", 1, BEST_LINE_COUNT, 1,
+const std::array<UciOption, OPTION_COUNT>& uciOptions() {
+    static const std::array<UciOption, OPTION_COUNT> options = {{
+        {"MultiPV", OptionType::Spin, 1, BEST_LINE_COUNT, 1,
          [](UciOptions& o, long long value) { o.multiPv = static_cast<uint32_t>(value); }},
-        {"Threads", 1, mostThreads(), std::clamp<long long>(searchThreads(), 1, mostThreads()),
+        {"Threads", OptionType::Spin, 1, mostThreads(),
+         std::clamp<long long>(searchThreads(), 1, mostThreads()),
          [](UciOptions&, long long value) { setSearchThreads(static_cast<uint32_t>(value)); }},
-        {"Depth", 1, MAX_DEPTH, MAX_DEPTH,
+        {"Depth", OptionType::Spin, 1, MAX_DEPTH, MAX_DEPTH,
          [](UciOptions& o, long long value) { o.depth = static_cast<uint32_t>(value); }},
+        {"Hash", OptionType::Spin, 0, MAX_HASH_MIB, DEFAULT_HASH_MIB,
+         [](UciOptions& o, long long value) {
+             o.hashMiB = static_cast<uint32_t>(value);
+             transpositionTable().resizeMib(o.hashMiB);
+         }},
+        {"Clear Hash", OptionType::Button, 0, 0, 0, [](UciOptions& o, long long) { clearHash(o); }},
+        {"Ponder", OptionType::Check, 0, 1, 0,
+         [](UciOptions& o, long long value) { o.ponder = value != 0; }},
+        {"Move Overhead", OptionType::Spin, 0, MAX_MOVE_OVERHEAD_MS, DEFAULT_MOVE_OVERHEAD_MS,
+         [](UciOptions& o, long long value) { o.moveOverheadMs = value; }},
     }};
     return options;
 }
@@ -67,12 +88,57 @@ void splitNameAndValue(LineWords& words, std::string& name, std::string_view& va
 
 }  // namespace
 
+void clearHash(UciOptions&) {
+    transpositionTable().clear();
+}
+
 void sendOptionList() {
-    for (const SpinOption& option : spinOptions()) {
-        sendUciFormatted("option name %s type spin default %lld min %lld max %lld", option.name,
-                         option.byDefault, option.min, option.max);
+    for (const UciOption& option : uciOptions()) {
+        switch (option.type) {
+            case OptionType::Spin:
+                sendUciFormatted("option name %s type spin default %lld min %lld max %lld",
+                                 option.name, option.byDefault, option.min, option.max);
+                break;
+            case OptionType::Check:
+                sendUciFormatted("option name %s type check default %s", option.name,
+                                 option.byDefault != 0 ? "true" : "false");
+                break;
+            case OptionType::Button:
+                sendUciFormatted("option name %s type button", option.name);
+                break;
+        }
     }
 }
+
+namespace {
+
+// The value as the option takes it, or false with the reason.
+bool readValue(const UciOption& option, std::string_view value, long long& number,
+               std::string& reason) {
+    char text[UCI_REPLY_SIZE];
+    switch (option.type) {
+        case OptionType::Spin:
+            if (parseLineInteger(value, option.min, option.max, number)) return true;
+            std::snprintf(text, sizeof text, "option %s takes a value from %lld to %lld",
+                          option.name, option.min, option.max);
+            break;
+        case OptionType::Check:
+            if (sameName(value, "true") || sameName(value, "false")) {
+                number = sameName(value, "true") ? 1 : 0;
+                return true;
+            }
+            std::snprintf(text, sizeof text, "option %s takes true or false", option.name);
+            break;
+        case OptionType::Button:
+            if (value.empty()) return true;
+            std::snprintf(text, sizeof text, "option %s takes no value", option.name);
+            break;
+    }
+    reason = text;
+    return false;
+}
+
+}  // namespace
 
 bool applySetOption(UciOptions& options, std::string_view text, std::string& reason) {
     LineWords words(text);
@@ -84,16 +150,10 @@ bool applySetOption(UciOptions& options, std::string_view text, std::string& rea
     std::string name;
     std::string_view value;
     splitNameAndValue(words, name, value);
-    for (const SpinOption& option : spinOptions()) {
+    for (const UciOption& option : uciOptions()) {
         if (!sameName(name, option.name)) continue;
         long long number = 0;
-        if (!parseLineInteger(value, option.min, option.max, number)) {
-            char text[UCI_REPLY_SIZE];
-            std::snprintf(text, sizeof text, "option %s takes a value from %lld to %lld",
-                          option.name, option.min, option.max);
-            reason = text;
-            return false;
-        }
+        if (!readValue(option, value, number, reason)) return false;
         option.set(options, number);
         return true;
     }

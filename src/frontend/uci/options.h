@@ -4,11 +4,31 @@
 #include <string>
 #include <string_view>
 
+#include "frontend/uci/go.h"
+#include "search/transposition_table.h"
+
+// The transposition table's size in MiB. 0 is no table.
+constexpr uint32_t DEFAULT_HASH_MIB = TranspositionTable::DEFAULT_MIB;
+constexpr uint32_t MAX_HASH_MIB = TranspositionTable::MAX_MIB;
+
 // The settings a UCI interface can change, with the values the engine starts with.
 struct UciOptions {
     uint32_t multiPv = 1;  // best lines shown per depth
     uint32_t depth = 41;   // the deepest depth played under a clock
+    // What the Hash option gave the transposition table. The search's results never
+    // depend on it.
+    uint32_t hashMiB = DEFAULT_HASH_MIB;
+    // Whether the interface may send "go ponder": nothing to change for the engine,
+    // which ponders whenever it is asked to, but interfaces offer pondering only to
+    // engines that show the option.
+    bool ponder = false;
+    // The time kept back for the answer to reach the interface's clock.
+    int64_t moveOverheadMs = DEFAULT_MOVE_OVERHEAD_MS;
 };
+
+// What the Clear Hash button and ucinewgame do: empty the transposition table, so
+// that the next search starts from none of the earlier ones.
+void clearHash(UciOptions& options);
 
 // The option lines of the reply to "uci", one per option, in table order.
 void sendOptionList();

@@ -7,6 +7,7 @@
 
 #include "frontend/globals.h"
 #include "frontend/protocol_output.h"
+#include "frontend/search_score.h"
 #include "frontend/uci/move_text.h"
 #include "search/principal_line.h"
 
@@ -79,8 +80,8 @@ void sendDepthInfo(ChessBoard& board, uint32_t depth, uint32_t multiPv, int64_t 
         std::snprintf(head, sizeof head,
                       "info depth %u seldepth %u multipv %u score cp %d nodes %" PRId64
                       " nps %" PRId64 " time %" PRId64,
-                      depth, depth, k + 1, line.score, moves, movesPerSecond(moves, elapsedMs),
-                      elapsedMs);
+                      depth, depth, k + 1, centipawns(line), moves,
+                      movesPerSecond(moves, elapsedMs), elapsedMs);
         std::string text = head;
         const uint32_t length = realLineLength(board, line);
         if (length > 0) text += " pv";

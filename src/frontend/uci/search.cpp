@@ -126,7 +126,7 @@ bool runUciSearch(InputReader* input, HearDuringSearch hear, int32_t ply, const 
     g_board.setPly(ply);
     const RestrictedRoot restriction(request);
     const bool unbounded = request.infinite || request.ponder;
-    const TimeBudget budget = budgetFor(request, white);
+    const TimeBudget budget = budgetFor(request, white, options.moveOverheadMs);
     SearchControl control(g_board.m_rootProgress, start, budget.hard, request.ponder, unbounded,
                           input, hear);
     Deepening state;

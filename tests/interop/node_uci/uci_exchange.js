@@ -332,9 +332,24 @@ function checkQuorvelOptions(step, ids, options) {
             step,
             `option Threads: ${JSON.stringify(threads)}: from 1 to ${hardware} hardware threads`);
     }
-    // No option that does nothing: nothing beyond these three.
+    // The options interfaces set: the cache's size and its button, the sign that the
+    // engine ponders, and the reserve for the answer's way to the clock.
+    const others = {
+        'hash': {type: 'spin', min: 0, max: 16384, default: 64},
+        'clear hash': {type: 'button'},
+        'ponder': {type: 'check'},
+        'move overhead': {type: 'spin', min: 0, max: 10000, default: 50},
+    };
+    for (const [name, wanted] of Object.entries(others)) {
+        const option = options.get(name);
+        if (!option || Object.entries(wanted).some(([key, value]) => option[key] !== value))
+            fail(
+                step,
+                `option ${name}: ${JSON.stringify(option)} instead of ${JSON.stringify(wanted)}`);
+    }
+    // Nothing beyond these.
     for (const name of options.keys()) {
-        if (!['multipv', 'depth', 'threads'].includes(name))
+        if (!['multipv', 'depth', 'threads', ...Object.keys(others)].includes(name))
             fail(step, `unexpected option ${name}`);
     }
 }
@@ -483,7 +498,8 @@ async function exchange(workdir, referee) {
     const withKnight = await checkSearch(
         step, recorder.take(), knight, referee, {depth: FIXTURE_DEPTH, multiPv: MULTI_PV});
 
-    // Refused commands leave the position as it was: the same search again.
+    // A refused position leaves no position: go answers no move, with one note, until
+    // a position is accepted; then the same search as before.
     // (Other engines refuse in ways of their own.)
     const refusals = !quorvel ? [] : [
         ['a move the position does not allow', knight.fen, knight.moves.concat(['g7f7'])],
@@ -497,7 +513,21 @@ async function exchange(workdir, referee) {
         const strings = lines.filter(({line}) => line.startsWith('info string '));
         if (strings.length !== 1) fail(step, `${strings.length} info string lines instead of one`);
         expectOnly(step, lines, 'readyok', (line) => line.startsWith('info string '));
+        if (!quorvel) continue;
+        step = `go depth ${FIXTURE_DEPTH} after a position with ${what}`;
+        const answer = await withDeadline(engine.go({depth: FIXTURE_DEPTH}), PROMPT_MS, step);
+        const replies = recorder.take().map(({line}) => line);
+        if (answer.bestmove !== '0000' && answer.bestmove !== null)
+            fail(step, `bestmove ${answer.bestmove} instead of 0000`);
+        const expected =
+            ['info string no position: the last position command was refused', 'bestmove 0000'];
+        if (JSON.stringify(replies.filter((line) => line !== 'readyok')) !==
+            JSON.stringify(expected))
+            fail(step, `${JSON.stringify(replies)} instead of ${JSON.stringify(expected)}`);
     }
+    step = 'position fen ... moves ... (knight) again';
+    await withDeadline(engine.position(knight.fen, knight.moves), PROMPT_MS, step);
+    expectOnly(step, recorder.take(), 'readyok');
     step = `go depth ${FIXTURE_DEPTH} after the refusals`;
     await withDeadline(engine.go({depth: FIXTURE_DEPTH}), PROMPT_MS * 5, step);
     const again = await checkSearch(

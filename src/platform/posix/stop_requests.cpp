@@ -1,11 +1,8 @@
-#include "frontend/stop_signals.h"
+#include "platform/stop_requests.h"
 
 #include <signal.h>
 
-#include <cstdio>
 #include <cstdlib>
-
-#include "frontend/globals.h"
 
 namespace {
 
@@ -33,7 +30,7 @@ extern "C" void onStopSignal(int signalNumber) {
 
 }  // namespace
 
-void armStopSignals() {
+void catchStopRequests() {
     struct sigaction action = {};
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
@@ -45,14 +42,12 @@ void armStopSignals() {
         sigaction(signalNumber, &action, nullptr);
 }
 
-bool stopRequested() {
+bool stopRequestNoted() {
     return g_stopSignal != 0;
 }
 
-void endByStopSignal() {
+void endAsStopRequested() {
     const int signalNumber = g_stopSignal;
-    std::fflush(stdout);
-    closeLog();
     restoreDefault(signalNumber);
     raise(signalNumber);
     // Not reached: the default action of both stop signals ends the process.

@@ -1,0 +1,117 @@
+#include "frontend/xboard_analysis.h"
+
+#include <cinttypes>
+#include <cstring>
+#include <string>
+
+#include "frontend/globals.h"
+#include "frontend/protocol_limits.h"
+#include "frontend/protocol_output.h"
+#include "frontend/uci/move_text.h"
+
+namespace {
+
+// While it lives, the lines that arrive are heard: those `answer` takes are answered,
+// the first other one, or the end of input, raises the stop flag, and from then on
+// every line waits in the queue. The lines queued before it are heard as well, so a
+// line that came while the last command was handled stops the analysis at once.
+class AnalysisWatch {
+  public:
+    AnalysisWatch(InputReader& input, const AnswerAtOnce& answer)
+        : m_input(input), m_answer(answer) {
+        m_input.setArrivalHook([this](const char* piece) { return hear(piece); }, Backlog::Offer);
+    }
+    ~AnalysisWatch() { m_input.clearArrivalHook(); }
+    AnalysisWatch(const AnalysisWatch&) = delete;
+    AnalysisWatch& operator=(const AnalysisWatch&) = delete;
+
+    const std::atomic<bool>* stopFlag() const { return &m_stop; }
+    bool stopped() const { return m_stop.load(std::memory_order_relaxed); }
+
+  private:
+    // Runs on the reader thread. Only a whole line can be answered: the pieces of a
+    // longer one are a command for the handler.
+    Arrival hear(const char* piece) {
+        if (piece == nullptr || stopped()) {
+            m_stop.store(true, std::memory_order_relaxed);
+            return Arrival::Leave;
+        }
+        const std::size_t length = std::strlen(piece);
+        const bool endsLine = length > 0 && piece[length - 1] == '\n';
+        const bool wholeLine = m_atLineStart && endsLine;
+        m_atLineStart = endsLine;
+        if (wholeLine && m_answer(piece)) return Arrival::Consume;
+        m_stop.store(true, std::memory_order_relaxed);
+        return Arrival::Leave;
+    }
+
+    InputReader& m_input;
+    const AnswerAtOnce& m_answer;
+    std::atomic<bool> m_stop{false};
+    bool m_atLineStart = true;  // the reader thread's own
+};
+
+}  // namespace
+
+void AnalysisStatus::begin(XboardClock::time_point start) {
+    m_start.store(start.time_since_epoch().count());
+    m_end.store(0);
+    m_moves.store(0);
+    m_depth.store(0);
+    m_rootMoves.store(0);
+}
+
+void AnalysisStatus::depthStarted(uint32_t depth) {
+    m_depth.store(depth);
+}
+
+void AnalysisStatus::depthDone(int64_t moves) {
+    if (m_depth.load() == 1) m_rootMoves.store(moves);
+    m_moves.fetch_add(moves);
+}
+
+void AnalysisStatus::end() {
+    m_end.store(XboardClock::now().time_since_epoch().count());
+}
+
+void AnalysisStatus::send() const {
+    const XboardClock::time_point start{XboardClock::duration(m_start.load())};
+    const Ticks end = m_end.load();
+    const XboardClock::time_point now =
+        end != 0 ? XboardClock::time_point{XboardClock::duration(end)} : XboardClock::now();
+    const int64_t centiseconds = centisecondsBetween(start, now);
+    MoveWord move = 0;
+    uint32_t number = 0;
+    g_board.m_rootProgress.read(move, number);
+    const int64_t total = m_rootMoves.load();
+    const int64_t left = total > number ? total - number : 0;
+    char text[REPLY_BUFFER_SIZE];
+    std::snprintf(text, sizeof text, "stat01: %" PRId64 " %" PRId64 " %u %" PRId64 " %" PRId64,
+                  centiseconds, m_moves.load(), m_depth.load(), left, total);
+    std::string line = text;
+    if (number > 0) line += " " + uciMoveText(move);
+    sendLine((line + "\n").c_str());
+}
+
+bool runAnalysis(InputReader& input, int32_t ply, bool post, AnalysisStatus& status,
+                 const AnswerAtOnce& answer) {
+    const XboardClock::time_point start = XboardClock::now();
+    status.begin(start);
+    const AnalysisWatch watch(input, answer);
+    int64_t nodes = 0;
+    SearchEnd end = SearchEnd::Found;
+    status.depthStarted(1);
+    for (uint32_t depth = 1; depth <= MAX_DEPTH; ++depth) {
+        int64_t moves = 0;
+        end = searchAnalysisDepth(ply, depth, watch.stopFlag(), moves);
+        if (end != SearchEnd::Found) break;
+        nodes += moves;
+        // The status moves on before the line goes out: a request that the line
+        // prompts already sees the next depth under way.
+        status.depthDone(moves);
+        if (depth < MAX_DEPTH) status.depthStarted(depth + 1);
+        reportAnalysisDepth(ply, depth, start, nodes, post);
+    }
+    status.end();
+    return end != SearchEnd::Stopped;
+}

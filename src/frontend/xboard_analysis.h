@@ -1,0 +1,49 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include "frontend/input_reader.h"
+#include "frontend/xboard_search.h"
+
+// Analyze mode's search: depth 1, 2, ... up to the deepest depth the engine allows,
+// each the full exhaustive search of the position on the board, none of them making
+// a move. It runs while the interface is silent: the input reader's hook hears each
+// line as it arrives, answers at once the ones the handler can answer during a search
+// (the status request, ping), and stops the search for any other, which then waits
+// in the queue for the handler, in order.
+
+// How far the analysis has come, for the status line. Written by the searching
+// thread, read by the input reader's thread too.
+class AnalysisStatus {
+  public:
+    void begin(XboardClock::time_point start);
+    void depthStarted(uint32_t depth);
+    void depthDone(int64_t moves);
+    void end();
+
+    // "stat01: time nodes ply mvleft mvtot mvname": centiseconds and moves of the
+    // completed depths since the analysis began, the depth being searched, the root
+    // moves still to search at it and their total, and the root move being searched.
+    void send() const;
+
+  private:
+    using Ticks = XboardClock::rep;
+    std::atomic<Ticks> m_start{0};
+    std::atomic<Ticks> m_end{0};  // the moment it ended; 0 while it runs
+    std::atomic<int64_t> m_moves{0};
+    std::atomic<uint32_t> m_depth{0};
+    // What a search of depth 1 considers: the moves the root takes at every depth.
+    std::atomic<int64_t> m_rootMoves{0};
+};
+
+// Given each whole line that arrives during the search before any other is left for
+// the handler; true when it has answered the line, which then never reaches the queue.
+using AnswerAtOnce = std::function<bool(const char* line)>;
+
+// Analyses for the side `ply` names until every depth is searched, the side to move
+// has no move, or a line (or the end of input) stops it. True in the first two
+// cases: the analysis is complete.
+bool runAnalysis(InputReader& input, int32_t ply, bool post, AnalysisStatus& status,
+                 const AnswerAtOnce& answer);
