@@ -21,7 +21,8 @@
 #include <cstring>
 #include <vector>
 
-#include "board/chessboard.h"
+#include "search/chessboard.h"
+#include "search/search_threads.h"
 #include "search/transposition_table.h"
 #include "timed_search.h"
 
@@ -105,7 +106,8 @@ int main(int argc, char** argv) {
     for (const BenchPosition* position : options.positions) {
         for (const int32_t depth : options.depths) {
             Timing best;
-            if (!timeBestOf(options.repeat, *position, depth, options.seed, best)) {
+            if (!timeBestOf(options.repeat, *position, depth, options.seed, defaultSearchThreads(),
+                            best)) {
                 std::fprintf(stderr, "position %s: a move was refused\n", position->name);
                 return 1;
             }

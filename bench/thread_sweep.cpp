@@ -103,9 +103,9 @@ int main(int argc, char** argv) {
     for (const SweepCase& sweepCase : options.cases) {
         Timing single;
         for (const uint32_t threads : options.threads) {
-            setSearchThreads(threads);
             Timing best;
-            if (!timeBestOf(options.repeat, *sweepCase.position, sweepCase.depth, SEED, best)) {
+            if (!timeBestOf(options.repeat, *sweepCase.position, sweepCase.depth, SEED, threads,
+                            best)) {
                 std::fprintf(stderr, "position %s: a move was refused\n", sweepCase.position->name);
                 return 1;
             }
@@ -122,6 +122,5 @@ int main(int argc, char** argv) {
             }
         }
     }
-    setSearchThreads(0);
     return 0;
 }

@@ -12,9 +12,9 @@
 #include <sstream>
 #include <string>
 
-#include "board/chessboard.h"
 #include "board/position_setup.h"
 #include "board/status.h"
+#include "search/chessboard.h"
 #include "search/transposition_table.h"
 
 struct BenchPosition {
@@ -79,15 +79,17 @@ struct Timing {
     char move[8] = {};
 };
 
-// One search on a fresh board with an empty transposition table, so that no search
-// finds what an earlier one stored. False when a move of the position was refused.
+// One search on a fresh board with `threads` threads, whose making is not timed, and
+// an empty transposition table, so that no search finds what an earlier one stored.
+// False when a move of the position was refused.
 inline bool timeSearch(const BenchPosition& position, int32_t depth, uint32_t seed,
-                       Timing& timing) {
+                       uint32_t threads, Timing& timing) {
     ChessBoard board;
     board.setLogFile(nullptr);
+    board.setThreads(threads);
+    transpositionTable().clear();
     if (setUp(board, position) < 0) return false;
     board.setMaxDepth(depth);
-    transpositionTable().clear();
     const auto start = std::chrono::steady_clock::now();
     board.thinkSeeded(seed);
     const auto stop = std::chrono::steady_clock::now();
@@ -100,10 +102,10 @@ inline bool timeSearch(const BenchPosition& position, int32_t depth, uint32_t se
 
 // The fastest of `repeat` searches.
 inline bool timeBestOf(int32_t repeat, const BenchPosition& position, int32_t depth, uint32_t seed,
-                       Timing& best) {
+                       uint32_t threads, Timing& best) {
     for (int32_t run = 0; run < repeat; ++run) {
         Timing timing;
-        if (!timeSearch(position, depth, seed, timing)) return false;
+        if (!timeSearch(position, depth, seed, threads, timing)) return false;
         if (run == 0 || timing.seconds < best.seconds) best = timing;
     }
     return true;

@@ -19,7 +19,6 @@
 #include <cstring>
 #include <string>
 
-#include "board/chessboard.h"
 #include "board/move_text.h"
 #include "board/position_setup.h"
 #include "board/status.h"
@@ -27,7 +26,7 @@
 #include "fuzz_checks.h"
 #include "fuzz_support.h"
 #include "oracle/reference_search.h"
-#include "search/search_threads.h"
+#include "search/chessboard.h"
 #include "search/transposition_table.h"
 #include "search/tree_walk.h"
 #include "support/legal_moves.h"
@@ -343,8 +342,6 @@ void setUp(Game& game, uint8_t shape, ByteReader& input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // One thread: the sequential walk, whose budget stops repeat exactly.
-    setSearchThreads(1);
     transpositionTable().resize(FUZZ_TABLE_BYTES);
     return 0;
 }

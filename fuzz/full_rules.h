@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "board/chessboard.h"
+#include "search/chessboard.h"
 
 // The rules of chess as the fuzz targets hold the engine to them, written apart
 // from the engine's own root filter so that a fault there shows. A move is legal

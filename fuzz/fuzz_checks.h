@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "board/chessboard.h"
 #include "robustness/board_consistency.h"
+#include "search/chessboard.h"
 
 // The board checks as the fuzz targets call them. They live in a translation unit of
 // their own, built without the fuzzer's coverage instrumentation: the checks run

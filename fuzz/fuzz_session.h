@@ -9,13 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "board/chessboard.h"
 #include "board/chesspiece.h"
 #include "frontend/globals.h"
 #include "frontend/protocol_limits.h"
 #include "fuzz_checks.h"
 #include "fuzz_support.h"
-#include "search/search_threads.h"
+#include "search/chessboard.h"
 
 // What the front-end targets share: the program's globals set up once as the loops
 // have them, standard output caught line by line so the replies can be judged,
@@ -67,7 +66,7 @@ inline ReplyCapture g_replies;
 inline void setUpFrontEndGlobals() {
     // One thread: the sequential walk, whose budget stops repeat exactly. UCI's
     // Threads option may still ask for more.
-    setSearchThreads(1);
+    g_board.setThreads(1);
     g_replies.install();
     g_logFile = std::fopen("/dev/null", "w");
     if (g_logFile == nullptr) std::abort();

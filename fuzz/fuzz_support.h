@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "board/chessboard.h"
 #include "board/position_setup.h"
+#include "search/chessboard.h"
 
 // Helpers shared by the fuzz targets.
 

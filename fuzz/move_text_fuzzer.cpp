@@ -5,11 +5,11 @@
 #include <cctype>
 #include <cstring>
 
-#include "board/chessboard.h"
 #include "board/move_text.h"
 #include "board/status.h"
 #include "fuzz_checks.h"
 #include "fuzz_support.h"
+#include "search/chessboard.h"
 
 namespace {
 

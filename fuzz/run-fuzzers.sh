@@ -146,8 +146,8 @@ run_campaign() {
 # held, and the text.
 REACHED_PATHS="
 node_calls_node|tree_walk.cpp|line|candidate.value += node<
-non_root_finish_node|tree_walk.cpp|line|m_board.m_pvMoves[i] = best.lineMoves[i];
-frozen_piece_move_refused|walk_moves.h|taken|if (board.historyBlocks(
+non_root_finish_node|tree_walk.cpp|line|m_searcher.m_pvMoves[i] = best.lineMoves[i];
+frozen_piece_move_refused|tree_walk.cpp|taken|if (board.historyBlocks(
 frozen_piece_never_cached|tree_walk_leaves.cpp|line|slot.clear(EVERY_SQUARE);
 frozen_piece_moves_counted|tree_walk_leaves.cpp|line|m_movesConsidered += sink.count;
 "

@@ -10,7 +10,7 @@
 // making it left it (jail slot, promotion and its kind), so that the last one can be
 // taken back exactly. Fixed capacity: the search never touches it, and nothing is
 // allocated once the board exists. The board chooses a capacity that no game can
-// fill (see ChessBoard::m_record).
+// fill (see Position::m_record).
 template <int32_t Capacity>
 class MoveRecord {
   public:

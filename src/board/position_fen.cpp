@@ -168,7 +168,7 @@ std::string writeFen(const Position& position) {
     return fen;
 }
 
-std::string fenOf(const ChessBoard& board, bool whiteToMove) {
+std::string fenOf(const ::Position& board, bool whiteToMove) {
     return writeFen(describePosition(board, whiteToMove));
 }
 

@@ -181,7 +181,7 @@ bool castlingPiecesAtHome(const Position& position, int right) {
            position.squares[row.rookFrom] == ofColour(row.white, piece_id::WHITE_ROOK);
 }
 
-Position positionOf(const ChessBoard& board, bool whiteToMove) {
+Position positionOf(const ::Position& board, bool whiteToMove) {
     Position position;
     for (Square square = 0; square < SQUARE_COUNT; ++square) {
         const ChessPiece* piece = board.m_board[square];
@@ -193,7 +193,7 @@ Position positionOf(const ChessBoard& board, bool whiteToMove) {
 
 namespace {
 
-bool neverMoved(const ChessBoard& board, Square square, int32_t id) {
+bool neverMoved(const ::Position& board, Square square, int32_t id) {
     const ChessPiece* piece = board.m_board[square];
     return piece != nullptr && piece->m_type == id && piece->m_nMoves == 0;
 }
@@ -201,7 +201,7 @@ bool neverMoved(const ChessBoard& board, Square square, int32_t id) {
 // The square a pawn of the side that moved last passed over with a double step that
 // was the latest move; NO_SQUARE when there is none. A double step is a pawn's first
 // move, so it is the first entry of its history.
-Square latestDoubleStep(const ChessBoard& board, bool stepperWhite) {
+Square latestDoubleStep(const ::Position& board, bool stepperWhite) {
     const ChessPiece* pawns = stepperWhite ? board.m_whitePieces : board.m_blackPieces;
     const int32_t pawnId = ofColour(stepperWhite, piece_id::WHITE_PAWN);
     for (int32_t slot = 0; slot < PIECES_PER_SIDE; ++slot) {
@@ -218,7 +218,7 @@ Square latestDoubleStep(const ChessBoard& board, bool stepperWhite) {
 
 }  // namespace
 
-Position describePosition(const ChessBoard& board, bool whiteToMove) {
+Position describePosition(const ::Position& board, bool whiteToMove) {
     Position position = positionOf(board, whiteToMove);
     for (int right = 0; right < CASTLING_RIGHT_COUNT; ++right) {
         const CastlingRow& row = CASTLING_ROWS[right];
@@ -248,7 +248,7 @@ Refusal checkPosition(const Position& position) {
     return nullptr;
 }
 
-Refusal applyPosition(const Position& position, ChessBoard& board) {
+Refusal applyPosition(const Position& position, ::Position& board) {
     if (Refusal refusal = checkPosition(position)) return refusal;
     bool rights[CASTLING_RIGHT_COUNT];
     effectiveRights(position, rights);
@@ -296,7 +296,6 @@ Refusal applyPosition(const Position& position, ChessBoard& board) {
     board.m_moveSerial = latest;
     board.m_gameOver = false;
     board.setPly(position.whiteToMove ? 0 : 1);
-    board.m_whiteToMove = position.whiteToMove;
     return nullptr;
 }
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "board/chessboard.h"
+#include "board/position.h"
 #include "board/square.h"
 
 // Setting up a position from text, for every front end: FEN, and xboard's edit mode.
@@ -12,6 +12,9 @@
 //
 // A refusal is a reason: a fixed text that says what is wrong, for a front end to show.
 // Null means accepted.
+//
+// Here a Position is the plain description; ::Position is the game model it is
+// read from or laid onto.
 namespace setup {
 
 using Refusal = const char*;
@@ -35,21 +38,21 @@ struct Position {
 Refusal parseFen(const char* text, Position& position);
 
 // The pieces on the board, with the given side to move, no castling and no en passant.
-Position positionOf(const ChessBoard& board, bool whiteToMove);
+Position positionOf(const ::Position& board, bool whiteToMove);
 
 // The board's whole position, with the given side to move: the pieces, a castling
 // right where that way's king and rook stand on their home squares and have never
 // moved, and the en passant square when the latest move was a pawn's double step of
 // the side not to move. An accepted applyPosition comes back as it went in, castling
 // rights dropped by its check aside.
-Position describePosition(const ChessBoard& board, bool whiteToMove);
+Position describePosition(const ::Position& board, bool whiteToMove);
 
 // The inverse of parseFen: the four fields a Position holds, then the counters as
 // "0 1", which it does not keep. parseFen reads it back to the same Position.
 std::string writeFen(const Position& position);
 
 // writeFen of describePosition: the board's position as FEN.
-std::string fenOf(const ChessBoard& board, bool whiteToMove);
+std::string fenOf(const ::Position& board, bool whiteToMove);
 
 // What the board's model cannot hold: more than 16 pieces of a side, more pieces of a
 // kind than the pawn slots leave room for, other than one king a side, pawns on the
@@ -72,7 +75,7 @@ bool castlingPiecesAtHome(const Position& position, int right);
 //   piece has moved, as after newGame);
 // - the jail and the record of moves are empty; the side to move gives the ply parity
 //   (0 for White, 1 for Black), which a front end keeps for its own count.
-Refusal applyPosition(const Position& position, ChessBoard& board);
+Refusal applyPosition(const Position& position, ::Position& board);
 
 // xboard's edit mode. It starts from the board's pieces and side to move and takes
 // one subcommand per line: `c` switches the colour of the pieces placed (White at
@@ -87,7 +90,7 @@ class EditMode {
         UNKNOWN,   // not a subcommand; nothing changed
     };
 
-    EditMode(const ChessBoard& board, bool whiteToMove);
+    EditMode(const ::Position& board, bool whiteToMove);
 
     // One line as read, its newline and trailing blanks allowed.
     Step handle(const char* line);

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "board/chessboard.h"
+#include "search/chessboard.h"
 
 // The one engine object: built before main runs and destroyed at process exit.
 extern ChessBoard g_board;

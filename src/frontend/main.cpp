@@ -7,6 +7,7 @@
 #include "frontend/protocol_limits.h"
 #include "frontend/self_play.h"
 #include "platform/standard_streams.h"
+#include "search/search_threads.h"
 #include "search/transposition_table.h"
 
 namespace {
@@ -39,6 +40,9 @@ int main(int argc, char** argv) {
 
     g_board.newGame();
     g_board.setMaxDepth(options.depth);
+    // The only place the program starts its search threads, once the switches
+    // are read: help and usage errors start none.
+    g_board.setThreads(defaultSearchThreads());
     // Sized once, before any search: QUORVEL_HASH in MiB, 0 for none. UCI's Hash
     // option sizes it again. When the memory is refused the engine searches without.
     transpositionTable().resizeMib(defaultHashMib());

@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "board/chessboard.h"
 #include "frontend/input_reader.h"
+#include "search/chessboard.h"
 
 // While it lives, the loop's input is watched during one search. A line `isQuit`
 // accepts becomes the last line of the input; it, or the end of input, raises

@@ -1,20 +1,20 @@
 #include "rules/full_rules.h"
 
-#include "board/chessboard_make.h"
+#include "board/position_make.h"
 #include "movegen/movegen.h"
 #include "rules/interface_rules.h"
 
 // A move the board would refuse because a history is full is no move of this game,
 // whatever the rules of chess say: counting or offering it would promise a move the
 // engine cannot make.
-bool isLegalMove(const ChessBoard& board, MoveWord move) {
+bool isLegalMove(const Position& board, MoveWord move) {
     const ChessPiece* piece = board.m_board[moveSrc(move)];
     return piece != nullptr &&
            !board.historyBlocks(*piece, moveEntry(move) & ENTRY_FLAGS, moveDst(move)) &&
            !breaksInterfaceRules(board, move);
 }
 
-void listLegalMoves(const ChessBoard& board, bool white, LegalMoves& list) {
+void listLegalMoves(const Position& board, bool white, LegalMoves& list) {
     list.count = 0;
     ChessPiece* const set = white ? board.m_whitePieces : board.m_blackPieces;
     if (set == nullptr) return;
@@ -30,7 +30,7 @@ void listLegalMoves(const ChessBoard& board, bool white, LegalMoves& list) {
     }
 }
 
-bool findLegalMove(const ChessBoard& board, bool white, Square src, Square dst, MoveWord& move) {
+bool findLegalMove(const Position& board, bool white, Square src, Square dst, MoveWord& move) {
     const ChessPiece* piece = board.m_board[src];
     if (piece == nullptr || !isPieceId(piece->m_type) || piece->isWhite() != white) return false;
     int32_t entries[MAX_DESTINATIONS];

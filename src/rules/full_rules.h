@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "board/chessboard.h"
 #include "board/move_word.h"
+#include "board/position.h"
 #include "movegen/movegen.h"
 
 // The moves a side may play by the full rules of chess, as an interface checks
@@ -23,12 +23,12 @@ struct LegalMoves {
 
 // The side's legal moves in the order the search visits them: pieces in set order,
 // destinations in generator order. A promotion appears once, as the search makes it.
-void listLegalMoves(const ChessBoard& board, bool white, LegalMoves& list);
+void listLegalMoves(const Position& board, bool white, LegalMoves& list);
 
 // True when `move`, a generator word of a piece on the board, is legal.
-bool isLegalMove(const ChessBoard& board, MoveWord move);
+bool isLegalMove(const Position& board, MoveWord move);
 
 // The legal move of the side's piece on `src` to `dst`, as its generator lists it,
 // flags included. False when there is none: no piece of that side on `src`, a
 // destination it does not list, or a move the rules forbid.
-bool findLegalMove(const ChessBoard& board, bool white, Square src, Square dst, MoveWord& move);
+bool findLegalMove(const Position& board, bool white, Square src, Square dst, MoveWord& move);

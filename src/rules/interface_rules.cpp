@@ -21,26 +21,26 @@ bool kingAttackedOn(ChessPiece* const* squares, bool white) {
     return king != NO_SQUARE && isSquareAttacked(squares, king, !white);
 }
 
-bool castlesUnderAttack(const ChessBoard& board, MoveWord move, bool white) {
+bool castlesUnderAttack(const Position& board, MoveWord move, bool white) {
     const CastlingRow* row = findCastlingRow(white, moveDst(move));
     return row != nullptr && (isSquareAttacked(board.m_board, moveSrc(move), !white) ||
                               isSquareAttacked(board.m_board, row->rookTo, !white));
 }
 
 // The pawn beside moved once; that move must be the last one on the board.
-bool takesEnPassantLate(const ChessBoard& board, MoveWord move, bool white) {
-    const ChessPiece* victim = board.m_board[ChessBoard::enPassantVictim(white, moveDst(move))];
+bool takesEnPassantLate(const Position& board, MoveWord move, bool white) {
+    const ChessPiece* victim = board.m_board[Position::enPassantVictim(white, moveDst(move))];
     return victim == nullptr || victim->m_serial[1] != board.m_moveSerial;
 }
 
 // Only where the pieces stand counts for an attack, so the move is made on a copy of
 // the squares: the mover, an en passant victim, a castling rook.
-bool leavesKingAttacked(const ChessBoard& board, MoveWord move, bool white) {
+bool leavesKingAttacked(const Position& board, MoveWord move, bool white) {
     ChessPiece* squares[SQUARE_COUNT];
     std::copy(board.m_board, board.m_board + SQUARE_COUNT, squares);
     const Square src = moveSrc(move);
     const Square dst = moveDst(move);
-    if (isEnPassantMove(move)) squares[ChessBoard::enPassantVictim(white, dst)] = nullptr;
+    if (isEnPassantMove(move)) squares[Position::enPassantVictim(white, dst)] = nullptr;
     if (isCastlingMove(move)) {
         if (const CastlingRow* row = findCastlingRow(white, dst)) {
             squares[row->rookTo] = squares[row->rookFrom];
@@ -54,7 +54,7 @@ bool leavesKingAttacked(const ChessBoard& board, MoveWord move, bool white) {
 
 }  // namespace
 
-bool breaksInterfaceRules(const ChessBoard& board, MoveWord move) {
+bool breaksInterfaceRules(const Position& board, MoveWord move) {
     const ChessPiece* mover = board.m_board[moveSrc(move)];
     if (mover == nullptr) return false;
     const bool white = mover->isWhite();
@@ -63,10 +63,6 @@ bool breaksInterfaceRules(const ChessBoard& board, MoveWord move) {
     return leavesKingAttacked(board, move, white);
 }
 
-bool isKingAttacked(const ChessBoard& board, bool white) {
+bool isKingAttacked(const Position& board, bool white) {
     return kingAttackedOn(board.m_board, white);
-}
-
-bool refusedAtRoot(const ChessBoard& board, MoveWord move) {
-    return !board.m_rootRestriction.allows(move) || breaksInterfaceRules(board, move);
 }

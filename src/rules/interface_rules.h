@@ -1,7 +1,7 @@
 #pragma once
 
-#include "board/chessboard.h"
 #include "board/move_word.h"
+#include "board/position.h"
 
 // The engine's own move must be one a chess interface accepts. The generators allow
 // things that the real rules forbid, and that an interface punishes with a lost
@@ -12,14 +12,9 @@
 // the moves it is given and for the positions deep in its search; only the move it
 // plays must obey the real rules. Looked at before the move is made; every root
 // search asks it about every root move.
-bool breaksInterfaceRules(const ChessBoard& board, MoveWord move);
+bool breaksInterfaceRules(const Position& board, MoveWord move);
 
 // True when a piece of the other colour attacks the king of the given colour now. A
 // side without a king is never attacked. When the side to move has no move, this
 // tells mate from stalemate.
-bool isKingAttacked(const ChessBoard& board, bool white);
-
-// The root filter that every root search applies to every root move: the interface
-// rules above, and the interface's restriction of the root moves (see
-// ChessBoard::m_rootRestriction). True when the move may not be chosen.
-bool refusedAtRoot(const ChessBoard& board, MoveWord move);
+bool isKingAttacked(const Position& board, bool white);

@@ -7,11 +7,11 @@ namespace {
 
 // Every move of the list in the forms it can be played: a promotion once per piece.
 template <typename Action>
-bool forEachPlayable(const ChessBoard& board, const LegalMoves& legal, Action act) {
+bool forEachPlayable(const Position& board, const LegalMoves& legal, Action act) {
     for (int32_t i = 0; i < legal.count; ++i) {
         const MoveWord move = legal.moves[i];
         const ChessPiece* piece = board.m_board[moveSrc(move)];
-        const bool promotes = ChessBoard::promotes(piece->m_type, moveDst(move));
+        const bool promotes = Position::promotes(piece->m_type, moveDst(move));
         if (!promotes) {
             if (!act(move)) return false;
             continue;
@@ -34,7 +34,7 @@ bool stopRequested(const std::atomic<bool>* stop, bool& stopped) {
 // Makes the move, counts below it and takes it back. False when the board refused
 // the move; the legal list leaves out what a full history forbids, so the board's
 // own check stays only as the last word.
-bool countBelow(ChessBoard& board, MoveWord move, bool white, uint32_t depth,
+bool countBelow(Position& board, MoveWord move, bool white, uint32_t depth,
                 const std::atomic<bool>* stop, bool& stopped, uint64_t& count) {
     bool kingCaptured = false;
     MoveWord made = move;
@@ -46,7 +46,7 @@ bool countBelow(ChessBoard& board, MoveWord move, bool white, uint32_t depth,
 
 }  // namespace
 
-uint64_t countPaths(ChessBoard& board, bool white, uint32_t depth, const std::atomic<bool>* stop,
+uint64_t countPaths(Position& board, bool white, uint32_t depth, const std::atomic<bool>* stop,
                     bool& stopped) {
     if (stopRequested(stop, stopped)) return 0;
     LegalMoves legal;
@@ -65,13 +65,14 @@ uint64_t countPaths(ChessBoard& board, bool white, uint32_t depth, const std::at
     return total;
 }
 
-uint64_t dividePaths(ChessBoard& board, bool white, uint32_t depth, const std::atomic<bool>* stop,
-                     bool& stopped, PerftVisitor visit, void* context) {
+uint64_t dividePaths(Position& board, bool white, uint32_t depth, const std::atomic<bool>* stop,
+                     bool& stopped, const RootRestriction& allowed, PerftVisitor visit,
+                     void* context) {
     LegalMoves legal;
     listLegalMoves(board, white, legal);
     uint64_t total = 0;
     forEachPlayable(board, legal, [&](MoveWord move) {
-        if (!board.m_rootRestriction.allowsExactly(move)) return true;
+        if (!allowed.allowsExactly(move)) return true;
         uint64_t count = 0;
         if (!countBelow(board, move, white, depth, stop, stopped, count)) return true;
         if (stopped) return false;

@@ -3,8 +3,9 @@
 #include <atomic>
 
 #include "board/castling.h"
-#include "board/chessboard.h"
+#include "board/position.h"
 #include "movegen/destinations.h"
+#include "search/searcher.h"
 
 namespace node_key {
 namespace {

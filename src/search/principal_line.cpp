@@ -5,14 +5,14 @@
 
 namespace {
 
-bool capturesKing(const ChessBoard& board, MoveWord move) {
+bool capturesKing(const Position& board, MoveWord move) {
     const ChessPiece* target = board.m_board[moveDst(move)];
     return target != nullptr && isKingId(target->m_type);
 }
 
 }  // namespace
 
-uint32_t realLineLength(ChessBoard& board, const SearchLine& line) {
+uint32_t realLineLength(Position& board, const SearchLine& line) {
     MoveWord made[MAX_LINE];
     uint32_t length = 0;
     bool white = board.m_gamePly % 2 == 0;

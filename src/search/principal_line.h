@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "board/chessboard.h"
+#include "board/position.h"
 #include "search/search_line.h"
 
 // A best line as the search leaves it can end in entries that no subtree wrote: a
@@ -15,4 +15,4 @@
 // The number of leading plies of `line` that are real continuations from the
 // position on the board, with the side to move that the board's ply count names.
 // The board is left as it was found.
-uint32_t realLineLength(ChessBoard& board, const SearchLine& line);
+uint32_t realLineLength(Position& board, const SearchLine& line);

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "board/chessboard.h"
+#include "board/position.h"
 #include "search/cached_moves.h"
 #include "search/id_board.h"
 #include "search/leaf_scorer.h"

@@ -1,10 +1,10 @@
 #include <cstdio>
 
-#include "board/chessboard.h"
+#include "board/position.h"
 #include "board/status.h"
 #include "movegen/movegen.h"
-#include "rules/interface_rules.h"
 #include "search/search_scores.h"
+#include "search/searcher.h"
 #include "search/subtree_hook.h"
 
 namespace {
@@ -20,13 +20,14 @@ constexpr int32_t MOVE_SLOTS = 512;
 // for (see TreeWalk::suits): hand-made states that no game reaches. The parallel
 // search walks the plies above its split with it too, the subtrees below handed to
 // a hook.
-int32_t ChessBoard::searchPlain(bool& kingCaptured) {
+int32_t Searcher::searchPlain(bool& kingCaptured) {
     if (stopRequested(m_movesConsidered)) m_stopped = true;
     if (m_stopped) return 0;
+    Position& position = m_position;
     const uint32_t ply = m_searchPly;
     const uint32_t depth = m_maxDepth;
-    const bool whiteMoves = ((static_cast<uint32_t>(m_gamePly) + ply) & 1u) == 0;
-    ChessPiece* const side = whiteMoves ? m_whitePieces : m_blackPieces;
+    const bool whiteMoves = ((static_cast<uint32_t>(position.m_gamePly) + ply) & 1u) == 0;
+    ChessPiece* const side = whiteMoves ? position.m_whitePieces : position.m_blackPieces;
     const bool maximizing = whiteMoves == m_whiteToMove;
 
     int32_t bestValue = maximizing ? MAXIMIZING_START : MINIMIZING_START;
@@ -41,7 +42,7 @@ int32_t ChessBoard::searchPlain(bool& kingCaptured) {
     for (int32_t index = 0; index < PIECES_PER_SIDE; ++index) {
         ChessPiece& piece = side[index];
         if (!piece.m_alive || !isPieceId(piece.m_type)) continue;
-        const int32_t count = moveGenerators[piece.m_type](piece, m_board, entries);
+        const int32_t count = moveGenerators[piece.m_type](piece, position.m_board, entries);
         m_movesConsidered += count;
         // A piece whose history is full is frozen. Its moves are dropped quietly: a
         // diagnostic per refused move would flood the log in a long game.
@@ -51,8 +52,8 @@ int32_t ChessBoard::searchPlain(bool& kingCaptured) {
             move = makeMoveWord(piece.m_curPos, entries[e]);
             // The move the engine plays must also pass an interface's stricter rules;
             // the others at the root are searched in full and then dropped.
-            const bool playable = ply != 0 || !refusedAtRoot(*this, move);
-            if (forwardMove(move, kingCaptured) < 0) continue;
+            const bool playable = ply != 0 || !refusedAtRoot(move);
+            if (position.forwardMove(move, kingCaptured) < 0) continue;
             ++usedSlots;
             if (ply == 0) m_progressNotes->note(move, static_cast<uint32_t>(usedSlots));
 
@@ -66,10 +67,10 @@ int32_t ChessBoard::searchPlain(bool& kingCaptured) {
                                     : searchPlain(replyCapturedKing);
                 m_searchPly = ply;
             }
-            const int32_t status = reverseMove(move);
+            const int32_t status = position.reverseMove(move);
             if (status < MOVE_ERR_BAD_TEXT) {
-                if (m_log) std::fputs("reverseMove has a booboo\n", m_log);
-                logMoveError(status);
+                if (position.m_log) std::fputs("reverseMove has a booboo\n", position.m_log);
+                position.logMoveError(status);
             }
             if (m_stopped) return 0;
             if (replyCapturedKing || !playable) continue;
@@ -91,7 +92,7 @@ int32_t ChessBoard::searchPlain(bool& kingCaptured) {
     }
 
     if (foundNoCandidate(bestValue)) {
-        if (ply == 0) m_gameOver = true;
+        if (ply == 0) position.m_gameOver = true;
         return 0;
     }
     if (ply == 0) {

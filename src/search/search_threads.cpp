@@ -5,11 +5,9 @@
 #include <thread>
 
 #include "platform/processor_count.h"
-#include "search/split_search.h"
 
 namespace {
 
-std::atomic<uint32_t> g_threads{0};  // 0: the default
 std::atomic<int64_t> g_minimumMoves{DEFAULT_PARALLEL_MINIMUM_MOVES};
 
 uint32_t capped(uint64_t threads) {
@@ -27,18 +25,6 @@ uint32_t defaultSearchThreads() {
     if (const uint32_t threads = allowedProcessors()) return capped(threads);
     const uint32_t hardware = std::thread::hardware_concurrency();
     return hardware == 0 ? 1 : capped(hardware);
-}
-
-void setSearchThreads(uint32_t threads) {
-    g_threads.store(capped(threads), std::memory_order_relaxed);
-    SplitSearch::prepare();
-}
-
-uint32_t searchThreads() {
-    const uint32_t threads = g_threads.load(std::memory_order_relaxed);
-    if (threads != 0) return threads;
-    static const uint32_t fallback = defaultSearchThreads();
-    return fallback;
 }
 
 void setParallelMinimumMoves(int64_t moves) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
-#include "board/chessboard.h"
+#include "search/search_snapshot.h"
+#include "search/searcher.h"
 
 // The exhaustive search on several threads, with exactly the sequential walk's
 // results: move, count, best lines, line arrays and random state.
@@ -27,43 +29,30 @@
 //    the line arrays as they were) come from the subtree whose lines stood there
 //    before it, which is then searched exactly too.
 // 4. The replay runs once more, now writing the exact lines of those subtrees.
+//
+// The workers belong to the searcher (Searcher::setThreads, defined here), which
+// makes them once for its thread count, so that no search allocates them.
 class SplitSearch {
   public:
-    // Searches from the root of a board the fast walk suits, when it is big enough
-    // to gain from the threads; then returns true with `result` as search() would
-    // give it. Otherwise returns false with the board untouched.
-    static bool run(ChessBoard& board, bool& kingCaptured, int32_t& result);
-
-    // Makes the workers for the thread count now set, unless they exist: called as
-    // the engine object is made and as the thread count changes, so that no search
-    // allocates them.
-    static void prepare();
-
-    // What the last parallel search did, for the benchmark and the tests.
-    struct Report {
-        uint32_t threads = 0;  // 0 when the last search ran on one thread
-        uint32_t splitPly = 0;
-        uint32_t subtrees = 0;
-        uint32_t researched = 0;
-    };
-    static Report lastReport();
+    // Searches from the root of a searcher the fast walk suits, when it has workers
+    // and the search is big enough to gain from them; then returns true with
+    // `result` as search() would give it. Otherwise returns false with the searcher
+    // and its position untouched.
+    static bool run(Searcher& searcher, bool& kingCaptured, int32_t& result);
 
   private:
-    struct State;
     struct Shape;
-    struct SavedResults;
     class WorkerHook;
     class ReplayHook;
 
-    static State* stateFor(uint32_t threads);
-    static Shape measure(ChessBoard& board);
+    static Shape measure(Searcher& searcher);
     static uint32_t splitPlyFor(const Shape& shape, uint32_t threads, uint32_t depth);
-    static bool copyPosition(const ChessBoard& from, ChessBoard& to);
-    static void walkAbove(ChessBoard& board, SubtreeHook& hook);
-    static void runWorkers(State& state, bool exact);
-    static bool stopRaised(const ChessBoard& board);
-    static bool split(State& state, ChessBoard& board, bool& kingCaptured, int32_t& result);
-    static bool need(State& state, MoveWord tag);
-    static bool replayTags(State& state, ChessBoard& board);
-    static bool searchExactly(State& state, ChessBoard& board, const SavedResults& saved);
+    static bool copyPosition(const Searcher& from, Searcher& to);
+    static void walkAbove(Searcher& searcher, SubtreeHook& hook);
+    static void runWorkers(SplitWorkers& state, bool exact);
+    static bool stopRaised(const Searcher& searcher);
+    static bool split(SplitWorkers& state, Searcher& searcher, bool& kingCaptured, int32_t& result);
+    static bool need(SplitWorkers& state, MoveWord tag);
+    static bool replayTags(SplitWorkers& state, Searcher& searcher);
+    static bool searchExactly(SplitWorkers& state, Searcher& searcher, const SearchSnapshot& saved);
 };

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-class ChessBoard;
+class Searcher;
 
 // Stands in for the search of every node at one ply below the root: the parallel
 // search walks the plies above it with the plain search (search_plain.cpp) and
@@ -12,9 +12,10 @@ class SubtreeHook {
     explicit SubtreeHook(uint32_t ply) : m_ply(ply) {}
     uint32_t ply() const { return m_ply; }
 
-    // The node the board has reached at ply(), with the search's contract for a
-    // node below the root: its value, the line arrays from ply() on, the king flag.
-    virtual int32_t subtree(ChessBoard& board, bool& kingCaptured) = 0;
+    // The node the searcher's position has reached at ply(), with the search's
+    // contract for a node below the root: its value, the line arrays from ply() on,
+    // the king flag.
+    virtual int32_t subtree(Searcher& searcher, bool& kingCaptured) = 0;
 
   protected:
     ~SubtreeHook() = default;

@@ -11,12 +11,13 @@ namespace {
 constexpr uint64_t CHECK_SALT = 0x9E3779B97F4A7C15ull;
 
 // The fourth word: the subtree's depth and search for the replacement, its king flag
-// and first line entry.
+// and first line entry (at most MAX_LINE).
 constexpr int REMAINING_SHIFT = 0;
 constexpr int GENERATION_SHIFT = 8;
 constexpr int KING_SHIFT = 16;
 constexpr int FIRST_WRITTEN_SHIFT = 24;
 constexpr uint64_t BYTE = 0xFF;
+static_assert(MAX_LINE <= BYTE, "a line entry fits a byte");
 
 uint64_t packValue(const SubtreeSummary& summary) {
     return static_cast<uint32_t>(summary.value) | (uint64_t{summary.draws} << 32);
@@ -26,7 +27,7 @@ uint64_t packFlags(const SubtreeSummary& summary, uint32_t remaining, uint8_t ge
     return (uint64_t{remaining & BYTE} << REMAINING_SHIFT) |
            (uint64_t{generation} << GENERATION_SHIFT) |
            (uint64_t{summary.kingCaptured} << KING_SHIFT) |
-           (uint64_t{summary.firstWritten} << FIRST_WRITTEN_SHIFT);
+           (uint64_t{summary.firstWritten & BYTE} << FIRST_WRITTEN_SHIFT);
 }
 
 uint32_t remainingOf(uint64_t flags) {
@@ -100,7 +101,7 @@ bool TranspositionTable::probe(uint64_t key, SubtreeSummary& summary) const {
         summary.value = static_cast<int32_t>(static_cast<uint32_t>(words.w[2]));
         summary.draws = static_cast<uint32_t>(words.w[2] >> 32);
         summary.kingCaptured = ((words.w[3] >> KING_SHIFT) & 1) != 0;
-        summary.firstWritten = static_cast<uint8_t>((words.w[3] >> FIRST_WRITTEN_SHIFT) & BYTE);
+        summary.firstWritten = static_cast<uint32_t>((words.w[3] >> FIRST_WRITTEN_SHIFT) & BYTE);
         return true;
     }
     return false;

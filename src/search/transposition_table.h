@@ -4,22 +4,25 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "search/search_line.h"
+
 // What the search keeps of a subtree it has walked, so that the same node reached by
 // another move order is not walked again. A node's key (node_key.h) names everything
 // its subtree's results depend on, and these results do not depend on the random
 // state at its entry: its value, whether one of its moves took a king, how many
-// moves its subtree generated and how many tie-break draws it made.
+// moves its subtree generated and how many tie-break draws it made. The parallel
+// search keeps the same of each subtree it hands out.
 struct SubtreeSummary {
     int32_t value = 0;
     // Draws modulo 2^32: the generator's period, so the jump over them is the same.
     uint32_t draws = 0;
     int64_t moves = 0;
     bool kingCaptured = false;
-    // The first line entry the subtree writes, counted from the node's own ply (a
-    // node with candidates writes from its own ply on); NOTHING_WRITTEN for none.
-    uint8_t firstWritten = NOTHING_WRITTEN;
-
-    static constexpr uint8_t NOTHING_WRITTEN = 0xFF;
+    // The first line entry it writes: a node with candidates writes the entries
+    // from its own ply on, so the subtree writes those from the ply of its first
+    // node with candidates, whatever the draws. MAX_LINE when it writes none. (The
+    // key holds the node's ply, so the entry is the same wherever the node is met.)
+    uint32_t firstWritten = MAX_LINE;
 
     bool operator==(const SubtreeSummary& o) const {
         return value == o.value && draws == o.draws && moves == o.moves &&

@@ -1,12 +1,13 @@
 #include "search/tree_walk.h"
 
+#include "board/castling.h"
+#include "board/position_make.h"
 #include "movegen/destinations.h"
 #include "movegen/generator_common.h"
-#include "rules/interface_rules.h"
 #include "search/id_board.h"
 #include "search/node_key.h"
 #include "search/search_scores.h"
-#include "search/walk_moves.h"
+#include "search/searcher.h"
 
 namespace {
 
@@ -15,34 +16,36 @@ constexpr uint32_t SMALLEST_CACHED_REMAINING = 2;
 
 }  // namespace
 
-TreeWalk::TreeWalk(ChessBoard& board, bool cached)
-    : m_board(board),
-      m_depth(board.m_maxDepth),
-      m_random(board.m_random.state()),
+TreeWalk::TreeWalk(Searcher& searcher, bool cached)
+    : m_searcher(searcher),
+      m_position(searcher.m_position),
+      m_depth(searcher.m_maxDepth),
+      m_random(searcher.m_random.state()),
       m_keyParts(node_key::partsInUse()) {
     for (Square square = 0; square < SQUARE_COUNT; ++square) {
-        const ChessPiece* piece = board.m_board[square];
+        const ChessPiece* piece = m_position.m_board[square];
         m_ids[square] = static_cast<int8_t>(piece ? piece->m_type : piece_id::EMPTY);
     }
     TranspositionTable& table = transpositionTable();
-    if (cached && table.enabled() && board.m_moveBudget == ChessBoard::NO_MOVE_BUDGET &&
-        node_key::keysHold(board.m_whitePieces, board.m_blackPieces, board.m_moveSerial)) {
+    if (cached && table.enabled() && !searcher.hasMoveBudget() &&
+        node_key::keysHold(m_position.m_whitePieces, m_position.m_blackPieces,
+                           m_position.m_moveSerial)) {
         m_table = &table;
     }
 }
 
 int32_t TreeWalk::run(bool& kingCaptured) {
-    const uint32_t ply = m_board.m_searchPly;
-    const bool white = ((static_cast<uint32_t>(m_board.m_gamePly) + ply) & 1u) == 0;
-    const bool maximizing = white == m_board.m_whiteToMove;
-    const int32_t material = m_board.material();
+    const uint32_t ply = m_searcher.m_searchPly;
+    const bool white = ((static_cast<uint32_t>(m_position.m_gamePly) + ply) & 1u) == 0;
+    const bool maximizing = white == m_searcher.m_whiteToMove;
+    const int32_t material = m_searcher.material();
     const int32_t result = white ? (maximizing ? start<true, true>(ply, material, kingCaptured)
                                                : start<true, false>(ply, material, kingCaptured))
                                  : (maximizing ? start<false, true>(ply, material, kingCaptured)
                                                : start<false, false>(ply, material, kingCaptured));
-    m_board.m_random.seed(m_random);
-    m_board.m_movesConsidered += m_movesConsidered;
-    m_board.m_stopped = m_stopped;
+    m_searcher.m_random.seed(m_random);
+    m_searcher.m_movesConsidered += m_movesConsidered;
+    m_searcher.m_stopped = m_stopped;
     if (m_unsure & linesFrom(ply == 0 ? 1 : ply)) m_unsureOutput = true;
     return result;
 }
@@ -53,9 +56,72 @@ uint64_t TreeWalk::linesFrom(uint32_t from) const {
 }
 
 uint64_t TreeWalk::keyBelow(uint32_t ply, bool whiteMoves) const {
-    const node_key::Node node{m_depth - ply, ply, whiteMoves, m_board.m_whiteToMove};
-    return node_key::keyOf(m_board.m_whitePieces, m_board.m_blackPieces, m_board.m_board, node,
-                           m_keyParts);
+    const node_key::Node node{m_depth - ply, ply, whiteMoves, m_searcher.m_whiteToMove};
+    return node_key::keyOf(m_position.m_whitePieces, m_position.m_blackPieces, m_position.m_board,
+                           node, m_keyParts);
+}
+
+// The walk's make and take-back: the position's own mechanics for a listed move,
+// without asking the generator again, plus the walk's id copy of the squares kept
+// in step and the material the move gains. A move of a piece whose history is full
+// is refused, as forwardMove would, but without its diagnostic: in a long game the
+// search would write one for every move of every frozen piece.
+
+// The castling a made move performed, going by its word's flag, or null.
+template <bool White>
+inline const CastlingRow* TreeWalk::castlingOf(MoveWord move) {
+    return isCastlingMove(move) ? findCastlingRow(White, moveDst(move)) : nullptr;
+}
+
+template <bool White>
+inline int32_t TreeWalk::make(MoveWord& move, int32_t entry, bool& kingCaptured, IdChange& change) {
+    Position& board = m_position;
+    const Square src = moveSrc(move);
+    const Square dst = moveDst(move);
+    const int32_t flags = entry & ENTRY_FLAGS;
+    if (board.historyBlocks(*board.m_board[src], flags, dst)) return -1;
+
+    change.mover = m_ids[src];
+    change.captured = m_ids[dst];
+    change.squares = squareBit(src) | squareBit(dst);
+    int32_t gain = CAPTURE_GAIN.of[change.captured];
+    const Square victim = Position::enPassantVictim(White, dst);
+    if (flags & ENTRY_EN_PASSANT) gain += CAPTURE_GAIN.of[m_ids[victim]];
+
+    board.applyListedMove<false>(move, flags, kingCaptured);
+
+    m_ids[src] = piece_id::EMPTY;
+    m_ids[dst] = static_cast<int8_t>(board.m_board[dst]->m_type);
+    if (m_ids[dst] != change.mover) gain += PROMOTION_GAIN;
+    if (const CastlingRow* castling = castlingOf<White>(move)) {
+        m_ids[castling->rookTo] = m_ids[castling->rookFrom];
+        m_ids[castling->rookFrom] = piece_id::EMPTY;
+        change.squares |= squareBit(castling->rookFrom) | squareBit(castling->rookTo);
+    }
+    if (flags & ENTRY_EN_PASSANT) {
+        m_ids[victim] = piece_id::EMPTY;
+        change.squares |= squareBit(victim);
+    }
+    return gain;
+}
+
+template <bool White>
+inline void TreeWalk::unmake(MoveWord& move, const IdChange& change) {
+    const Square src = moveSrc(move);
+    const Square dst = moveDst(move);
+    const bool enPassant = isEnPassantMove(move);
+    m_position.takeBackMove<false>(move);
+
+    m_ids[src] = change.mover;
+    m_ids[dst] = change.captured;
+    if (const CastlingRow* castling = castlingOf<White>(move)) {
+        m_ids[castling->rookFrom] = m_ids[castling->rookTo];
+        m_ids[castling->rookTo] = piece_id::EMPTY;
+    }
+    if (enPassant) {
+        m_ids[Position::enPassantVictim(White, dst)] =
+            White ? piece_id::BLACK_PAWN : piece_id::WHITE_PAWN;
+    }
 }
 
 namespace {
@@ -79,12 +145,12 @@ int32_t TreeWalk::start(uint32_t ply, int32_t material, bool& kingCaptured) {
 
 template <bool White, bool Maximizing>
 int32_t TreeWalk::node(uint32_t ply, int32_t material, bool& kingCaptured) {
-    ChessPiece* const side = White ? m_board.m_whitePieces : m_board.m_blackPieces;
+    ChessPiece* const side = White ? m_position.m_whitePieces : m_position.m_blackPieces;
     // Polled once per node above the deepest ply: a relaxed load per few dozen
     // leaves costs nothing measurable.
-    if (m_board.stopRequested(m_movesConsidered)) m_stopped = true;
+    if (m_searcher.stopRequested(m_movesConsidered)) m_stopped = true;
     if (m_stopped) return 0;
-    const IdBoard view{m_ids, m_board.m_board};
+    const IdBoard view{m_ids, m_position.m_board};
     if (ply + 2 == m_depth) cacheReplies<!White>();
 
     NodeBest best(Maximizing);
@@ -101,8 +167,8 @@ int32_t TreeWalk::node(uint32_t ply, int32_t material, bool& kingCaptured) {
             MoveWord move = makeMoveWord(from, entries[e]);
             // The move the engine plays must also pass an interface's stricter rules;
             // the others at the root are searched in full and then dropped.
-            const bool playable = ply != 0 || !refusedAtRoot(m_board, move);
-            if (ply == 0) m_board.m_progressNotes->note(move, ++rootMoves);
+            const bool playable = ply != 0 || !m_searcher.refusedAtRoot(move);
+            if (ply == 0) m_searcher.m_progressNotes->note(move, ++rootMoves);
             Candidate candidate;
             const bool tried = tryMove<White, Maximizing>(ply, material, move, entries[e],
                                                           kingCaptured, candidate);
@@ -111,11 +177,11 @@ int32_t TreeWalk::node(uint32_t ply, int32_t material, bool& kingCaptured) {
             if (tried && ply == 0) {
                 // The root move's line is complete: the subtrees it notes are walked
                 // down from it, and only a candidate leaves its move in the arrays.
-                const MoveWord before = m_board.m_pvMoves[0];
-                m_board.m_pvMoves[0] = move;
+                const MoveWord before = m_searcher.m_pvMoves[0];
+                m_searcher.m_pvMoves[0] = move;
                 walkPending<White, Maximizing>(0, material, 1);
                 if (m_stopped) return 0;
-                if (!playable) m_board.m_pvMoves[0] = before;
+                if (!playable) m_searcher.m_pvMoves[0] = before;
             }
             if (!tried || !playable) continue;
             consider<Maximizing>(best, ply, move, candidate);
@@ -123,9 +189,9 @@ int32_t TreeWalk::node(uint32_t ply, int32_t material, bool& kingCaptured) {
                 // The root's moves are always walked, so the lines below them stand
                 // in the arrays; they enter the best lines when the value beats the last.
                 const bool enters =
-                    candidate.value > m_board.m_bestLines[m_board.m_nBestLines - 1]->score;
+                    candidate.value > m_searcher.m_bestLines[m_searcher.m_nBestLines - 1]->score;
                 if (enters && (m_unsure & linesFrom(1))) m_unsureOutput = true;
-                m_board.updateBestLines(move, candidate.score, candidate.value);
+                m_searcher.updateBestLines(move, candidate.score, candidate.value);
             }
         }
     }
@@ -175,10 +241,8 @@ int32_t TreeWalk::replies(uint32_t ply, int32_t material, bool& kingCaptured,
         m_draws += summary.draws;
         m_movesConsidered += summary.moves;
         if (summary.kingCaptured) kingCaptured = true;
-        if (summary.firstWritten != SubtreeSummary::NOTHING_WRITTEN) {
-            m_unsure |= linesFrom(ply + summary.firstWritten);
-            noteWritten(ply + summary.firstWritten);
-        }
+        m_unsure |= linesFrom(summary.firstWritten);
+        noteWritten(summary.firstWritten);
         return summary.value;
     }
     const uint32_t draws = m_draws;
@@ -190,9 +254,7 @@ int32_t TreeWalk::replies(uint32_t ply, int32_t material, bool& kingCaptured,
     summary.draws = m_draws - draws;
     summary.moves = m_movesConsidered - moves;
     summary.kingCaptured = captured;
-    if (m_lowestWritten != MAX_LINE) {
-        summary.firstWritten = static_cast<uint8_t>(m_lowestWritten - ply);
-    }
+    summary.firstWritten = m_lowestWritten;
     if (captured) kingCaptured = true;
     noteWritten(lowest);
     if (!m_stopped) m_table->store(key, remaining, summary);
@@ -226,7 +288,7 @@ void TreeWalk::walkPending(uint32_t ply, int32_t material, uint32_t writer) {
 
 template <bool White, bool Maximizing>
 void TreeWalk::walkAlongLine(uint32_t ply, int32_t material, uint32_t target) {
-    const MoveWord word = m_board.m_pvMoves[ply];
+    const MoveWord word = m_searcher.m_pvMoves[ply];
     const int32_t entry = moveEntry(word);
     MoveWord move = makeMoveWord(moveSrc(word), entry);
     bool ignored = false;
@@ -260,8 +322,8 @@ void TreeWalk::consider(NodeBest& best, uint32_t ply, MoveWord move, const Candi
         best.move = move;
         best.score = candidate.score;
         for (uint32_t i = ply + 1; i < m_depth; ++i) {
-            best.lineMoves[i] = m_board.m_pvMoves[i];
-            best.lineScores[i] = m_board.m_pvScores[i];
+            best.lineMoves[i] = m_searcher.m_pvMoves[i];
+            best.lineScores[i] = m_searcher.m_pvScores[i];
         }
         best.lineUnsure = m_unsure & linesFrom(ply + 1);
         if (candidate.cached) {
@@ -278,16 +340,16 @@ void TreeWalk::consider(NodeBest& best, uint32_t ply, MoveWord move, const Candi
 // arrays and returns its value. A node without candidates leaves them alone.
 int32_t TreeWalk::finishNode(const NodeBest& best, uint32_t ply) {
     if (foundNoCandidate(best.value)) {
-        if (ply == 0) m_board.m_gameOver = true;
+        if (ply == 0) m_position.m_gameOver = true;
         return 0;
     }
     if (ply == 0) {
-        m_board.keepChosenLine(best.value, best.lineMoves, best.lineScores);
+        m_searcher.keepChosenLine(best.value, best.lineMoves, best.lineScores);
         return static_cast<int32_t>(best.move);
     }
     for (uint32_t i = ply; i < m_depth; ++i) {
-        m_board.m_pvMoves[i] = best.lineMoves[i];
-        m_board.m_pvScores[i] = best.lineScores[i];
+        m_searcher.m_pvMoves[i] = best.lineMoves[i];
+        m_searcher.m_pvScores[i] = best.lineScores[i];
     }
     m_unsure = (m_unsure & ~linesFrom(ply)) | best.lineUnsure;
     m_pending = best.linePending;

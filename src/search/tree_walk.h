@@ -3,11 +3,12 @@
 #include <cstdint>
 
 #include "board/castling.h"
-#include "board/chessboard.h"
+#include "board/position.h"
 #include "search/leaf_scorer.h"
 #include "search/reply_cache.h"
 #include "search/search_line.h"
 #include "search/search_scores.h"
+#include "search/searcher.h"
 #include "search/transposition_table.h"
 
 // The search's fast walk through the tree. It visits the same nodes in the same
@@ -37,13 +38,13 @@ class TreeWalk {
     // live piece has a valid id of its set's colour, stands on its own square with a
     // history that ends there, and the squares hold nothing else. The search depth
     // is within its limits (walk_preconditions.cpp).
-    static bool suits(const ChessBoard& board);
+    static bool suits(const Searcher& searcher);
 
     // With the engine's table, unless `cached` is false, the table is off or a move
     // budget is set: a budget stops the walk at a point of the uncached walk's order.
-    explicit TreeWalk(ChessBoard& board, bool cached = true);
+    explicit TreeWalk(Searcher& searcher, bool cached = true);
 
-    // The search from board.m_searchPly, with ChessBoard::search's contract.
+    // The search from the searcher's m_searchPly, with Searcher::search's contract.
     int32_t run(bool& kingCaptured);
 
     // False when a line that the search leaves may differ from the uncached walk's:
@@ -119,7 +120,7 @@ class TreeWalk {
         if (from < m_lowestWritten) m_lowestWritten = from;
     }
 
-    // Makes a generated move, as forwardMove would (walk_moves.h); returns the
+    // Makes a generated move, as forwardMove would (tree_walk.cpp); returns the
     // material it gains for the mover, or -1 when it was refused.
     template <bool White>
     int32_t make(MoveWord& move, int32_t entry, bool& kingCaptured, IdChange& change);
@@ -144,7 +145,8 @@ class TreeWalk {
     void scoreCached(LeafScorer& scorer, int32_t from, int32_t to) const;
     MoveWord finishLeafMove(MoveWord move) const;
 
-    ChessBoard& m_board;
+    Searcher& m_searcher;
+    Position& m_position;
     const uint32_t m_depth;
     uint32_t m_random;
     uint32_t m_draws = 0;  // modulo 2^32, as the table keeps them
@@ -160,7 +162,7 @@ class TreeWalk {
     Pending m_pending;
     uint32_t m_lastWriter = NO_WRITER;
     static constexpr uint32_t NO_WRITER = MAX_LINE;
-    // Set once the board's stop flag was seen; every level then takes back its
+    // Set once the searcher's stop flag was seen; every level then takes back its
     // move and returns at once.
     bool m_stopped = false;
     int8_t m_ids[SQUARE_COUNT];

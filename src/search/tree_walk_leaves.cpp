@@ -1,5 +1,5 @@
-#include "board/chessboard_make.h"
 #include "board/engine_check.h"
+#include "board/position_make.h"
 #include "movegen/destinations.h"
 #include "movegen/generator_common.h"
 #include "search/id_board.h"
@@ -27,7 +27,7 @@ uint32_t sourceBits(const ChessPiece& piece) {
 
 template <bool White>
 void TreeWalk::cacheReplies() {
-    const ChessPiece* const side = White ? m_board.m_whitePieces : m_board.m_blackPieces;
+    const ChessPiece* const side = White ? m_position.m_whitePieces : m_position.m_blackPieces;
     for (int32_t index = 0; index < PIECES_PER_SIDE; ++index) {
         const ChessPiece& piece = side[index];
         CachedMoves& slot = m_replies.pieces[index];
@@ -42,7 +42,7 @@ void TreeWalk::cacheReplies() {
             continue;
         }
         slot.clear(squareBit(piece.m_curPos));
-        const RecordingBoard view{IdBoard{m_ids, m_board.m_board}, &slot.examined};
+        const RecordingBoard view{IdBoard{m_ids, m_position.m_board}, &slot.examined};
         MoveListSink sink{slot.moves, slot.gains, sourceBits(piece), promotionGainOf<White>(piece)};
         destinations::anyPiece<White>(piece, view, sink);
         slot.count = sink.count;
@@ -56,10 +56,10 @@ void TreeWalk::cacheReplies() {
 // counted and refused, quietly.
 template <bool White>
 int32_t TreeWalk::listAfresh(int32_t index, MoveWord* moves, int32_t* gains) {
-    const ChessPiece& piece = (White ? m_board.m_whitePieces : m_board.m_blackPieces)[index];
+    const ChessPiece& piece = (White ? m_position.m_whitePieces : m_position.m_blackPieces)[index];
     if (!piece.m_alive) return 0;
     MoveListSink sink{moves, gains, sourceBits(piece), promotionGainOf<White>(piece)};
-    destinations::anyPiece<White>(piece, IdBoard{m_ids, m_board.m_board}, sink);
+    destinations::anyPiece<White>(piece, IdBoard{m_ids, m_position.m_board}, sink);
     if (piece.hasHistoryRoom()) return sink.count;
     m_movesConsidered += sink.count;
     return 0;
@@ -114,8 +114,8 @@ int32_t TreeWalk::frontier(uint32_t ply, int32_t material, bool& kingCaptured, u
     if (result.count == 0) return 0;
     const int32_t quiet = staticScore(material, Maximizing, ply);
     const int32_t best = Maximizing ? quiet + result.bestGain : quiet - result.bestGain;
-    m_board.m_pvMoves[ply] = finishLeafMove(chosen);
-    m_board.m_pvScores[ply] = best;
+    m_searcher.m_pvMoves[ply] = finishLeafMove(chosen);
+    m_searcher.m_pvScores[ply] = best;
     m_unsure &= ~(uint64_t{1} << ply);
     m_pending = Pending{};
     m_lastWriter = ply;
@@ -131,11 +131,11 @@ MoveWord TreeWalk::finishLeafMove(MoveWord move) const {
     const Square dst = moveDst(move);
     uint32_t jail = NO_JAIL;
     if (m_ids[dst] != piece_id::EMPTY) {
-        jail = m_board.lowestFreeJailSlot();
+        jail = m_position.lowestFreeJailSlot();
         CHESSBOARD_CHECK(jail < JAIL_SIZE, "i < 32");
     }
     move = withJail(move, jail);
-    if (ChessBoard::promotes(m_ids[src], dst)) move = withPromotion(move);
+    if (Position::promotes(m_ids[src], dst)) move = withPromotion(move);
     return move;
 }
 

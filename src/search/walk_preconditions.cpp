@@ -6,7 +6,7 @@
 namespace {
 
 // A live record as a game leaves it.
-bool recordSuits(const ChessBoard& board, const ChessPiece& piece, bool whiteSet) {
+bool recordSuits(const Position& board, const ChessPiece& piece, bool whiteSet) {
     return isPieceId(piece.m_type) && isWhiteId(piece.m_type) == whiteSet && standsOnBoard(piece) &&
            board.m_board[piece.m_curPos] == &piece && piece.m_nMoves >= 0 &&
            piece.m_nMoves < MAX_HISTORY && piece.m_pos[piece.m_nMoves] == piece.m_curPos &&
@@ -22,11 +22,12 @@ int32_t countOccupied(const ChessPiece* const* slots, int32_t size) {
 
 }  // namespace
 
-bool TreeWalk::suits(const ChessBoard& board) {
-    const uint32_t depth = board.m_maxDepth;
-    if (depth == 0 || depth > MAX_DEPTH || board.m_searchPly >= depth) return false;
+bool TreeWalk::suits(const Searcher& searcher) {
+    const Position& board = searcher.m_position;
+    const uint32_t depth = searcher.m_maxDepth;
+    if (depth == 0 || depth > MAX_DEPTH || searcher.m_searchPly >= depth) return false;
     if (board.m_whitePieces == nullptr || board.m_blackPieces == nullptr) return false;
-    if (board.m_nBestLines == 0 || board.m_bestLines == nullptr) return false;
+    if (searcher.m_nBestLines == 0 || searcher.m_bestLines == nullptr) return false;
     int32_t alive = 0;
     for (const bool white : {true, false}) {
         const ChessPiece* set = white ? board.m_whitePieces : board.m_blackPieces;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "board/chessboard.h"
+#include "search/chessboard.h"
 #include "support/board_builder.h"
 #include "written_text.h"
 

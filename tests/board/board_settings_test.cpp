@@ -3,8 +3,8 @@
 #include <climits>
 #include <string>
 
-#include "board/chessboard.h"
 #include "board/status.h"
+#include "search/chessboard.h"
 #include "written_text.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "board/chessboard.h"
+#include "search/chessboard.h"
 
 namespace {
 

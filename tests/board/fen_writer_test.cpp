@@ -6,9 +6,9 @@
 #include <initializer_list>
 #include <string>
 
-#include "board/chessboard.h"
 #include "board/position_setup.h"
 #include "board/status.h"
+#include "search/chessboard.h"
 #include "support/log_capture.h"
 
 namespace {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "board/chessboard.h"
 #include "board/position_setup.h"
 #include "board/status.h"
 #include "moves/board_state.h"
 #include "robustness/board_consistency.h"
 #include "rules/interface_rules.h"
+#include "search/chessboard.h"
 #include "search/tree_walk.h"
 #include "support/board_builder.h"
 #include "support/log_capture.h"

@@ -1,11 +1,15 @@
 """The command line: which loop runs, with which depth, and how a start ends early."""
 
+import os
+import shutil
 import signal
+import subprocess
+import tempfile
 import unittest
 
-from quorvel_driver import (BANNER, EARLIER_LOG, EXIT_AFTER_HELP, EXIT_LOOP_ENDED,
+from quorvel_driver import (BANNER, BINARY, EARLIER_LOG, EXIT_AFTER_HELP, EXIT_LOOP_ENDED,
                             EXIT_USAGE_ERROR, USAGE, QuorvelTestCase, Running, board,
-                            killed_by, run)
+                            RUN_TIMEOUT, killed_by, run)
 
 
 def console_display(depth: int) -> str:
@@ -37,6 +41,49 @@ class EarlyEnd(QuorvelTestCase):
     def test_no_log_is_created(self):
         result = run(["-h"])
         self.assertRun(result, BANNER + USAGE, EXIT_AFTER_HELP, None)
+
+
+class ThreadStart(QuorvelTestCase):
+    """The search threads start once the switches are read, all at once: help and
+    usage errors start none, a protocol loop as many as QUORVEL_THREADS asks for
+    beside the threads it starts on one."""
+
+    THREADS = 8
+    # A sanitized build's leak check ends a traced run with its own thread and code.
+    ASAN_OPTIONS = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+
+    def threads_started(self, args, stdin, threads):
+        """The exit code and the number of threads the run started, counted by strace."""
+        strace = shutil.which("strace")
+        if strace is None:
+            self.skipTest("strace is not installed")
+        with tempfile.TemporaryDirectory(prefix="quorvel-") as directory:
+            trace = os.path.join(directory, "trace")
+            probe = subprocess.run([strace, "-f", "-o", trace, "true"], capture_output=True)
+            if probe.returncode != 0:
+                self.skipTest("strace cannot trace here: " + probe.stderr.decode(errors="replace"))
+            done = subprocess.run(
+                [strace, "-f", "-e", "trace=clone,clone3", "-o", trace, BINARY, *args],
+                cwd=directory, input=stdin.encode(), stdout=subprocess.DEVNULL,
+                env=dict(os.environ, QUORVEL_THREADS=str(threads), ASAN_OPTIONS=self.ASAN_OPTIONS),
+                timeout=RUN_TIMEOUT)
+            with open(trace, encoding="utf-8", errors="replace") as calls:
+                # An interrupted call shows again as "<... clone3 resumed>".
+                started = [call for call in calls if "clone(" in call or "clone3(" in call]
+        return done.returncode, len(started)
+
+    def test_help_and_usage_errors_start_no_thread(self):
+        for args, code in (["-h"], EXIT_AFTER_HELP), (["-d"], EXIT_USAGE_ERROR):
+            with self.subTest(args=args):
+                self.assertEqual(self.threads_started(args, "quit\n", self.THREADS), (code, 0))
+
+    def test_protocol_loops_start_the_search_threads_once(self):
+        for args, stdin in ([], "xboard\nquit\n"), (["-i"], "q\n"):
+            with self.subTest(args=args):
+                code, alone = self.threads_started(args, stdin, 1)
+                self.assertEqual(code, EXIT_LOOP_ENDED)
+                self.assertEqual(self.threads_started(args, stdin, self.THREADS),
+                                 (EXIT_LOOP_ENDED, alone + self.THREADS - 1))
 
 
 class XboardByDefault(QuorvelTestCase):

@@ -26,11 +26,11 @@ using UciHandler = UciSessionTest;
 // The Threads option offers 1 to the machine's threads (or more, when the
 // environment set more), and shows the count the engine has now.
 uint32_t mostThreads() {
-    return std::max({1u, std::thread::hardware_concurrency(), searchThreads()});
+    return std::max({1u, std::thread::hardware_concurrency(), g_board.threads()});
 }
 
 std::string threadsOption() {
-    return "option name Threads type spin default " + std::to_string(searchThreads()) +
+    return "option name Threads type spin default " + std::to_string(g_board.threads()) +
            " min 1 max " + std::to_string(mostThreads()) + "\n";
 }
 
@@ -49,18 +49,18 @@ TEST_F(UciHandler, UciNamesTheEngineAndItsOptions) {
 }
 
 TEST_F(UciHandler, ThreadsSetsTheSearchThreads) {
-    const uint32_t before = searchThreads();
+    const uint32_t before = g_board.threads();
     const std::string most = std::to_string(mostThreads());
     EXPECT_EQ(send("setoption name threads value 1\n"), "");
-    EXPECT_EQ(searchThreads(), 1u);
+    EXPECT_EQ(g_board.threads(), 1u);
     const std::string beyond = std::to_string(mostThreads() + 1);
     for (const std::string& value : {std::string("0"), beyond, std::string("all")}) {
         EXPECT_EQ(send("setoption name Threads value " + value + "\n"),
                   "info string option Threads takes a value from 1 to " + most + "\n")
             << value;
-        EXPECT_EQ(searchThreads(), 1u) << value;
+        EXPECT_EQ(g_board.threads(), 1u) << value;
     }
-    setSearchThreads(before);
+    g_board.setThreads(before);
 }
 
 TEST_F(UciHandler, IsReadyAnswersReadyOk) {

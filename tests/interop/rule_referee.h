@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "board/chessboard.h"
+#include "search/chessboard.h"
 
 // Comparing our legal moves with an outside referee's, and explaining every
 // disagreement by one of the rule choices this engine makes on purpose.

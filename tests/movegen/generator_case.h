@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "board/chessboard.h"
 #include "movegen/movegen.h"
+#include "search/chessboard.h"
 #include "support/board_builder.h"
 
 // A position written as pieces by their diagram symbol and square, each with the

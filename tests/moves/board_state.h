@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "board/chessboard.h"
+#include "search/chessboard.h"
 #include "support/board_builder.h"
 
 // Everything a make and its take-back must leave as it found it: the squares, the

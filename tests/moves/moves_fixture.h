@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "board/chessboard.h"
 #include "board/move_text.h"
 #include "board/status.h"
 #include "moves/board_state.h"
+#include "search/chessboard.h"
 #include "support/board_builder.h"
 #include "support/log_capture.h"
 

@@ -18,10 +18,12 @@ namespace oracle {
 constexpr size_t CACHED_TABLE_SIZES[] = {TINY_TABLE_BYTES, DEFAULT_TABLE_BYTES};
 constexpr uint32_t CACHED_THREAD_COUNTS[] = {1, 2, 3, 8};
 
-// think on a fresh board of the position with stale line arrays, with the table and
-// threads as they are set.
-inline SearchOutcome thinkAt(const TestPosition& position, uint32_t depth, uint32_t seed) {
+// think on a fresh board of the position with stale line arrays, on `threads` threads
+// with the table as it is set.
+inline SearchOutcome thinkAt(const TestPosition& position, uint32_t depth, uint32_t seed,
+                             uint32_t threads = 1) {
     ChessBoard board;
+    const ThreadSetting setting(board, threads);
     EXPECT_EQ(setUp(board, position), "");
     fillStaleLines(board);
     board.setMaxDepth(static_cast<int32_t>(depth));
@@ -31,7 +33,6 @@ inline SearchOutcome thinkAt(const TestPosition& position, uint32_t depth, uint3
 // The same on one thread with the table off.
 inline SearchOutcome uncachedThinkAt(const TestPosition& position, uint32_t depth, uint32_t seed) {
     const HashSetting off(0);
-    const ThreadSetting one(1);
     return thinkAt(position, depth, seed);
 }
 
@@ -45,12 +46,11 @@ inline void expectCachedThinkAlike(const TestPosition& position, uint32_t depth,
     for (const size_t bytes : CACHED_TABLE_SIZES) {
         const HashSetting hash(bytes);
         for (const uint32_t threads : CACHED_THREAD_COUNTS) {
-            const ThreadSetting setting(threads);
             for (size_t s = 0; s < seeds.size(); ++s) {
                 SCOPED_TRACE("depth " + std::to_string(depth) + ", seed " +
                              std::to_string(seeds[s]) + ", " + std::to_string(bytes) + " bytes, " +
                              std::to_string(threads) + " threads");
-                ASSERT_TRUE(sameOutcome(expected[s], thinkAt(position, depth, seeds[s])));
+                ASSERT_TRUE(sameOutcome(expected[s], thinkAt(position, depth, seeds[s], threads)));
             }
         }
     }

@@ -54,7 +54,6 @@ void expectGameAlike(uint32_t depth, uint32_t plies, uint32_t threads) {
     std::vector<SearchOutcome> expected;
     {
         const HashSetting off(0);
-        const ThreadSetting one(1);
         for (uint32_t ply = 0; ply < plies && (expected.empty() || !expected.back().gameOver);
              ++ply) {
             plain.setPly(static_cast<int32_t>(ply));
@@ -62,7 +61,7 @@ void expectGameAlike(uint32_t depth, uint32_t plies, uint32_t threads) {
         }
     }
     const HashSetting hash(DEFAULT_TABLE_BYTES);
-    const ThreadSetting setting(threads);
+    const ThreadSetting setting(cached, threads);
     for (uint32_t ply = 0; ply < expected.size(); ++ply) {
         SCOPED_TRACE("ply " + std::to_string(ply) + ", " + std::to_string(threads) + " threads");
         cached.setPly(static_cast<int32_t>(ply));
@@ -79,14 +78,13 @@ void expectDeepeningAlike(const TestPosition& position, uint32_t deepest, uint32
     std::vector<SearchOutcome> expected;
     {
         const HashSetting off(0);
-        const ThreadSetting one(1);
         for (uint32_t depth = 1; depth <= deepest; ++depth) {
             plain.setMaxDepth(static_cast<int32_t>(depth));
             expected.push_back(searchOn(plain, Engine::Optimised, 5u));
         }
     }
     const HashSetting hash(DEFAULT_TABLE_BYTES);
-    const ThreadSetting setting(threads);
+    const ThreadSetting setting(cached, threads);
     for (uint32_t depth = 1; depth <= deepest; ++depth) {
         SCOPED_TRACE("depth " + std::to_string(depth) + ", " + std::to_string(threads) +
                      " threads");
@@ -192,7 +190,6 @@ int32_t searchesThatDiffer(const KeyScenario& scenario) {
     for (const Search& search : scenario.searches)
         expected.push_back(uncachedThinkAt(search.position, search.depth, 3u));
     const HashSetting hash(DEFAULT_TABLE_BYTES);
-    const ThreadSetting one(1);
     int32_t differ = 0;
     for (size_t i = 0; i < expected.size(); ++i) {
         const Search& search = scenario.searches[i];

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "board/chessboard.h"
 #include "oracle/search_outcome.h"
 #include "oracle/test_positions.h"
+#include "search/chessboard.h"
 
 // Runs the engine and the reference on twin boards and collects both outcomes.
 

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "oracle/equivalence.h"
-#include "search/split_search.h"
 #include "support/thread_setting.h"
 
 // The search on several threads against the sequential walk: the same position,
@@ -23,14 +22,14 @@ constexpr uint32_t SMALLEST_SPLIT_DEPTH = 3;
 template <typename Search>
 SearchOutcome outcomeAt(const TestPosition& position, uint32_t depth, uint32_t threads,
                         Search search) {
-    ThreadSetting setting(threads);
     ChessBoard board;
+    ThreadSetting setting(board, threads);
     EXPECT_EQ(setUp(board, position), "");
     fillStaleLines(board);
     board.setMaxDepth(static_cast<int32_t>(depth));
     SearchOutcome outcome = search(board);
     if (threads > 1 && depth >= SMALLEST_SPLIT_DEPTH && !outcome.gameOver) {
-        EXPECT_EQ(SplitSearch::lastReport().threads, threads) << "the search was not split";
+        EXPECT_EQ(board.splitReport().threads, threads) << "the search was not split";
     }
     return outcome;
 }

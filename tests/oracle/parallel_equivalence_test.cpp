@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "board/move_text.h"
 #include "oracle/parallel_equivalence.h"
 
 // The parallel search against the sequential walk over the oracle's positions and
@@ -59,10 +60,10 @@ TEST_P(ParallelEquivalence, SuccessiveSearchesMatchOneThread) {
             parallel.setMaxDepth(static_cast<int32_t>(depth));
             SearchOutcome expected;
             {
-                const ThreadSetting setting(1);
+                const ThreadSetting setting(single, 1);
                 expected = searchOn(single, Engine::Optimised, seed);
             }
-            const ThreadSetting setting(3);
+            const ThreadSetting setting(parallel, 3);
             ASSERT_TRUE(sameOutcome(expected, searchOn(parallel, Engine::Optimised, seed)));
         }
     }
@@ -84,6 +85,29 @@ TEST(ParallelEquivalenceLines, StaleEntriesFromEarlierSubtrees) {
     }
 }
 
+// The moves of a line as text, captures marked.
+std::string lineText(const LineRecord& line) {
+    std::string text;
+    for (const uint32_t move : line.moves)
+        text += std::string(text.empty() ? "" : " ") + moveToText(move, true);
+    return text;
+}
+
+// The line of the move played, which UCI shows first, is one thread's too: in this
+// Italian game four threads once left it with entries of subtrees that the split
+// never searched again from their exact draws.
+TEST(ParallelEquivalenceLines, ChosenLineMatchesOneThread) {
+    const TestPosition italian{
+        "Italian",
+        "e2e4 e7e5 g1f3 b8c6 f1c4 f8c5 c2c3 g8f6 d2d3 d7d6 e1g1 e8g8 a2a4 a7a6 f1e1 c8g4", nullptr,
+        16};
+    auto think = [](ChessBoard& board) { return thinkOn(board, Engine::Optimised, 20240601u); };
+    const SearchOutcome expected = outcomeAt(italian, 5, 1, think);
+    const SearchOutcome actual = outcomeAt(italian, 5, 4, think);
+    EXPECT_EQ(lineText(actual.chosenLine), lineText(expected.chosenLine));
+    EXPECT_TRUE(sameOutcome(expected, actual));
+}
+
 // A move budget stops the walk at a point of its own order: such a search stays on
 // one thread and stops where the sequential walk stops.
 TEST(ParallelEquivalenceLines, MoveBudgetKeepsToOneThread) {
@@ -95,13 +119,13 @@ TEST(ParallelEquivalenceLines, MoveBudgetKeepsToOneThread) {
         return outcome;
     };
     const SearchOutcome expected = outcomeAt(position, 5, 1, budgeted);
-    ThreadSetting setting(4);
     ChessBoard board;
+    ThreadSetting setting(board, 4);
     ASSERT_EQ(setUp(board, position), "");
     fillStaleLines(board);
     board.setMaxDepth(5);
     ASSERT_TRUE(sameOutcome(expected, budgeted(board)));
-    EXPECT_EQ(SplitSearch::lastReport().threads, 0u);
+    EXPECT_EQ(board.splitReport().threads, 0u);
 }
 
 // Games from the search's own moves: every position along them, on both boards.
@@ -122,10 +146,10 @@ TEST(ParallelEquivalenceLines, SelfPlayMatchesOneThread) {
         const uint32_t seed = 1000u + static_cast<uint32_t>(ply);
         SearchOutcome expected;
         {
-            const ThreadSetting setting(1);
+            const ThreadSetting setting(single, 1);
             expected = thinkOn(single, Engine::Optimised, seed);
         }
-        const ThreadSetting setting(8);
+        const ThreadSetting setting(parallel, 8);
         const SearchOutcome actual = thinkOn(parallel, Engine::Optimised, seed);
         ASSERT_TRUE(sameOutcome(expected, actual));
         if (actual.gameOver) break;

@@ -102,7 +102,7 @@ int32_t referenceSearch(ChessBoard& board, bool& kingCaptured) {
             move = (static_cast<uint32_t>(entries[e]) << 24) |
                    (static_cast<uint32_t>(piece.m_curPos) << 16);
             // The engine's own move must also pass an interface's stricter rules.
-            const bool playable = ply != 0 || !refusedAtRoot(board, move);
+            const bool playable = ply != 0 || !board.refusedAtRoot(move);
             if (board.forwardMove(move, kingCaptured) < 0) continue;
             ++usedSlots;
 
@@ -144,7 +144,10 @@ int32_t referenceSearch(ChessBoard& board, bool& kingCaptured) {
         if (ply == 0) board.m_gameOver = true;
         return 0;
     }
-    if (ply == 0) return static_cast<int32_t>(bestMove);
+    if (ply == 0) {
+        board.keepChosenLine(bestValue, lineMoves, lineScores);
+        return static_cast<int32_t>(bestMove);
+    }
     for (uint32_t i = ply; i < depth; ++i) {
         board.m_pvMoves[i] = lineMoves[i];
         board.m_pvScores[i] = lineScores[i];

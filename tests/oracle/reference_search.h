@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "board/chessboard.h"
+#include "search/chessboard.h"
 
 // The engine's move choice written the plain way: every move of every live piece is
 // made with forwardMove, scored by recounting all material, searched to the depth

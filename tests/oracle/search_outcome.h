@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "board/chessboard.h"
+#include "search/chessboard.h"
 
 // Everything a search leaves behind that anybody can see: the board and piece
-// records, the chosen move's text, the counters, the random generator's state, the
-// eight best lines, the line arrays and the thinking output. Two searches agree
+// records, the chosen move's text and line, the counters, the random generator's
+// state, the eight best lines, the line arrays and the thinking output. Two searches agree
 // when their outcomes are equal field by field.
 //
 // Pieces are named by their set and index, so outcomes of two different boards can
@@ -67,6 +67,7 @@ struct SearchOutcome {
     std::string moveText;
     uint32_t randomState = 0;
     std::vector<LineRecord> lines;
+    LineRecord chosenLine{};
     std::array<uint32_t, MAX_LINE> pvMoves{};
     std::array<int32_t, MAX_LINE> pvScores{};
     std::string output;
@@ -77,6 +78,15 @@ inline PieceRecord recordOf(const ChessPiece& piece) {
     for (int32_t k = 0; k <= piece.m_nMoves && k < MAX_HISTORY; ++k) {
         record.history.push_back(piece.m_pos[k]);
         record.history.push_back(piece.m_serial[k]);
+    }
+    return record;
+}
+
+inline LineRecord lineRecordOf(const SearchLine& line) {
+    LineRecord record{line.score, line.length, {}, {}};
+    for (uint32_t j = 0; j < line.length && j < MAX_LINE; ++j) {
+        record.moves.push_back(line.moves[j]);
+        record.scores.push_back(line.scores[j]);
     }
     return record;
 }
@@ -99,15 +109,9 @@ inline SearchOutcome outcomeOf(const ChessBoard& board, int32_t result, std::str
     out.movesConsidered = board.m_movesConsidered;
     out.moveText.assign(board.m_moveText, sizeof board.m_moveText);
     out.randomState = board.m_random.state();
-    for (uint32_t i = 0; i < board.m_nBestLines; ++i) {
-        const SearchLine& line = *board.m_bestLines[i];
-        LineRecord record{line.score, line.length, {}, {}};
-        for (uint32_t j = 0; j < line.length && j < MAX_LINE; ++j) {
-            record.moves.push_back(line.moves[j]);
-            record.scores.push_back(line.scores[j]);
-        }
-        out.lines.push_back(record);
-    }
+    for (uint32_t i = 0; i < board.m_nBestLines; ++i)
+        out.lines.push_back(lineRecordOf(*board.m_bestLines[i]));
+    out.chosenLine = lineRecordOf(board.chosenLine());
     for (uint32_t i = 0; i < MAX_LINE; ++i) {
         out.pvMoves[i] = board.m_pvMoves[i];
         out.pvScores[i] = board.m_pvScores[i];
@@ -136,6 +140,7 @@ inline ::testing::AssertionResult sameOutcome(const SearchOutcome& expected,
             return differs("best line ") << i;
         }
     }
+    if (!(expected.chosenLine == actual.chosenLine)) return differs("chosen line");
     for (uint32_t i = 0; i < MAX_LINE; ++i) {
         if (expected.pvMoves[i] != actual.pvMoves[i]) return differs("m_pvMoves entry ") << i;
         if (expected.pvScores[i] != actual.pvScores[i]) return differs("m_pvScores entry ") << i;

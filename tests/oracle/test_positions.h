@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "board/chessboard.h"
+#include "search/chessboard.h"
 
 // The positions the engine's search is held against the reference in: the start,
 // openings and middlegames reached by fixed moves, and hand-made boards with

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "board/chessboard.h"
+#include "search/chessboard.h"
 #include "support/board_builder.h"
 
 // Whole-board checks for long games and fuzzed input: the squares, the jail and the

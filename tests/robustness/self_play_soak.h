@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "board/chessboard.h"
+#include "search/chessboard.h"
 
 // The engine playing itself through the same search-and-move call the program makes
 // for every engine move, with every position checked on the way.

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <new>
 
-#include "search/split_search.h"
 #include "search_fixture.h"
 #include "support/thread_setting.h"
 
@@ -139,11 +138,11 @@ TEST_P(NoAllocation, WhileThinkingOnTheClock) {
     EXPECT_FALSE(m_board.isGameOver());
 }
 
-// Split over threads, the search takes its workers, their boards and the room for
-// its results from what the engine object's making prepared.
+// Split over threads, the search takes its workers, their positions and the room
+// for its results from what setting the thread count prepared.
 TEST_P(NoAllocation, WhileThinkingOnSeveralThreads) {
-    const ThreadSetting setting(4);
-    ChessBoard board;  // made with the workers for 4 threads
+    ChessBoard board;
+    const ThreadSetting setting(board, 4);  // makes the workers for 4 threads
     board.setLogFile(GetParam().withLog ? m_log.stream() : nullptr);
     if (GetParam().specialMoves) {
         setUp(board, SPECIAL_MOVES);
@@ -152,7 +151,7 @@ TEST_P(NoAllocation, WhileThinkingOnSeveralThreads) {
     }
     prepare(board, true, GetParam().depth);
     EXPECT_EQ(allocationsDuring([](ChessBoard& b) { b.thinkSeeded(31); }, board), 0);
-    EXPECT_EQ(SplitSearch::lastReport().threads, 4u);
+    EXPECT_EQ(board.splitReport().threads, 4u);
     board.setLogFile(nullptr);
 }
 

@@ -17,7 +17,7 @@ void expectEmptyFrom(const ChessBoard& board, uint32_t first) {
 
 struct FewCandidates {
     const char* name;
-    Position position;
+    Placements position;
     uint32_t depth;
     std::vector<std::string> rootMoves;  // best first
 };
@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Positions, FewerThanEight, testing::ValuesIn(FEW_CANDID
 
 // Seventeen candidates at depth 1, each worth the material after it: the rook's
 // rays right, left, up and down each end in a capture, then the king steps.
-const Position MANY_CANDIDATES = {
+const Placements MANY_CANDIDATES = {
     {piece_id::WHITE_ROOK, "d4"}, {piece_id::WHITE_KING, "h1"},   {piece_id::BLACK_KNIGHT, "h4"},
     {piece_id::BLACK_PAWN, "a4"}, {piece_id::BLACK_KNIGHT, "d8"}, {piece_id::BLACK_PAWN, "d1"},
     {piece_id::BLACK_KING, "h8"},
@@ -100,7 +100,7 @@ TEST(MoreThanEight, KeepTheEightBestByValueNewestFirst) {
 
 // Bare kings far apart: nothing can be captured, so every line is quiet and its
 // static scores show only the lean of the deeper plies.
-const Position BARE_KINGS = {{piece_id::WHITE_KING, "a1"}, {piece_id::BLACK_KING, "h8"}};
+const Placements BARE_KINGS = {{piece_id::WHITE_KING, "a1"}, {piece_id::BLACK_KING, "h8"}};
 
 struct QuietLine {
     uint32_t depth;
@@ -159,7 +159,7 @@ class PromotionInSearch : public testing::TestWithParam<PromotionLine> {};
 
 TEST_P(PromotionInSearch, CountsTheNewQueen) {
     const PromotionLine& c = GetParam();
-    const Position position = {
+    const Placements position = {
         {piece_id::WHITE_PAWN, c.pawn}, {piece_id::WHITE_KING, "e1"}, {piece_id::BLACK_KING, "h5"}};
     for (const bool white : BOTH_SIDES) {
         SCOPED_TRACE(white ? "White" : "Black");

@@ -25,7 +25,7 @@ MoveWord listedMove(const ChessBoard& board, const std::string& text) {
 
 struct RootRuleCase {
     const char* name;
-    Position position;  // White to move; mirrored for Black
+    Placements position;  // White to move; mirrored for Black
     const char* move;
     bool breaks;
 };
@@ -127,7 +127,7 @@ TEST(InterfaceRules, MoveThatLeavesTheOwnKingAttackedBreaksThem) {
 
 struct AttackedKingCase {
     const char* name;
-    Position position;
+    Placements position;
     bool whiteAttacked;
     bool blackAttacked;
 };

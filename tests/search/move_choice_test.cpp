@@ -9,7 +9,7 @@ using namespace search_test;
 // A capture that wins material but leaves the mover's own king attacked.
 struct TemptingCapture {
     const char* name;
-    Position position;
+    Placements position;
     const char* capture;  // White's view; mirrored for Black
 };
 
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Positions, TemptingCaptureChoice, testing::ValuesIn(TEM
 
 // A king left en prise is taken at the root like any other piece, for its full
 // value, whatever the depth.
-const Position KING_EN_PRISE = {
+const Placements KING_EN_PRISE = {
     {piece_id::WHITE_KING, "a1"},
     {piece_id::WHITE_QUEEN, "d1"},
     {piece_id::BLACK_KING, "d8"},
@@ -129,7 +129,7 @@ TEST(RootKingCapture, IsChosenForTheKingsValue) {
 
 // The rook's ray to the right is listed before its ray to the left, so d4h4 is the
 // first of two captures of equal value and d4a4 the later one.
-const Position TWO_EQUAL_CAPTURES = {
+const Placements TWO_EQUAL_CAPTURES = {
     {piece_id::WHITE_ROOK, "d4"}, {piece_id::WHITE_KING, "h1"}, {piece_id::BLACK_PAWN, "h4"},
     {piece_id::BLACK_PAWN, "a4"}, {piece_id::BLACK_KING, "a8"},
 };
@@ -176,7 +176,7 @@ TEST(TieBreak, SameSeedSameChoice) {
 // Ra8 mates. Every Black reply then leaves the king to White's capture at ply 2,
 // so at depth 3 Black has no candidate, the reply search yields 0 and the mate is
 // worth its static score alone, while every other move loses the lean of ply 2.
-const Position BACK_RANK_MATE = {
+const Placements BACK_RANK_MATE = {
     {piece_id::WHITE_KING, "g6"},
     {piece_id::WHITE_ROOK, "a1"},
     {piece_id::BLACK_KING, "h8"},

@@ -10,16 +10,16 @@ using namespace search_test;
 
 struct NoMoveCase {
     const char* name;
-    Position position;  // White to move
+    Placements position;  // White to move
     uint32_t depth;
 };
 
-const Position NO_WHITE_PIECES = {{piece_id::BLACK_KING, "h8"}, {piece_id::BLACK_ROOK, "a8"}};
-const Position STALEMATED_KING = {
+const Placements NO_WHITE_PIECES = {{piece_id::BLACK_KING, "h8"}, {piece_id::BLACK_ROOK, "a8"}};
+const Placements STALEMATED_KING = {
     {piece_id::WHITE_KING, "a1"}, {piece_id::BLACK_QUEEN, "b3"}, {piece_id::BLACK_KING, "h8"}};
-const Position MATED_KING = {{piece_id::WHITE_KING, "h1"}, {piece_id::WHITE_PAWN, "g2"},
-                             {piece_id::WHITE_PAWN, "h2"}, {piece_id::BLACK_ROOK, "a1"},
-                             {piece_id::BLACK_KING, "h8"}, {piece_id::BLACK_PAWN, "g3"}};
+const Placements MATED_KING = {{piece_id::WHITE_KING, "h1"}, {piece_id::WHITE_PAWN, "g2"},
+                               {piece_id::WHITE_PAWN, "h2"}, {piece_id::BLACK_ROOK, "a1"},
+                               {piece_id::BLACK_KING, "h8"}, {piece_id::BLACK_PAWN, "g3"}};
 
 // Either White has nothing to move, or every move of the king walks into a capture.
 // At depth 1 no reply is looked at: the root rule alone drops the king's moves.

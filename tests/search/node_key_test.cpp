@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "board/chessboard.h"
 #include "board/position_setup.h"
 #include "board/status.h"
+#include "search/chessboard.h"
 #include "search/node_key.h"
 #include "support/board_builder.h"
 

@@ -5,10 +5,10 @@
 
 #include <initializer_list>
 
-#include "board/chessboard.h"
 #include "board/move_text.h"
 #include "board/status.h"
 #include "robustness/board_consistency.h"
+#include "search/chessboard.h"
 #include "search/principal_line.h"
 
 namespace {

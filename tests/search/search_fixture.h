@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "board/chessboard.h"
 #include "board/move_text.h"
 #include "board/status.h"
 #include "movegen/movegen.h"
+#include "search/chessboard.h"
 #include "support/board_builder.h"
 #include "support/legal_moves.h"
 #include "support/log_capture.h"
@@ -28,11 +28,11 @@ struct Placement {
     int32_t serial = 0;
 };
 
-using Position = std::vector<Placement>;
+using Placements = std::vector<Placement>;
 
 // Castling both ways for both sides, en passant for White (Black's pawn on d5 has
 // just double-stepped), quiet and capturing promotions for both.
-inline const Position SPECIAL_MOVES = {
+inline const Placements SPECIAL_MOVES = {
     {piece_id::WHITE_KING, "e1", 0},    {piece_id::WHITE_ROOK, "a1", 0},
     {piece_id::WHITE_ROOK, "h1", 0},    {piece_id::WHITE_PAWN, "e5", 1, 1},
     {piece_id::WHITE_PAWN, "b7", 1, 1}, {piece_id::BLACK_KING, "e8", 0},
@@ -41,7 +41,7 @@ inline const Position SPECIAL_MOVES = {
 };
 
 // Puts exactly the given pieces on the board, each colour's pieces in list order.
-inline void setUp(ChessBoard& board, const Position& position) {
+inline void setUp(ChessBoard& board, const Placements& position) {
     BoardBuilder builder(board);
     for (const Placement& piece : position) {
         builder.put(piece.type, piece.square.c_str(), piece.nMoves, piece.serial);
@@ -54,8 +54,8 @@ inline char mirroredRank(char rank) {
 
 // The same position seen from the other side: colours swapped, ranks turned upside
 // down. A search for Black in the mirror must find what a search for White finds.
-inline Position mirrored(const Position& position) {
-    Position result = position;
+inline Placements mirrored(const Placements& position) {
+    Placements result = position;
     for (Placement& piece : result) {
         piece.type += isWhiteId(piece.type) ? piece_id::BLACK_OFFSET : -piece_id::BLACK_OFFSET;
         piece.square[1] = mirroredRank(piece.square[1]);

@@ -81,7 +81,7 @@ constexpr uint32_t THREAD_COUNTS[] = {1, 4};
 
 TEST_P(StopFlag, FlagSetBeforehandStopsThinkAtOnce) {
     for (const uint32_t threads : THREAD_COUNTS) {
-        const ThreadSetting setting(threads);
+        const ThreadSetting setting(m_board, threads);
         for (const uint32_t depth : {1u, 2u, 3u, GetParam().deepDepth}) {
             SCOPED_TRACE(std::to_string(threads) + " threads, depth " + std::to_string(depth));
             std::atomic<bool> stop{true};
@@ -107,7 +107,7 @@ TEST_P(StopFlag, FlagSetBeforehandStopsTheSearch) {
 TEST_P(StopFlag, FlagSetByAnotherThreadStopsThink) {
     for (const uint32_t threads : THREAD_COUNTS) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
-        const ThreadSetting setting(threads);
+        const ThreadSetting setting(m_board, threads);
         std::atomic<bool> stop{false};
         m_board.setStopFlag(&stop);
         prepare(m_board, true, GetParam().deepDepth);

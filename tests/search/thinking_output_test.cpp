@@ -13,7 +13,7 @@ using namespace search_test;
 // takes it on a8 Black has nothing left, so that line keeps the reply that the
 // line before it left behind. Every reply is forced or strictly best, so the output
 // does not depend on the tie-break draws.
-const Position PROMOTION_AND_CAPTURES = {
+const Placements PROMOTION_AND_CAPTURES = {
     {piece_id::WHITE_PAWN, "b7"},
     {piece_id::WHITE_PAWN, "d5"},
     {piece_id::WHITE_KING, "h1"},

@@ -22,7 +22,7 @@ SubtreeSummary summaryOf(int32_t value, int64_t moves) {
     summary.draws = static_cast<uint32_t>(moves * 3);
     summary.moves = moves;
     summary.kingCaptured = value < 0;
-    summary.firstWritten = static_cast<uint8_t>(moves % 5);
+    summary.firstWritten = static_cast<uint32_t>(moves % 5);
     return summary;
 }
 
@@ -53,7 +53,7 @@ TEST(TranspositionTable, EveryFieldSurvivesItsExtremes) {
     summary.draws = UINT32_MAX;
     summary.moves = INT64_MAX;
     summary.kingCaptured = true;
-    summary.firstWritten = SubtreeSummary::NOTHING_WRITTEN;
+    summary.firstWritten = MAX_LINE;
     table.store(42, 41, summary);
     EXPECT_TRUE(holds(table, 42, summary));
 }

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "board/chessboard.h"
 #include "movegen/movegen.h"
+#include "search/chessboard.h"
 
 // A square by its name, "a1" to "h8".
 inline Square squareNamed(const char* name) {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "board/chessboard.h"
 #include "movegen/movegen.h"
+#include "search/chessboard.h"
 
 // The rules as the tests see them: a generated move is legal when, once it is made,
 // no reply captures the mover's king. The engine itself never asks this question;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "board/chessboard.h"
+#include "search/chessboard.h"
 
 // A C stream that writes into memory, so a test can compare the exact bytes.
 class MemoryStream {

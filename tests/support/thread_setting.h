@@ -3,19 +3,25 @@
 #include <cstdint>
 
 #include "search/search_threads.h"
+#include "search/searcher.h"
 
-// The search's thread count for the lifetime of the object, with searches of any
-// size split; the defaults come back at its end.
+// The searcher's thread count for the lifetime of the object, with searches of any
+// size split; its count before and the default threshold come back at its end.
 class ThreadSetting {
   public:
-    explicit ThreadSetting(uint32_t threads) {
-        setSearchThreads(threads);
+    ThreadSetting(Searcher& searcher, uint32_t threads)
+        : m_searcher(searcher), m_before(searcher.threads()) {
+        searcher.setThreads(threads);
         setParallelMinimumMoves(0);
     }
     ~ThreadSetting() {
-        setSearchThreads(0);
+        m_searcher.setThreads(m_before);
         setParallelMinimumMoves(DEFAULT_PARALLEL_MINIMUM_MOVES);
     }
     ThreadSetting(const ThreadSetting&) = delete;
     ThreadSetting& operator=(const ThreadSetting&) = delete;
+
+  private:
+    Searcher& m_searcher;
+    uint32_t m_before;
 };

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "board/chessboard.h"
 #include "board/move_word.h"
+#include "search/chessboard.h"
 
 // What a "go" asks for. Times are in milliseconds; NO_LIMIT where a word was not given.
 struct GoRequest {

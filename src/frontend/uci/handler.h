@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "board/chessboard.h"
 #include "frontend/input_reader.h"
 #include "frontend/line_result.h"
 #include "frontend/uci/options.h"
+#include "search/chessboard.h"
 
 // The UCI handler's state between lines.
 struct UciSession {

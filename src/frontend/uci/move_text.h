@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "board/chessboard.h"
 #include "board/move_word.h"
+#include "search/chessboard.h"
 
 // A move in UCI's long algebraic form (e2e4; e7e8q with the promotion piece's
 // letter; castling as the king's two-square move, e1g1) read as the legal move it

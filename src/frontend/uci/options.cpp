@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "board/chessboard.h"
+#include "frontend/globals.h"
 #include "frontend/line_words.h"
 #include "frontend/uci/output.h"
 #include "search/search_threads.h"
@@ -28,7 +28,7 @@ struct UciOption {
 // The threads the machine has, or more when the environment asks for more.
 long long mostThreads() {
     const long long hardware = std::thread::hardware_concurrency();
-    return std::clamp<long long>(std::max<long long>(hardware, searchThreads()), 1,
+    return std::clamp<long long>(std::max<long long>(hardware, g_board.threads()), 1,
                                  MAX_SEARCH_THREADS);
 }
 
@@ -44,8 +44,8 @@ const std::array<UciOption, OPTION_COUNT>& uciOptions() {
         {"MultiPV", OptionType::Spin, 1, BEST_LINE_COUNT, 1,
          [](UciOptions& o, long long value) { o.multiPv = static_cast<uint32_t>(value); }},
         {"Threads", OptionType::Spin, 1, mostThreads(),
-         std::clamp<long long>(searchThreads(), 1, mostThreads()),
-         [](UciOptions&, long long value) { setSearchThreads(static_cast<uint32_t>(value)); }},
+         std::clamp<long long>(g_board.threads(), 1, mostThreads()),
+         [](UciOptions&, long long value) { g_board.setThreads(static_cast<uint32_t>(value)); }},
         {"Depth", OptionType::Spin, 1, MAX_DEPTH, MAX_DEPTH,
          [](UciOptions& o, long long value) { o.depth = static_cast<uint32_t>(value); }},
         {"Hash", OptionType::Spin, 0, MAX_HASH_MIB, DEFAULT_HASH_MIB,

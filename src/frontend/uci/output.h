@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "board/chessboard.h"
+#include "search/chessboard.h"
 
 // What the engine says in UCI: whole lines on standard output, each also recorded
 // in the protocol log behind "<-- ", as xboard replies are. Texts that came from

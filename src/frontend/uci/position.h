@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "board/chessboard.h"
+#include "search/chessboard.h"
 
 // The text after "position": "startpos" or "fen F" (six fields, the two counters
 // may be missing), then optionally "moves" and UCI moves. Tried first on `scratch`;

@@ -113,7 +113,7 @@ void sendPerftLine(MoveWord move, uint64_t count, void*) {
 void perft(bool white, const GoRequest& request, SearchControl& control) {
     bool stopped = false;
     const uint64_t total = dividePaths(g_board, white, request.perft, control.stopFlag(), stopped,
-                                       sendPerftLine, nullptr);
+                                       g_board.m_rootRestriction, sendPerftLine, nullptr);
     if (!control.quitRequested()) sendPerftTotal(total);
 }
 

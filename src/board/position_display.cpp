@@ -1,13 +1,13 @@
 #include <cstdio>
 
-#include "board/chessboard.h"
+#include "board/position.h"
 
 namespace {
 constexpr const char* FILE_LETTERS = "   a b c d e f g h\n";
 constexpr const char* FRAME = "  #-|-|-|-|-|-|-|-#\n";
 }  // namespace
 
-int32_t ChessBoard::printBoard(FILE* stream) const {
+int32_t Position::printBoard(FILE* stream) const {
     if (stream == nullptr) return 1;
     std::fputs(FILE_LETTERS, stream);
     std::fputs(FRAME, stream);

@@ -1,17 +1,17 @@
 #include <cstdio>
 
-#include "board/chessboard.h"
-#include "board/chessboard_make.h"
 #include "board/move_text.h"
+#include "board/position.h"
+#include "board/position_make.h"
 #include "board/status.h"
 #include "movegen/movegen.h"
 
-int32_t ChessBoard::forwardMove(MoveWord& move, bool& kingCaptured) {
+int32_t Position::forwardMove(MoveWord& move, bool& kingCaptured) {
     int32_t flags = 0;
     return makeCheckedMove(move, flags, kingCaptured);
 }
 
-int32_t ChessBoard::makeCheckedMove(MoveWord& move, int32_t& flags, bool& kingCaptured) {
+int32_t Position::makeCheckedMove(MoveWord& move, int32_t& flags, bool& kingCaptured) {
     const Square src = moveSrc(move);
     const Square dst = moveDst(move);
     ChessPiece* const piece = m_board[src];
@@ -48,7 +48,7 @@ int32_t ChessBoard::makeCheckedMove(MoveWord& move, int32_t& flags, bool& kingCa
     return MOVE_OK;
 }
 
-int32_t ChessBoard::reverseMove(MoveWord& move) {
+int32_t Position::reverseMove(MoveWord& move) {
     if (m_board[moveDst(move)] == nullptr) {
         // With a log the take-back of a move that was never made is a broken
         // pairing and fatal; without one it is reported by status alone.
@@ -63,7 +63,7 @@ int32_t ChessBoard::reverseMove(MoveWord& move) {
     return MOVE_OK;
 }
 
-int32_t ChessBoard::userMove(const char* text) {
+int32_t Position::userMove(const char* text) {
     MoveWord move = 0;
     const int32_t parsed = parseMoveText(text, move);
     if (parsed != MOVE_OK) return parsed;
@@ -76,7 +76,14 @@ int32_t ChessBoard::userMove(const char* text) {
     return status;
 }
 
-bool ChessBoard::takeBack() {
+int32_t Position::playMove(MoveWord& move) {
+    bool kingCaptured = false;  // the search chose the move; nobody asks
+    const int32_t status = forwardMove(move, kingCaptured);
+    if (status == MOVE_OK) m_record.push(move);
+    return status;
+}
+
+bool Position::takeBack() {
     if (m_record.empty()) return false;
     MoveWord move = m_record.pop();
     reverseMove(move);
@@ -84,7 +91,7 @@ bool ChessBoard::takeBack() {
     return true;
 }
 
-void ChessBoard::logMoveError(int32_t code) const {
+void Position::logMoveError(int32_t code) const {
     if (m_log == nullptr) return;
     const char* text = "ERROR: unknown\n";
     switch (code) {

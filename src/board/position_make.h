@@ -6,10 +6,10 @@
 // pays no call.
 
 #include "board/castling.h"
-#include "board/chessboard.h"
 #include "board/engine_check.h"
+#include "board/position.h"
 
-inline uint32_t ChessBoard::lowestFreeJailSlot() const {
+inline uint32_t Position::lowestFreeJailSlot() const {
     uint32_t i = 0;
     while (i < JAIL_SIZE && m_jail[i] != nullptr)
         ++i;
@@ -18,7 +18,7 @@ inline uint32_t ChessBoard::lowestFreeJailSlot() const {
 
 // A piece whose history is full stays where it is, and so does a castling king whose
 // rook's history is full: refusing the move keeps every record within bounds.
-inline bool ChessBoard::historyBlocks(const ChessPiece& piece, int32_t flags, Square dst) const {
+inline bool Position::historyBlocks(const ChessPiece& piece, int32_t flags, Square dst) const {
     if (!piece.hasHistoryRoom()) return true;
     if ((flags & ENTRY_CASTLING) == 0) return false;
     const CastlingRow* castling = findCastlingRow(piece.isWhite(), dst);
@@ -45,7 +45,7 @@ inline void popHistory(ChessPiece& piece, Square square) {
 }
 
 template <bool Checked>
-inline void ChessBoard::applyListedMove(MoveWord& move, int32_t flags, bool& kingCaptured) {
+inline void Position::applyListedMove(MoveWord& move, int32_t flags, bool& kingCaptured) {
     const Square src = moveSrc(move);
     const Square dst = moveDst(move);
     ChessPiece* const piece = m_board[src];
@@ -95,7 +95,7 @@ inline void ChessBoard::applyListedMove(MoveWord& move, int32_t flags, bool& kin
 }
 
 template <bool Checked>
-inline void ChessBoard::takeBackMove(MoveWord& move) {
+inline void Position::takeBackMove(MoveWord& move) {
     const Square src = moveSrc(move);
     const Square dst = moveDst(move);
     ChessPiece* const piece = m_board[dst];

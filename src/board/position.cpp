@@ -1,0 +1,112 @@
+#include "board/position.h"
+
+#include <cstddef>
+#include <initializer_list>
+
+#include "board/start_layout.h"
+
+namespace {
+
+// The members copyFrom copies, in the order Position declares them: a member
+// added to Position changes its size, and the check below asks for it here and
+// in copyFrom.
+struct CopiedLayout {
+    ChessPiece* board[SQUARE_COUNT];
+    ChessPiece* whitePieces;
+    ChessPiece* blackPieces;
+    ChessPiece* jail[JAIL_SIZE];
+    int32_t dimension;
+    int32_t gamePly;
+    FILE* log;
+    bool gameOver;
+    int32_t moveSerial;
+    MoveRecord<2 * PIECES_PER_SIDE*(MAX_HISTORY - 1)> record;
+};
+static_assert(sizeof(Position) == sizeof(CopiedLayout),
+              "copyFrom must copy every member of Position");
+
+}  // namespace
+
+Position::~Position() {
+    clearGame();
+}
+
+void Position::clearGame() {
+    delete[] m_whitePieces;
+    m_whitePieces = nullptr;
+    delete[] m_blackPieces;
+    m_blackPieces = nullptr;
+    for (ChessPiece*& square : m_board)
+        square = nullptr;
+    for (ChessPiece*& slot : m_jail)
+        slot = nullptr;
+    m_record.clear();
+}
+
+void Position::startEmptyGame() {
+    clearGame();
+    m_whitePieces = new ChessPiece[PIECES_PER_SIDE];
+    m_blackPieces = new ChessPiece[PIECES_PER_SIDE];
+    for (int32_t i = 0; i < PIECES_PER_SIDE; ++i) {
+        m_whitePieces[i].m_pDimension = &m_dimension;
+        m_blackPieces[i].m_pDimension = &m_dimension;
+    }
+}
+
+void Position::newGame() {
+    startEmptyGame();
+    for (const bool white : {true, false}) {
+        ChessPiece* const set = white ? m_whitePieces : m_blackPieces;
+        for (int32_t i = 0; i < PIECES_PER_SIDE; ++i) {
+            const Square square = start_layout::startSquare(white, i);
+            set[i].place(start_layout::startKind(square), square);
+            m_board[square] = &set[i];
+        }
+    }
+}
+
+int32_t Position::setPly(int32_t n) {
+    m_gamePly = n;
+    return 1;
+}
+
+int32_t Position::setLogFile(FILE* stream) {
+    m_log = stream;
+    return 1;
+}
+
+bool Position::copyFrom(const Position& from) {
+    auto mapped = [&from, this](const ChessPiece* piece, ChessPiece*& copy) {
+        const ptrdiff_t white = piece - from.m_whitePieces;
+        const ptrdiff_t black = piece - from.m_blackPieces;
+        if (piece == nullptr) {
+            copy = nullptr;
+        } else if (white >= 0 && white < PIECES_PER_SIDE) {
+            copy = m_whitePieces + white;
+        } else if (black >= 0 && black < PIECES_PER_SIDE) {
+            copy = m_blackPieces + black;
+        } else {
+            return false;
+        }
+        return true;
+    };
+    for (Square square = 0; square < SQUARE_COUNT; ++square) {
+        if (!mapped(from.m_board[square], m_board[square])) return false;
+    }
+    for (uint32_t i = 0; i < JAIL_SIZE; ++i) {
+        if (!mapped(from.m_jail[i], m_jail[i])) return false;
+    }
+    for (int32_t i = 0; i < PIECES_PER_SIDE; ++i) {
+        m_whitePieces[i] = from.m_whitePieces[i];
+        m_whitePieces[i].m_pDimension = &m_dimension;
+        m_blackPieces[i] = from.m_blackPieces[i];
+        m_blackPieces[i].m_pDimension = &m_dimension;
+    }
+    m_dimension = from.m_dimension;
+    m_gamePly = from.m_gamePly;
+    m_log = from.m_log;
+    m_gameOver = from.m_gameOver;
+    m_moveSerial = from.m_moveSerial;
+    m_record = from.m_record;
+    return true;
+}

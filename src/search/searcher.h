@@ -1,0 +1,161 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "board/move_word.h"
+#include "board/position.h"
+#include "board/root_restriction.h"
+#include "search/root_progress.h"
+#include "search/search_line.h"
+#include "search/split_report.h"
+#include "search/tie_break_random.h"
+
+class SubtreeHook;
+struct SplitWorkers;
+// The parallel search makes and destroys a searcher's workers (split_search.cpp).
+struct SplitWorkersRelease {
+    void operator()(SplitWorkers* workers) const;
+};
+
+constexpr uint32_t BEST_LINE_COUNT = 8;
+constexpr uint32_t DEFAULT_DEPTH = 4;
+// setMaxDepth keeps the depth within 1..MAX_DEPTH, so a line always fits MAX_LINE.
+constexpr uint32_t MAX_DEPTH = MAX_LINE - 1;
+
+// Everything a search of one position needs and produces: its settings, the line
+// arrays, the best lines and the chosen line, the tie-break random generator, the
+// counters, the stop flag and move budget, the root restriction and progress, and
+// the workers of a parallel search. It works on the position it was made for, which
+// it does not own; the position outlives it.
+//
+// The state is public because the tests and the reference search read results
+// and set the line arrays directly.
+class Searcher {
+  public:
+    explicit Searcher(Position& position);
+    ~Searcher();
+    Searcher(const Searcher&) = delete;
+    Searcher& operator=(const Searcher&) = delete;
+
+    // Settings and results.
+    uint32_t getMaxDepth() const { return m_maxDepth; }
+    void setMaxDepth(int32_t n);
+    const char* getMoveText() const { return m_moveText; }
+    int32_t allocBestLines(uint32_t count);
+    void resetBestLines();
+
+    // The threads a search may use, the calling one included (split_search.cpp). Makes
+    // the workers for that count at once, so that no search allocates them; 1 (as a
+    // searcher starts) keeps every search on the calling thread. Counts above
+    // MAX_SEARCH_THREADS are cut to it. Not while a search runs.
+    void setThreads(uint32_t threads);
+    uint32_t threads() const;
+
+    // The engine's own move (think.cpp): searched, made and recorded on the
+    // position, its text kept, the thinking written.
+    int32_t think();
+    // The seed think draws its tie-breaks from: the clock, so calls within the same
+    // second draw alike; a fixed one in fuzz builds, so that a finding repeats.
+    static uint32_t tieBreakSeed();
+    // As think, with the tie-break draws seeded by the caller, so a search repeats.
+    int32_t thinkSeeded(uint32_t seed);
+    // The state every root search starts from: the tie-break seed, cleared counters
+    // and flags, the side to move from the ply, reset best lines.
+    void prepareSearch(uint32_t seed);
+    // think's search without its move: the chosen move is returned and not made, the
+    // best lines and the count stay for the caller, and nothing is written. 0 with
+    // the position's game over when there is no move.
+    MoveWord chooseMove(uint32_t seed);
+    // The thinking output of the last search on the diagnostics stream.
+    void writeThinking() const;
+    // The line of the move the last search chose (length 0 when it found none). The
+    // best lines rank equal values newest first, while the tie rule may choose an
+    // older one, which can even have fallen out of them.
+    const SearchLine& chosenLine() const { return m_chosenLine; }
+    // The minimax from m_searchPly (search.cpp): the chosen move at the root, the
+    // node's value below it.
+    int32_t search(bool& kingCaptured);
+    // What the last search's parallel split did, for the benchmark and the tests.
+    const SplitReport& splitReport() const { return m_splitReport; }
+    // The workers of a parallel search; null on one thread.
+    SplitWorkers* workers() const { return m_workers.get(); }
+
+    // Stopping a search from another thread. While *flag reads true the search
+    // unwinds, taking back every move it made: the board, pieces, jail and move
+    // serial are as before, the game is not over and think makes no move and
+    // writes nothing. Lines and random state are then unspecified. Null (the
+    // default) lets every search run to its end.
+    void setStopFlag(const std::atomic<bool>* flag) { m_stopFlag = flag; }
+    const std::atomic<bool>* stopFlag() const { return m_stopFlag; }
+    // The last think or search was cut short by the stop flag or the move budget.
+    bool wasStopped() const { return m_stopped; }
+    // A search that has considered this many moves stops as if the stop flag were
+    // set, at the same points: so deep searches can be cut short at a place that
+    // repeats, as the fuzz targets need. 0 (the default): no budget.
+    void setMoveBudget(int64_t moves) { m_moveBudget = moves > 0 ? moves : NO_MOVE_BUDGET; }
+    bool hasMoveBudget() const { return m_moveBudget != NO_MOVE_BUDGET; }
+    // True once the stop flag is set or the search, having considered `considered`
+    // moves, has used up its budget; the search then unwinds.
+    bool stopRequested(int64_t considered) const {
+        return considered >= m_moveBudget ||
+               (m_stopFlag != nullptr && m_stopFlag->load(std::memory_order_relaxed));
+    }
+
+    // The search's own steps, for the walks that make up a search (tree_walk.h,
+    // split_search.h) and for nothing else.
+    // The root filter every root search applies to every root move: the rules an
+    // interface holds the engine's move to (interface_rules.h) and the root
+    // restriction. True when the move may not be chosen.
+    bool refusedAtRoot(MoveWord move) const;
+    // Material from the point of view of the side the search maximises for.
+    int32_t material() const;
+    // Keeps the root move among the best lines when it beats the last of them.
+    void updateBestLines(MoveWord move, int32_t staticScore, int32_t value);
+    // The root keeps its own line, the chosen move's, which it copies nowhere else.
+    void keepChosenLine(int32_t value, const MoveWord* moves, const int32_t* scores);
+    // The search move by move through forwardMove and reverseMove (search_plain.cpp).
+    int32_t searchPlain(bool& kingCaptured);
+    // The fast walk with the transposition table, or without it when the table
+    // cannot vouch for the lines (search.cpp).
+    int32_t walkExactly(bool& kingCaptured);
+    // Searches run again without the table for that reason, since the searcher was
+    // made: for the tests.
+    uint64_t uncachedReruns() const { return m_uncachedReruns; }
+
+    Position& m_position;
+    uint32_t m_maxDepth = DEFAULT_DEPTH;
+    uint32_t m_searchPly = 0;
+    bool m_whiteToMove = true;
+    // 64 bits wide: a deep exhaustive search generates more than 2^31 moves.
+    int64_t m_movesConsidered = 0;
+    char m_moveText[8] = {};
+    MoveWord m_pvMoves[MAX_LINE] = {};
+    int32_t m_pvScores[MAX_LINE] = {};
+    uint32_t m_nBestLines = 0;
+    SearchLine** m_bestLines = nullptr;
+    TieBreakRandom m_random;
+    RootProgress m_rootProgress;
+    // Where the root notes its progress: the searcher's own, or, on the workers of a
+    // parallel search, the searched one's.
+    RootProgress* m_progressNotes = &m_rootProgress;
+    // The root moves the search may choose from; empty: all of them.
+    RootRestriction m_rootRestriction;
+    SearchLine m_chosenLine;
+    bool m_stopped = false;
+    // Below its ply, a parallel search's walk hands each node to this hook.
+    SubtreeHook* m_subtreeHook = nullptr;
+    SplitReport m_splitReport;
+    uint64_t m_uncachedReruns = 0;
+
+  private:
+    static constexpr int64_t NO_MOVE_BUDGET = INT64_MAX;
+
+    void releaseBestLines();
+
+    const std::atomic<bool>* m_stopFlag = nullptr;
+    int64_t m_moveBudget = NO_MOVE_BUDGET;
+    // Null while the searcher runs on one thread.
+    std::unique_ptr<SplitWorkers, SplitWorkersRelease> m_workers;
+};
