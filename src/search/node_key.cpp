@@ -54,11 +54,17 @@ constexpr uint64_t PLY_SALT = 0x13198A2E03707344ull;
 constexpr uint64_t WHITE_MOVES = 0xA4093822299F31D0ull;
 constexpr uint64_t WHITE_MAXIMIZED = 0x082EFA98EC4E6C89ull;
 
+// The squares a corner piece starts on, as bits.
+constexpr uint64_t cornerSquares() {
+    uint64_t corners = 0;
+    for (const CastlingRow& row : CASTLING_ROWS)
+        corners |= uint64_t{1} << row.rookFrom;
+    return corners;
+}
+constexpr uint64_t CORNERS = cornerSquares();
+
 bool onCorner(Square square) {
-    for (const CastlingRow& row : CASTLING_ROWS) {
-        if (row.rookFrom == square) return true;
-    }
-    return false;
+    return ((CORNERS >> square) & 1) != 0;
 }
 
 // The pawns beside `pawn` it may take en passant now, as bits: 1 toward the a-file,
@@ -80,24 +86,38 @@ uint32_t passantVictims(const ChessPiece& pawn, const ChessPiece* const* squares
     return victims;
 }
 
+// With All the parts are known at compile time: the search's own keys take this path.
+template <bool All>
 uint64_t pieceKey(const ChessPiece& piece, int32_t slot, const ChessPiece* const* squares,
                   int32_t roomLimit, uint32_t parts) {
     if (!piece.m_alive) return 0;
+    auto uses = [parts](uint32_t part) { return All || (parts & part) != 0; };
     const Square square = piece.m_curPos;
     uint64_t key = 0;
-    if (parts & PLACEMENT) key ^= WORDS.slotOn[slot][square] ^ WORDS.kindOn[piece.m_type][square];
-    if ((parts & UNMOVED) && piece.m_nMoves == 0 && (isKingId(piece.m_type) || onCorner(square))) {
+    if (uses(PLACEMENT)) key ^= WORDS.slotOn[slot][square] ^ WORDS.kindOn[piece.m_type][square];
+    if (uses(UNMOVED) && piece.m_nMoves == 0 && (isKingId(piece.m_type) || onCorner(square))) {
         key ^= WORDS.unmoved[slot];
     }
     const bool pawn = piece.m_type == piece_id::WHITE_PAWN || piece.m_type == piece_id::BLACK_PAWN;
-    if ((parts & EN_PASSANT) && pawn) {
+    if (uses(EN_PASSANT) && pawn) {
         const uint32_t victims = passantVictims(piece, squares);
         for (int32_t side = 0; side < 2; ++side) {
             if (victims & (1u << side)) key ^= WORDS.passant[slot][side];
         }
     }
     const int32_t room = MAX_HISTORY - 1 - piece.m_nMoves;
-    if ((parts & ROOM) && room < roomLimit) key ^= WORDS.room[slot][room];
+    if (uses(ROOM) && room < roomLimit) key ^= WORDS.room[slot][room];
+    return key;
+}
+
+template <bool All>
+uint64_t piecesKey(const ChessPiece* white, const ChessPiece* black,
+                   const ChessPiece* const* squares, int32_t roomLimit, uint32_t parts) {
+    uint64_t key = 0;
+    for (int32_t i = 0; i < PIECES_PER_SIDE; ++i) {
+        key ^= pieceKey<All>(white[i], i, squares, roomLimit, parts);
+        key ^= pieceKey<All>(black[i], PIECES_PER_SIDE + i, squares, roomLimit, parts);
+    }
     return key;
 }
 
@@ -106,11 +126,8 @@ uint64_t pieceKey(const ChessPiece& piece, int32_t slot, const ChessPiece* const
 uint64_t keyOf(const ChessPiece* white, const ChessPiece* black, const ChessPiece* const* squares,
                const Node& node, uint32_t parts) {
     const int32_t roomLimit = roomThatMatters(node.remaining);
-    uint64_t key = 0;
-    for (int32_t i = 0; i < PIECES_PER_SIDE; ++i) {
-        key ^= pieceKey(white[i], i, squares, roomLimit, parts);
-        key ^= pieceKey(black[i], PIECES_PER_SIDE + i, squares, roomLimit, parts);
-    }
+    const uint64_t key = parts == ALL ? piecesKey<true>(white, black, squares, roomLimit, parts)
+                                      : piecesKey<false>(white, black, squares, roomLimit, parts);
     uint64_t context = 0;
     if (parts & DEPTH) context ^= DEPTH_SALT * (node.remaining + 1);
     if (parts & PLY) context ^= PLY_SALT * (node.ply + 1);
