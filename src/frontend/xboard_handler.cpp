@@ -94,17 +94,21 @@ void takeBackMoves(XboardSession& session, int count) {
 constexpr const char* QUIT_WORD = "quit";
 constexpr const char* ILLEGAL_POSITION = "tellusererror Illegal position\n";
 
-// The end of a set-up: the position replaces the board, and the half-move count takes
-// the parity of its side to move; or the board stays as it was, the interface is
-// told, and moves are refused until the next set-up or new game.
-void setUpPosition(XboardSession& session, const setup::Position& position) {
-    session.positionRefused = setup::applyPosition(position, g_board) != nullptr;
-    if (session.positionRefused) {
-        sendLine(ILLEGAL_POSITION);
-    } else {
-        session.ply = position.whiteToMove ? 0 : 1;
-    }
+// A set-up the engine cannot hold: the board stays as it was, the interface is told,
+// and moves are refused until the next set-up or new game.
+void refuseSetUp(XboardSession& session) {
+    session.positionRefused = true;
+    sendLine(ILLEGAL_POSITION);
+}
+
+// The end of a set-up: the position replaces the board, or it is refused. True when
+// it was taken.
+bool setUpPosition(XboardSession& session, const setup::Position& position) {
     positionChanged(session);
+    session.positionRefused = false;
+    if (setup::applyPosition(position, g_board) == nullptr) return true;
+    refuseSetUp(session);
+    return false;
 }
 
 // A line between "edit" and ".". At "." the position replaces the board, or the
@@ -116,13 +120,11 @@ LineResult onEditLine(XboardSession& session, const char* line) {
         const bool quit = std::strncmp(line, QUIT_WORD, std::strlen(QUIT_WORD)) == 0;
         return quit ? LineResult::Quit : LineResult::Continue;
     }
+    // Edit mode keeps the side to move, so the count keeps its parity.
     if (step == setup::EditMode::Step::DONE) {
         const setup::Position position = session.edit->position();
         session.edit.reset();
-        // Edit mode keeps the side to move, so the count keeps its parity.
-        const int32_t ply = session.ply;
         setUpPosition(session, position);
-        if (!session.positionRefused) session.ply = ply;
     }
     return LineResult::Continue;
 }
@@ -171,14 +173,15 @@ LineResult onNew(XboardSession& session, const char*) {
     return LineResult::Continue;
 }
 
+// The count starts again from the parity of the position's side to move.
 LineResult onSetboard(XboardSession& session, const char* fen) {
     setup::Position position;
-    if (setup::parseFen(fen, position) == nullptr) {
-        setUpPosition(session, position);
-        return LineResult::Continue;
+    if (setup::parseFen(fen, position) != nullptr) {
+        positionChanged(session);
+        refuseSetUp(session);
+    } else if (setUpPosition(session, position)) {
+        session.ply = position.whiteToMove ? 0 : 1;
     }
-    session.positionRefused = true;
-    sendLine(ILLEGAL_POSITION);
     return LineResult::Continue;
 }
 

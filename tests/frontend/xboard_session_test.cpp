@@ -86,6 +86,41 @@ TEST_F(XboardSessionTest, GoLeavesForceModeUnlessThereIsNoMove) {
     EXPECT_EQ(session.ply, 2);
 }
 
+// Analyze mode makes moves as force mode does and never moves itself; a new game
+// keeps it, and after "exit" force mode stays.
+TEST_F(XboardSessionTest, AnalyzeModeIsForceModeWithoutMoves) {
+    lines({"analyze\n", "usermove e2e4\n", "go\n"});
+    EXPECT_TRUE(session.analyzing);
+    EXPECT_TRUE(session.forceMode);
+    EXPECT_EQ(session.ply, 1);
+    EXPECT_EQ(g_board.recordedMoves(), 1);
+    lines({"new\n"});
+    EXPECT_TRUE(session.analyzing);
+    EXPECT_TRUE(session.forceMode);
+    EXPECT_EQ(session.ply, 0);
+    lines({"exit\n", "usermove e2e4\n"});
+    EXPECT_FALSE(session.analyzing);
+    EXPECT_TRUE(session.forceMode);
+    EXPECT_EQ(session.ply, 1);
+}
+
+// setboard counts from the position's side to move and leaves nothing to take back;
+// a refused one keeps count and board, and refuses moves until the next set-up.
+TEST_F(XboardSessionTest, SetboardStartsTheCountAfresh) {
+    lines({"force\n", "usermove e2e4\n", "setboard 4k3/8/8/8/8/8/8/4K3 b - - 0 1\n"});
+    EXPECT_EQ(session.ply, 1);
+    EXPECT_EQ(g_board.recordedMoves(), 0);
+    lines({"setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 1\n", "usermove e1d1\n"});
+    EXPECT_EQ(session.ply, 1);
+    lines({"setboard 4k3/8/8/8/8/8/8/4KK2 b - - 0 1\n", "usermove e8d8\n"});
+    EXPECT_TRUE(session.positionRefused);
+    EXPECT_EQ(session.ply, 1);
+    EXPECT_EQ(g_board.recordedMoves(), 1);
+    lines({"new\n", "force\n", "usermove e2e4\n"});
+    EXPECT_FALSE(session.positionRefused);
+    EXPECT_EQ(session.ply, 1);
+}
+
 TEST_F(XboardSessionTest, QuitEndsEditMode) {
     lines({"edit\n"});
     EXPECT_EQ(handleXboardLine(session, "quit\n"), LineResult::Quit);
