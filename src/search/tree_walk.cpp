@@ -174,14 +174,15 @@ int32_t TreeWalk::node(uint32_t ply, int32_t material, bool& kingCaptured) {
                                                           kingCaptured, candidate);
             // The move is taken back already; a stop leaves the node's result unspecified.
             if (m_stopped) return 0;
-            if (tried && ply == 0) {
-                // The root move's line is complete: the subtrees it notes are walked
-                // down from it, and only a candidate leaves its move in the arrays.
+            if (ply == 0 && m_lastWriter == 1) {
+                // The root move's line is complete, whether the move is a candidate
+                // or dropped: the subtrees it notes are walked down from it, and
+                // only a candidate leaves its move in the arrays.
                 const MoveWord before = m_searcher.m_pvMoves[0];
                 m_searcher.m_pvMoves[0] = move;
                 walkPending<White, Maximizing>(0, material, 1);
                 if (m_stopped) return 0;
-                if (!playable) m_searcher.m_pvMoves[0] = before;
+                if (!tried || !playable) m_searcher.m_pvMoves[0] = before;
             }
             if (!tried || !playable) continue;
             consider<Maximizing>(best, ply, move, candidate);
@@ -206,9 +207,9 @@ template <bool White, bool Maximizing>
 bool TreeWalk::tryMove(uint32_t ply, int32_t material, MoveWord& move, int32_t entry,
                        bool& kingCaptured, Candidate& candidate) {
     IdChange change;
+    m_lastWriter = NO_WRITER;
     const int32_t gain = make<White>(move, entry, kingCaptured, change);
     if (gain < 0) return false;
-    m_lastWriter = NO_WRITER;
     const int32_t after = Maximizing ? material + gain : material - gain;
     candidate.score = staticScore(after, Maximizing, ply);
     candidate.value = candidate.score;

@@ -42,6 +42,37 @@ TEST(CacheEquivalenceLines, StaleEntriesFromEarlierSubtrees) {
     }
 }
 
+// There a node copies entries that a subtree from the table left unwritten, so some
+// searches cannot vouch for their lines and run again without the table: the
+// outcome is still the uncached walk's.
+TEST(CacheEquivalenceLines, UnsureLinesRunTheSearchAgain) {
+    struct Search {
+        const TestPosition* position;
+        uint32_t depth;
+        uint32_t seed;
+        SearchOutcome expected;
+    };
+    std::vector<Search> searches;
+    for (const TestPosition& position : STALE_LINE_POSITIONS) {
+        for (uint32_t depth = 3; depth <= 4; ++depth) {
+            for (const uint32_t seed : {0u, 2760332578u, 4000000000u})
+                searches.push_back(
+                    {&position, depth, seed, uncachedThinkAt(position, depth, seed)});
+        }
+    }
+    const HashSetting hash(DEFAULT_TABLE_BYTES);
+    uint64_t reruns = 0;
+    for (const Search& search : searches) {
+        ChessBoard board;
+        ASSERT_EQ(setUp(board, *search.position), "");
+        fillStaleLines(board);
+        board.setMaxDepth(static_cast<int32_t>(search.depth));
+        ASSERT_TRUE(sameOutcome(search.expected, thinkOn(board, Engine::Optimised, search.seed)));
+        reruns += board.uncachedReruns();
+    }
+    EXPECT_GT(reruns, 0u);
+}
+
 // think along a game, the table kept from move to move, against a twin board without
 // it: the entries of one search meet the next one's nodes.
 void expectGameAlike(uint32_t depth, uint32_t plies, uint32_t threads) {
