@@ -115,6 +115,12 @@ void TranspositionTable::store(uint64_t key, uint32_t remaining, const SubtreeSu
     const bool keepsOlder = generationOf(kept.w[3]) == generation && !kept.holds(key) &&
                             remainingOf(kept.w[3]) > remaining;
     Entry& entry = bucket.entries[keepsOlder ? 1 : 0];
+    // The entry the first place gives up moves to the second, so a bucket keeps the
+    // two newest of the shallowest subtrees, which are the most.
+    if (!keepsOlder && !kept.holds(key)) {
+        for (int i = 0; i < 4; ++i)
+            bucket.entries[1].words[i].store(kept.w[i], std::memory_order_relaxed);
+    }
     const uint64_t w1 = static_cast<uint64_t>(summary.moves);
     const uint64_t w2 = packValue(summary);
     const uint64_t w3 = packFlags(summary, remaining, generation);

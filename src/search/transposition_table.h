@@ -37,7 +37,7 @@ struct SubtreeSummary {
 //
 // Buckets of two entries fill one cache line: the first keeps the entry of the
 // deeper subtree (a newer search's entry replaces an older search's), the second
-// takes every entry the first refuses.
+// takes every entry the first refuses, and the one the first gives up.
 //
 // The table is made when it is sized and only then: never while a search runs.
 class TranspositionTable {

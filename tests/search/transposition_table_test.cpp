@@ -97,9 +97,12 @@ TEST(TranspositionTable, TheDeeperEntryStaysWithinASearch) {
     EXPECT_TRUE(holds(table, 5, summaryOf(5, 10))) << "the newest shallow entry is kept";
     EXPECT_FALSE(holds(table, 4, summaryOf(4, 10)));
 
+    // A deeper one takes the first place, and the entry there moves to the second.
     const SubtreeSummary deeper = summaryOf(11, 2000);
     table.store(6, 6, deeper);
     EXPECT_TRUE(holds(table, 6, deeper));
+    EXPECT_TRUE(holds(table, 1, deep));
+    EXPECT_FALSE(holds(table, 5, summaryOf(5, 10)));
 }
 
 TEST(TranspositionTable, ANewSearchReplacesAnOlderDeepEntry) {
