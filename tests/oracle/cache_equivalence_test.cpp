@@ -5,7 +5,6 @@
 
 #include "oracle/cache_equivalence.h"
 #include "search/node_key.h"
-#include "support/board_builder.h"
 
 namespace oracle {
 namespace {
@@ -142,26 +141,14 @@ TEST(CacheEquivalenceGames, DeepeningOnePosition) {
 namespace oracle {
 namespace {
 
-using namespace piece_id;
-
-// The knight and the rook of the full-history board with short histories: the same
-// squares, no piece about to freeze.
+// The full-history board with short histories: the same squares, no piece about to
+// freeze.
 void buildShortHistory(ChessBoard& board) {
-    BoardBuilder b(board);
-    b.put(WHITE_KING, "e1", 1, 1);
-    b.put(WHITE_KNIGHT, "d4", 2, 3);
-    b.put(WHITE_BISHOP, "c1", 2, 4);
-    b.put(WHITE_PAWN, "a2");
-    b.put(BLACK_KING, "e8", 1, 2);
-    b.put(BLACK_PAWN, "a7");
-    b.put(BLACK_KNIGHT, "b8");
-    b.put(BLACK_ROOK, "h5", 2, 5);
+    buildHistoryBoard(board, 2, 2, 2);
 }
 
 void buildFullHistory(ChessBoard& board) {
-    for (const TestPosition& position : testPositions()) {
-        if (std::string(position.name) == "full histories, White") position.build(board);
-    }
+    buildHistoryBoard(board, MAX_HISTORY - 2, MAX_HISTORY - 1, MAX_HISTORY - 2);
 }
 
 struct Search {
