@@ -97,10 +97,10 @@ bool runAnalysis(InputReader& input, int32_t ply, bool post, AnalysisStatus& sta
                  const AnswerAtOnce& answer) {
     const XboardClock::time_point start = XboardClock::now();
     status.begin(start);
+    status.depthStarted(1);
     const AnalysisWatch watch(input, answer);
     int64_t nodes = 0;
     SearchEnd end = SearchEnd::Found;
-    status.depthStarted(1);
     for (uint32_t depth = 1; depth <= MAX_DEPTH; ++depth) {
         int64_t moves = 0;
         end = searchAnalysisDepth(ply, depth, watch.stopFlag(), moves);

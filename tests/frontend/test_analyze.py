@@ -7,11 +7,13 @@ From the opening, depth 7 takes seconds and depth 8 minutes, so a command sent a
 soon as the depth-6 line is read arrives during a depth: a seventh line before the
 restart would show that the command waited for the search."""
 
+import os
 import re
 import time
 import unittest
 
-from quorvel_driver import BANNER, EXIT_LOOP_ENDED, FEATURES, QuorvelTestCase, Running
+from quorvel_driver import (BANNER, EXIT_LOOP_ENDED, FEATURES, RUN_TIMEOUT, QuorvelTestCase,
+                            Running)
 
 THINKING = re.compile(r"(\d+) (-?\d+) (\d+) (\d+)((?: [a-h][1-8][a-h][1-8][qrbn]?)+)")
 STATUS = re.compile(r"stat01: (\d+) (\d+) (\d+) (\d+) (\d+)(?: ([a-h][1-8][a-h][1-8][qrbn]?))?")
@@ -66,6 +68,17 @@ class Analysis:
     def send(self, text: str) -> None:
         self.child.send(text)
 
+    def wait_for_log(self, text: str) -> None:
+        deadline = time.monotonic() + RUN_TIMEOUT
+        path = os.path.join(self.child.directory, "log.txt")
+        while time.monotonic() < deadline:
+            if os.path.isfile(path):
+                with open(path, encoding="latin-1", newline="") as log:
+                    if text in log.read():
+                        return
+            time.sleep(0.05)
+        raise AssertionError(f"no {text!r} in the log within {RUN_TIMEOUT} s")
+
     def quit(self):
         self.child.send("quit\n")
         return self.child.finish(timeout=PROMPT_END)
@@ -93,12 +106,13 @@ class Deepening(QuorvelTestCase):
 
     def test_without_post_only_the_log_shows_it(self):
         analysis = Analysis(post=False)
+        analysis.wait_for_log(f"\n{OPENING_ROOT_MOVES} moves considered\n")
         analysis.send(".\n")
         status = STATUS.fullmatch(analysis.reply())
         self.assertIsNotNone(status, analysis.lines)
+        self.assertGreaterEqual(int(status.group(3)), 2)
         result = analysis.quit()
         self.assertEqual(result.stdout, BANNER + "\n" + FEATURES + status.group(0) + "\n\n")
-        self.assertIn(f"\n{OPENING_ROOT_MOVES} moves considered\n", result.log)
 
     def test_no_move_no_analysis(self):
         # Black is mated: nothing to show, and the engine still answers.
