@@ -36,7 +36,7 @@ void play(ChessBoard& board, const char* moves) {
 }
 
 void setUp(ChessBoard& board, const char* fen) {
-    setup::Position position;
+    setup::Description position;
     ASSERT_EQ(setup::parseFen(fen, position), nullptr) << fen;
     ASSERT_EQ(setup::applyPosition(position, board), nullptr) << fen;
 }
