@@ -68,7 +68,7 @@ int32_t Searcher::search(bool& kingCaptured) {
     m_stopped = false;
     if (!TreeWalk::suits(*this)) return searchPlain(kingCaptured);
     int32_t result = 0;
-    if (SplitSearch::run(*this, kingCaptured, result)) return result;
+    if (split_search::run(*this, kingCaptured, result)) return result;
     TreeWalk walk(*this);
     return walk.run(kingCaptured);
 }

@@ -72,7 +72,7 @@ int32_t Searcher::searchPlain(bool& kingCaptured) {
                 if (position.m_log) std::fputs("reverseMove has a booboo\n", position.m_log);
                 position.logMoveError(status);
             }
-            if (m_stopped) return 0;
+            if (m_stopped || (m_subtreeHook != nullptr && m_subtreeHook->walkEnded())) return 0;
             if (replyCapturedKing || !playable) continue;
 
             const bool better = maximizing ? value > bestValue : value < bestValue;

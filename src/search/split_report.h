@@ -9,4 +9,7 @@ struct SplitReport {
     uint32_t subtrees = 0;
     // Subtrees searched again from their exact random state, for their line entries.
     uint32_t researched = 0;
+    // Times a subtree searched again left line entries of its own unwritten, so that a
+    // further replay had to find whose entries stood there before it.
+    uint32_t staleLineChases = 0;
 };

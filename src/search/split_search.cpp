@@ -33,6 +33,7 @@ constexpr uint64_t SUBTREES_PER_THREAD = 50;
 // runs on one thread.
 constexpr uint32_t MAX_SUBTREES = 1u << 17;
 constexpr uint32_t MAX_EXACT = 1024;
+constexpr uint32_t NO_SUBTREE = UINT32_MAX;
 constexpr uint32_t NO_SLOT = UINT32_MAX;
 constexpr uint32_t ANY_SEED = 0;
 
@@ -42,10 +43,40 @@ constexpr uint32_t ANY_SEED = 0;
 constexpr MoveWord UNWRITTEN = 0xFFu;
 static_assert((UNWRITTEN >> move_bits::PROMO_SHIFT) == 0, "no move word may look unwritten");
 
-// In the tagging replay the line entry at the split ply names the subtree whose
-// entries stand in the line arrays: its index plus one, or this for the arrays as
-// the search found them.
-constexpr MoveWord INITIAL_TAG = 0;
+// A line entry at the split ply or below during a tagging replay: not a move but
+// the name of the subtree whose entry stands there, or of none when the entry stood
+// there before the search. The plain search copies line entries as it copies
+// moves, so a tag travels into the best lines, the chosen line and the line arrays
+// exactly where the subtree's own entry would.
+class SubtreeTag {
+  public:
+    constexpr SubtreeTag() = default;  // before the search
+    static constexpr SubtreeTag of(uint32_t subtree) { return SubtreeTag(subtree + 1); }
+    static constexpr SubtreeTag in(MoveWord entry) { return SubtreeTag(entry); }
+
+    constexpr MoveWord entry() const { return m_entry; }
+    constexpr bool namesSubtree() const { return m_entry != BEFORE_SEARCH; }
+    constexpr uint32_t subtree() const { return m_entry - 1; }
+
+  private:
+    static constexpr MoveWord BEFORE_SEARCH = 0;
+    explicit constexpr SubtreeTag(MoveWord entry) : m_entry(entry) {}
+    MoveWord m_entry = BEFORE_SEARCH;
+};
+static_assert(SubtreeTag::of(MAX_SUBTREES - 1).subtree() == MAX_SUBTREES - 1,
+              "every subtree has a tag of its own");
+
+// What the workers do in a round of walks.
+enum class Round {
+    SURVEY,  // every subtree, from any seed: its value, flag, count and draws
+    EXACT,   // the pending subtrees, from their exact starts: their line entries
+};
+
+// What a replay of the plies above the split does with each subtree's entries.
+enum class Replay {
+    TAG,    // writes its tag and records its exact start
+    WRITE,  // writes its exact entries, when it was searched exactly
+};
 
 struct SubtreeResult {
     int32_t value = 0;
@@ -63,12 +94,80 @@ struct SubtreeResult {
     }
 };
 
+// A subtree searched from its exact start: its line entries, and the tags they
+// replaced, entry by entry: where an entry it left unwritten comes from.
 struct ExactLines {
     MoveWord moves[MAX_LINE];
     int32_t scores[MAX_LINE];
-    // The tags the subtree's entries replaced, entry by entry: where an entry it
-    // left unwritten comes from.
-    MoveWord before[MAX_LINE];
+    SubtreeTag before[MAX_LINE];
+};
+
+// A worker's own position and the searcher that searches its subtrees.
+struct Worker {
+    Worker() { position.newGame(); }
+    Position position;
+    Searcher searcher{position};
+    uint32_t visited = 0;  // the subtrees its last walk met
+};
+
+}  // namespace
+
+// The workers, their positions and the room for one search's results, made once
+// for a thread count and kept.
+struct SplitWorkers {
+    explicit SplitWorkers(uint32_t threads)
+        : pool(threads),
+          results(MAX_SUBTREES),
+          start(MAX_SUBTREES),
+          fingerprint(MAX_SUBTREES),
+          slot(MAX_SUBTREES, NO_SLOT),
+          exact(MAX_EXACT) {
+        for (uint32_t w = 0; w < threads; ++w)
+            workers.push_back(std::make_unique<Worker>());
+        pending.reserve(MAX_EXACT);
+        researched.reserve(MAX_EXACT);
+    }
+
+    WorkerPool pool;
+    std::vector<std::unique_ptr<Worker>> workers;
+    std::vector<SubtreeResult> results;
+    std::vector<uint32_t> start;        // each subtree's exact random state
+    std::vector<uint32_t> fingerprint;  // its position, as the survey met it
+    std::vector<uint32_t> slot;         // its place in `exact` once searched exactly
+    std::vector<ExactLines> exact;
+    std::vector<uint32_t> pending;     // subtrees to search exactly next, in walk order
+    std::vector<uint32_t> researched;  // all those searched exactly this time
+    uint32_t splitPly = SMALLEST_SPLIT_PLY;
+    uint32_t subtrees = 0;
+    uint32_t staleLineChases = 0;
+    Round round = Round::SURVEY;
+    std::atomic<uint32_t> nextClaim{0};
+};
+
+namespace {
+
+// How big the tree is near the root.
+struct Shape {
+    int64_t rootMoves = 0;
+    int64_t secondPlyNodes = 0;
+};
+
+// What the replays change and must give back: every tagging replay starts from the
+// state before the search, and so does the writing replay.
+class SavedResults {
+  public:
+    explicit SavedResults(const Searcher& searcher);
+    void restore(Searcher& searcher) const;
+
+  private:
+    uint32_t m_random;
+    int64_t m_moves;
+    bool m_gameOver;
+    SearchLine m_chosenLine;
+    MoveWord m_pvMoves[MAX_LINE];
+    int32_t m_pvScores[MAX_LINE];
+    SearchLine* m_order[BEST_LINE_COUNT];
+    SearchLine m_lines[BEST_LINE_COUNT];
 };
 
 // The position's diagnostics stream is closed while the parallel search makes its
@@ -87,92 +186,399 @@ class QuietLog {
     FILE* m_log;
 };
 
-// A worker's own position and the searcher that searches its subtrees.
-struct Worker {
-    Worker() { position.newGame(); }
-    Position position;
-    Searcher searcher{position};
-};
+// The steps, in the order they run (each is defined below in that order).
+bool worthSplitting(Searcher& searcher, uint32_t& splitPly);
+Shape measure(Searcher& searcher);
+uint32_t splitPlyFor(const Shape& shape, uint32_t threads, uint32_t depth);
+bool split(SplitWorkers& state, Searcher& searcher, bool& kingCaptured, int32_t& result);
+bool giveWorkersThePosition(SplitWorkers& state, const Searcher& searcher);
+void runRound(SplitWorkers& state, Round round);
+int32_t replay(SplitWorkers& state, Searcher& searcher, Replay mode, bool& kingCaptured);
+bool needShownLines(SplitWorkers& state, const Searcher& searcher);
+bool searchExactly(SplitWorkers& state, Searcher& searcher, const SavedResults& saved);
+bool chaseStaleLines(SplitWorkers& state, Searcher& searcher, const SavedResults& saved);
+bool need(SplitWorkers& state, SubtreeTag tag);
+void walkAbove(Searcher& searcher, SubtreeHook& hook);
+SubtreeResult searchSubtree(Searcher& searcher, uint32_t seed, ExactLines* lines);
+uint32_t fingerprintOf(const Position& position);
+bool stopRaised(const Searcher& searcher);
 
 }  // namespace
 
-// The workers, their positions and the room for one search's results, made once
-// for a thread count and kept.
-struct SplitWorkers {
-    explicit SplitWorkers(uint32_t threads)
-        : pool(threads),
-          results(MAX_SUBTREES),
-          start(MAX_SUBTREES),
-          slot(MAX_SUBTREES, NO_SLOT),
-          exact(MAX_EXACT) {
-        for (uint32_t w = 0; w < threads; ++w)
-            workers.push_back(std::make_unique<Worker>());
-        pending.reserve(MAX_EXACT);
-        researched.reserve(MAX_EXACT);
-    }
+bool split_search::run(Searcher& searcher, bool& kingCaptured, int32_t& result) {
+    searcher.m_splitReport = SplitReport{};
+    SplitWorkers* const state = searcher.workers();
+    if (state == nullptr || !worthSplitting(searcher, state->splitPly)) return false;
+    if (!split(*state, searcher, kingCaptured, result)) return false;
+    searcher.m_splitReport.threads = state->pool.size();
+    searcher.m_splitReport.splitPly = state->splitPly;
+    searcher.m_splitReport.subtrees = state->subtrees;
+    return true;
+}
 
-    WorkerPool pool;
-    std::vector<std::unique_ptr<Worker>> workers;
-    std::vector<SubtreeResult> results;
-    std::vector<uint32_t> start;  // each subtree's exact random state
-    std::vector<uint32_t> slot;   // its place in `exact` once searched exactly
-    std::vector<ExactLines> exact;
-    std::vector<uint32_t> pending;     // subtrees to search exactly next, in walk order
-    std::vector<uint32_t> researched;  // all those searched exactly this time
-    uint32_t splitPly = SMALLEST_SPLIT_PLY;
-    uint32_t subtrees = 0;
-    bool exactPhase = false;
-    std::atomic<uint32_t> nextClaim{0};
-};
+void SplitWorkersRelease::operator()(SplitWorkers* workers) const {
+    delete workers;
+}
 
-// How big the tree is near the root.
-struct SplitSearch::Shape {
-    int64_t rootMoves = 0;
-    int64_t secondPlyNodes = 0;
-};
+void Searcher::setThreads(uint32_t threads) {
+    const uint32_t count = threads > MAX_SEARCH_THREADS ? MAX_SEARCH_THREADS : threads;
+    if (count == this->threads()) return;
+    m_workers.reset(count > 1 ? new SplitWorkers(count) : nullptr);
+}
 
-// What the replays change and must give back: the tagging replay runs first and
-// the exact one starts from the same state.
-struct SplitSearch::SavedResults {
-    explicit SavedResults(const Searcher& searcher)
-        : random(searcher.m_random.state()),
-          moves(searcher.m_movesConsidered),
-          gameOver(searcher.m_position.m_gameOver),
-          chosenLine(searcher.m_chosenLine) {
-        std::copy(searcher.m_pvMoves, searcher.m_pvMoves + MAX_LINE, pvMoves);
-        std::copy(searcher.m_pvScores, searcher.m_pvScores + MAX_LINE, pvScores);
-        for (uint32_t i = 0; i < searcher.m_nBestLines; ++i) {
-            order[i] = searcher.m_bestLines[i];
-            lines[i] = *searcher.m_bestLines[i];
-        }
-    }
-    void restore(Searcher& searcher) const {
-        searcher.m_random.seed(random);
-        searcher.m_movesConsidered = moves;
-        searcher.m_position.m_gameOver = gameOver;
-        searcher.m_chosenLine = chosenLine;
-        std::copy(pvMoves, pvMoves + MAX_LINE, searcher.m_pvMoves);
-        std::copy(pvScores, pvScores + MAX_LINE, searcher.m_pvScores);
-        for (uint32_t i = 0; i < searcher.m_nBestLines; ++i) {
-            searcher.m_bestLines[i] = order[i];
-            *order[i] = lines[i];
-        }
-    }
-
-    uint32_t random;
-    int64_t moves;
-    bool gameOver;
-    SearchLine chosenLine;
-    MoveWord pvMoves[MAX_LINE];
-    int32_t pvScores[MAX_LINE];
-    SearchLine* order[BEST_LINE_COUNT];
-    SearchLine lines[BEST_LINE_COUNT];
-};
+uint32_t Searcher::threads() const {
+    return m_workers ? m_workers->pool.size() : 1;
+}
 
 namespace {
 
-// One subtree on a worker's searcher, which has reached it: searched by the fast walk
-// from `seed`, its own line entries copied to `lines` when given.
+// A worker's walk: it takes the next unclaimed subtree whenever it reaches the one
+// it holds. In the survey every subtree is searched from any seed; in the exact
+// round the pending ones from their exact starts, which must give the same results,
+// and the walk ends once nothing is left to claim.
+class WorkerHook final : public SubtreeHook {
+  public:
+    WorkerHook(SplitWorkers& state, Round round)
+        : SubtreeHook(state.splitPly), m_state(state), m_round(round), m_held(claim()) {}
+
+    int32_t subtree(Searcher& searcher, bool&) override {
+        const uint32_t index = m_visited++;
+        if (index != m_held || index >= MAX_SUBTREES) return 0;
+        if (m_round == Round::SURVEY) {
+            m_state.fingerprint[index] = fingerprintOf(searcher.m_position);
+            m_state.results[index] = searchSubtree(searcher, ANY_SEED, nullptr);
+        } else {
+            SPLIT_CHECK(fingerprintOf(searcher.m_position) == m_state.fingerprint[index],
+                        "every walk meets the split-ply nodes in one order");
+            ExactLines& lines = m_state.exact[m_state.slot[index]];
+            const SubtreeResult result = searchSubtree(searcher, m_state.start[index], &lines);
+            SPLIT_CHECK(searcher.m_stopped || result == m_state.results[index],
+                        "a subtree's result is the same from every seed");
+        }
+        m_held = claim();
+        return 0;
+    }
+    bool walkEnded() const override { return m_held == NO_SUBTREE; }
+    uint32_t visited() const { return m_visited; }
+
+  private:
+    // The index of the next subtree to hold: the claims count all subtrees in the
+    // survey, which only its end bounds, and the pending ones in the exact round.
+    uint32_t claim() {
+        const uint32_t next = m_state.nextClaim.fetch_add(1, std::memory_order_relaxed);
+        if (m_round == Round::SURVEY) return next;
+        return next < m_state.pending.size() ? m_state.pending[next] : NO_SUBTREE;
+    }
+
+    SplitWorkers& m_state;
+    const Round m_round;
+    uint32_t m_held;
+    uint32_t m_visited = 0;
+};
+
+// The main thread's walk above the split, standing in the subtrees' results.
+class ReplayHook final : public SubtreeHook {
+  public:
+    ReplayHook(SplitWorkers& state, Replay mode)
+        : SubtreeHook(state.splitPly), m_state(state), m_mode(mode) {}
+
+    int32_t subtree(Searcher& searcher, bool& kingCaptured) override {
+        const uint32_t index = m_visited++;
+        SPLIT_CHECK(index < m_state.subtrees, "a replay meets the subtrees the survey met");
+        SPLIT_CHECK(fingerprintOf(searcher.m_position) == m_state.fingerprint[index],
+                    "every walk meets the split-ply nodes in one order");
+        const SubtreeResult& result = m_state.results[index];
+        const uint32_t state = searcher.m_random.state();
+        if (m_mode == Replay::TAG) m_state.start[index] = state;
+        searcher.m_random.seed(TieBreakRandom::jump(state, result.draws));
+        searcher.m_movesConsidered += result.moves;
+        if (result.kingCaptured) kingCaptured = true;
+        if (m_mode == Replay::TAG) {
+            tag(searcher, index, result.firstWritten);
+        } else {
+            write(searcher, index);
+        }
+        return result.value;
+    }
+    uint32_t visited() const { return m_visited; }
+
+  private:
+    void tag(Searcher& searcher, uint32_t index, uint32_t first) const {
+        const uint32_t slot = m_state.slot[index];
+        for (uint32_t i = first; i < searcher.m_maxDepth; ++i) {
+            if (slot != NO_SLOT)
+                m_state.exact[slot].before[i] = SubtreeTag::in(searcher.m_pvMoves[i]);
+            searcher.m_pvMoves[i] = SubtreeTag::of(index).entry();
+        }
+    }
+    void write(Searcher& searcher, uint32_t index) const {
+        if (m_state.slot[index] == NO_SLOT) return;
+        const ExactLines& lines = m_state.exact[m_state.slot[index]];
+        for (uint32_t i = ply(); i < searcher.m_maxDepth; ++i) {
+            if (lines.moves[i] == UNWRITTEN) continue;
+            searcher.m_pvMoves[i] = lines.moves[i];
+            searcher.m_pvScores[i] = lines.scores[i];
+        }
+    }
+
+    SplitWorkers& m_state;
+    const Replay m_mode;
+    uint32_t m_visited = 0;
+};
+
+// Not at the root, not below the smallest depth, not under a move budget (which
+// stops the walk at a point of its own order, which only one thread keeps), and only
+// when the tree is expected to be big enough to gain from the threads.
+bool worthSplitting(Searcher& searcher, uint32_t& splitPly) {
+    const uint32_t depth = searcher.m_maxDepth;
+    if (searcher.m_searchPly != 0 || depth < SMALLEST_DEPTH ||
+        searcher.m_nBestLines > BEST_LINE_COUNT || searcher.hasMoveBudget()) {
+        return false;
+    }
+    Shape shape;
+    {
+        const QuietLog quiet(searcher.m_position);
+        shape = measure(searcher);
+    }
+    if (shape.rootMoves == 0) return false;
+    const double branching =
+        static_cast<double>(shape.secondPlyNodes) / static_cast<double>(shape.rootMoves);
+    const double estimate =
+        static_cast<double>(shape.secondPlyNodes) * std::pow(branching, depth - 2);
+    if (estimate < static_cast<double>(parallelMinimumMoves())) return false;
+    splitPly = splitPlyFor(shape, searcher.threads(), depth);
+    return true;
+}
+
+// The root's moves and the replies to them, as the generators list them; the
+// position is left as it was.
+Shape measure(Searcher& searcher) {
+    Position& position = searcher.m_position;
+    Shape shape;
+    const bool white = position.m_gamePly % 2 == 0;
+    ChessPiece* const side = white ? position.m_whitePieces : position.m_blackPieces;
+    const ChessPiece* const other = white ? position.m_blackPieces : position.m_whitePieces;
+    int32_t entries[MAX_DESTINATIONS];
+    for (int32_t index = 0; index < PIECES_PER_SIDE; ++index) {
+        ChessPiece& piece = side[index];
+        if (!piece.m_alive) continue;
+        const int32_t count = moveGenerators[piece.m_type](piece, position.m_board, entries);
+        shape.rootMoves += count;
+        for (int32_t e = 0; e < count; ++e) {
+            MoveWord move = makeMoveWord(piece.m_curPos, entries[e]);
+            bool kingCaptured = false;
+            if (position.forwardMove(move, kingCaptured) < 0) continue;
+            int32_t replies[MAX_DESTINATIONS];
+            for (int32_t r = 0; r < PIECES_PER_SIDE; ++r) {
+                if (!other[r].m_alive) continue;
+                shape.secondPlyNodes +=
+                    moveGenerators[other[r].m_type](other[r], position.m_board, replies);
+            }
+            position.reverseMove(move);
+        }
+    }
+    return shape;
+}
+
+// Ply 2, or ply 3 when ply 2 has too few subtrees for the threads; never so deep
+// that a subtree has fewer than two plies.
+uint32_t splitPlyFor(const Shape& shape, uint32_t threads, uint32_t depth) {
+    const bool fewSubtrees =
+        static_cast<uint64_t>(shape.secondPlyNodes) < SUBTREES_PER_THREAD * threads;
+    const uint32_t ply = fewSubtrees ? SMALLEST_SPLIT_PLY + 1 : SMALLEST_SPLIT_PLY;
+    return std::min(ply, depth - PLIES_BELOW_SPLIT);
+}
+
+// The four steps. False, with the searcher as it was, when the split cannot hold
+// this search: a position a worker cannot copy, too many subtrees, or too many to
+// search exactly. A stop ends it with true and the searcher stopped.
+bool split(SplitWorkers& state, Searcher& searcher, bool& kingCaptured, int32_t& result) {
+    result = 0;
+    if (!giveWorkersThePosition(state, searcher)) return false;
+    runRound(state, Round::SURVEY);
+    if (stopRaised(searcher)) {
+        searcher.m_stopped = true;
+        return true;
+    }
+    if (state.subtrees > MAX_SUBTREES) return false;
+
+    const SavedResults saved(searcher);
+    const QuietLog quiet(searcher.m_position);
+    state.pending.clear();
+    state.researched.clear();
+    state.staleLineChases = 0;
+    bool ignored = false;
+    replay(state, searcher, Replay::TAG, ignored);
+    bool exact = !searcher.m_stopped && needShownLines(state, searcher);
+    saved.restore(searcher);
+
+    exact = exact && searchExactly(state, searcher, saved);
+    const bool stopped = searcher.m_stopped || stopRaised(searcher);
+    if (exact && !stopped) result = replay(state, searcher, Replay::WRITE, kingCaptured);
+    searcher.m_stopped = searcher.m_stopped || stopped;
+    searcher.m_splitReport.researched = static_cast<uint32_t>(state.researched.size());
+    searcher.m_splitReport.staleLineChases = state.staleLineChases;
+    for (const uint32_t index : state.researched)
+        state.slot[index] = NO_SLOT;
+    return exact || stopped;
+}
+
+// Each worker's own copy of the position (Position::copyFrom copies all of it), and
+// the settings its walk needs.
+bool giveWorkersThePosition(SplitWorkers& state, const Searcher& searcher) {
+    for (const std::unique_ptr<Worker>& worker : state.workers) {
+        Searcher& copy = worker->searcher;
+        if (!copy.m_position.copyFrom(searcher.m_position)) return false;
+        copy.m_position.setLogFile(nullptr);
+        copy.m_progressNotes = searcher.m_progressNotes;
+        copy.m_maxDepth = searcher.m_maxDepth;
+        copy.m_whiteToMove = searcher.m_whiteToMove;
+        copy.setStopFlag(searcher.stopFlag());
+    }
+    return true;
+}
+
+// Every worker walks the plies above the split on its own searcher. After the
+// survey every walk met the same subtrees, unless a stop cut some walks short (the
+// caller then sees the stop flag raised).
+void runRound(SplitWorkers& state, Round round) {
+    state.round = round;
+    state.nextClaim.store(0, std::memory_order_relaxed);
+    state.pool.runOnAll(
+        [](void* context, uint32_t index) {
+            SplitWorkers& s = *static_cast<SplitWorkers*>(context);
+            Worker& worker = *s.workers[index];
+            WorkerHook hook(s, s.round);
+            if (!hook.walkEnded()) walkAbove(worker.searcher, hook);
+            worker.visited = hook.visited();
+        },
+        &state);
+    auto stopped = [](const std::unique_ptr<Worker>& worker) { return worker->searcher.m_stopped; };
+    if (round != Round::SURVEY || std::any_of(state.workers.begin(), state.workers.end(), stopped))
+        return;
+    state.subtrees = state.workers.front()->visited;
+    for (const std::unique_ptr<Worker>& worker : state.workers) {
+        SPLIT_CHECK(worker->visited == state.subtrees,
+                    "every walk meets the split-ply nodes in one order");
+    }
+}
+
+// The plain search from the root of the main searcher with the subtrees' results,
+// as described at the top; returns its result. Unless the search was stopped, it met
+// every subtree once. A tagging replay empties the best lines and the chosen line
+// first, so that the lines it writes show, and tags the line arrays' entries from
+// the split ply on as they stood before the search.
+int32_t replay(SplitWorkers& state, Searcher& searcher, Replay mode, bool& kingCaptured) {
+    if (mode == Replay::TAG) {
+        for (uint32_t i = 0; i < searcher.m_nBestLines; ++i)
+            searcher.m_bestLines[i]->length = 0;
+        searcher.m_chosenLine.length = 0;
+        for (uint32_t i = state.splitPly; i < searcher.m_maxDepth; ++i)
+            searcher.m_pvMoves[i] = SubtreeTag().entry();
+    }
+    ReplayHook hook(state, mode);
+    searcher.m_subtreeHook = &hook;
+    const int32_t result = searcher.searchPlain(kingCaptured);
+    searcher.m_subtreeHook = nullptr;
+    SPLIT_CHECK(searcher.m_stopped || hook.visited() == state.subtrees,
+                "a replay meets every subtree once");
+    return result;
+}
+
+// After a tagging replay: the subtrees whose entries reach the best lines, the
+// chosen line and the final line arrays are to be searched exactly. False when
+// there are too many.
+bool needShownLines(SplitWorkers& state, const Searcher& searcher) {
+    auto needAll = [&state](const MoveWord* entries, uint32_t from, uint32_t to) {
+        for (uint32_t e = from; e < to; ++e) {
+            if (!need(state, SubtreeTag::in(entries[e]))) return false;
+        }
+        return true;
+    };
+    for (uint32_t i = 0; i < searcher.m_nBestLines; ++i) {
+        const SearchLine& line = *searcher.m_bestLines[i];
+        if (!needAll(line.moves, state.splitPly, line.length)) return false;
+    }
+    const SearchLine& chosen = searcher.m_chosenLine;
+    return needAll(chosen.moves, state.splitPly, chosen.length) &&
+           needAll(searcher.m_pvMoves, state.splitPly, searcher.m_maxDepth);
+}
+
+// Searches the pending subtrees from their exact starts, and then those whose
+// entries stood where these left entries of theirs unwritten. False when there are
+// too many or the search was stopped.
+bool searchExactly(SplitWorkers& state, Searcher& searcher, const SavedResults& saved) {
+    while (!state.pending.empty()) {
+        std::sort(state.pending.begin(), state.pending.end());
+        state.pending.erase(std::unique(state.pending.begin(), state.pending.end()),
+                            state.pending.end());
+        if (state.researched.size() + state.pending.size() > MAX_EXACT) return false;
+        for (const uint32_t index : state.pending) {
+            state.slot[index] = static_cast<uint32_t>(state.researched.size());
+            state.researched.push_back(index);
+        }
+        runRound(state, Round::EXACT);
+        if (stopRaised(searcher) || !chaseStaleLines(state, searcher, saved)) return false;
+    }
+    return true;
+}
+
+// The pending subtrees have been searched exactly. Where one left an entry of its
+// own unwritten, the entry is whatever stood in the line arrays before it: replayed
+// again, the tags show whose entries those were, and those subtrees become the
+// pending ones. False when there are too many or the search was stopped.
+bool chaseStaleLines(SplitWorkers& state, Searcher& searcher, const SavedResults& saved) {
+    const uint32_t depth = searcher.m_maxDepth;
+    const uint32_t searched = static_cast<uint32_t>(state.pending.size());
+    auto inherits = [&state, depth](uint32_t index) {
+        const ExactLines& lines = state.exact[state.slot[index]];
+        const uint32_t first = state.results[index].firstWritten;
+        return std::find(lines.moves + first, lines.moves + depth, UNWRITTEN) !=
+               lines.moves + depth;
+    };
+    if (std::any_of(state.pending.begin(), state.pending.end(), inherits)) {
+        ++state.staleLineChases;
+        bool ignored = false;
+        replay(state, searcher, Replay::TAG, ignored);
+        const bool replayed = !searcher.m_stopped;
+        saved.restore(searcher);
+        if (!replayed) return false;
+        for (uint32_t p = 0; p < searched; ++p) {
+            const uint32_t index = state.pending[p];
+            const ExactLines& lines = state.exact[state.slot[index]];
+            for (uint32_t i = state.results[index].firstWritten; i < depth; ++i) {
+                if (lines.moves[i] == UNWRITTEN && !need(state, lines.before[i])) return false;
+            }
+        }
+    }
+    state.pending.erase(state.pending.begin(), state.pending.begin() + searched);
+    return true;
+}
+
+// Adds the subtree a tag names to those to search exactly, unless it was searched
+// exactly already. False when there are too many.
+bool need(SplitWorkers& state, SubtreeTag tag) {
+    if (!tag.namesSubtree()) return true;
+    SPLIT_CHECK(tag.subtree() < state.subtrees, "a tag names a subtree the survey met");
+    if (state.slot[tag.subtree()] != NO_SLOT) return true;
+    if (state.pending.size() == state.pending.capacity()) return false;
+    state.pending.push_back(tag.subtree());
+    return true;
+}
+
+// The plain search from the root with `hook` below the split.
+void walkAbove(Searcher& searcher, SubtreeHook& hook) {
+    searcher.m_stopped = false;
+    searcher.m_searchPly = 0;
+    searcher.m_position.m_gameOver = false;
+    searcher.m_subtreeHook = &hook;
+    bool kingCaptured = false;
+    searcher.searchPlain(kingCaptured);
+    searcher.m_subtreeHook = nullptr;
+}
+
+// One subtree on a worker's searcher, which has reached it: searched by the fast
+// walk from `seed`, its own line entries copied to `lines` when given.
 SubtreeResult searchSubtree(Searcher& searcher, uint32_t seed, ExactLines* lines) {
     const uint32_t split = searcher.m_searchPly;
     const uint32_t depth = searcher.m_maxDepth;
@@ -196,335 +602,47 @@ SubtreeResult searchSubtree(Searcher& searcher, uint32_t seed, ExactLines* lines
     return result;
 }
 
-}  // namespace
-
-// A worker's walk: it takes the next unclaimed subtree whenever it reaches the one
-// it holds. At first every subtree is searched from any seed; then the pending
-// ones from their exact starts, which must give the same results.
-class SplitSearch::WorkerHook final : public SubtreeHook {
-  public:
-    WorkerHook(SplitWorkers& state, bool exact)
-        : SubtreeHook(state.splitPly), m_state(state), m_exact(exact), m_claim(claim()) {}
-
-    int32_t subtree(Searcher& searcher, bool&) override {
-        const uint32_t index = m_visited++;
-        if (index != held() || index >= MAX_SUBTREES) return 0;
-        if (m_exact) {
-            ExactLines& lines = m_state.exact[m_state.slot[index]];
-            const SubtreeResult result = searchSubtree(searcher, m_state.start[index], &lines);
-            SPLIT_CHECK(searcher.m_stopped || result == m_state.results[index],
-                        "a subtree's result is the same from every seed");
-        } else {
-            m_state.results[index] = searchSubtree(searcher, ANY_SEED, nullptr);
-        }
-        m_claim = claim();
-        // With nothing more to search exactly, the walk ends: the searcher's stopped
-        // state unwinds it.
-        if (idle()) searcher.m_stopped = true;
-        return 0;
-    }
-    uint32_t visited() const { return m_visited; }
-    bool idle() const { return m_exact && m_claim >= m_state.pending.size(); }
-
-  private:
-    uint32_t claim() { return m_state.nextClaim.fetch_add(1, std::memory_order_relaxed); }
-    // The index of the subtree held: the claim counts all subtrees, or the pending.
-    uint32_t held() const {
-        if (!m_exact) return m_claim;
-        return m_claim < m_state.pending.size() ? m_state.pending[m_claim] : NO_SLOT;
-    }
-
-    SplitWorkers& m_state;
-    const bool m_exact;
-    uint32_t m_claim;
-    uint32_t m_visited = 0;
-};
-
-// The main thread's walk above the split, standing in the subtrees' results. The
-// tagging replay records each subtree's start state and tags its line entries;
-// the exact one writes the exact entries of the subtrees searched again.
-class SplitSearch::ReplayHook final : public SubtreeHook {
-  public:
-    ReplayHook(SplitWorkers& state, bool tagging)
-        : SubtreeHook(state.splitPly), m_state(state), m_tagging(tagging) {}
-
-    int32_t subtree(Searcher& searcher, bool& kingCaptured) override {
-        const uint32_t index = m_visited++;
-        const SubtreeResult& result = m_state.results[index];
-        const uint32_t state = searcher.m_random.state();
-        if (m_tagging) m_state.start[index] = state;
-        searcher.m_random.seed(TieBreakRandom::jump(state, result.draws));
-        searcher.m_movesConsidered += result.moves;
-        if (result.kingCaptured) kingCaptured = true;
-        m_tagging ? tag(searcher, index, result.firstWritten) : write(searcher, index);
-        return result.value;
-    }
-
-  private:
-    void tag(Searcher& searcher, uint32_t index, uint32_t first) const {
-        const uint32_t slot = m_state.slot[index];
-        for (uint32_t i = first; i < searcher.m_maxDepth; ++i) {
-            if (slot != NO_SLOT) m_state.exact[slot].before[i] = searcher.m_pvMoves[i];
-            searcher.m_pvMoves[i] = index + 1;
-        }
-    }
-    void write(Searcher& searcher, uint32_t index) const {
-        if (m_state.slot[index] == NO_SLOT) return;
-        const ExactLines& lines = m_state.exact[m_state.slot[index]];
-        for (uint32_t i = ply(); i < searcher.m_maxDepth; ++i) {
-            if (lines.moves[i] == UNWRITTEN) continue;
-            searcher.m_pvMoves[i] = lines.moves[i];
-            searcher.m_pvScores[i] = lines.scores[i];
-        }
-    }
-
-    SplitWorkers& m_state;
-    const bool m_tagging;
-    uint32_t m_visited = 0;
-};
-
-// Ply 2, or ply 3 when ply 2 has too few subtrees for the threads; never so deep
-// that a subtree has fewer than two plies.
-uint32_t SplitSearch::splitPlyFor(const Shape& shape, uint32_t threads, uint32_t depth) {
-    const bool fewSubtrees =
-        static_cast<uint64_t>(shape.secondPlyNodes) < SUBTREES_PER_THREAD * threads;
-    const uint32_t ply = fewSubtrees ? SMALLEST_SPLIT_PLY + 1 : SMALLEST_SPLIT_PLY;
-    return std::min(ply, depth - PLIES_BELOW_SPLIT);
-}
-
-// The root's moves and the replies to them, as the generators list them.
-SplitSearch::Shape SplitSearch::measure(Searcher& searcher) {
-    Shape shape;
-    const bool white = searcher.m_position.m_gamePly % 2 == 0;
-    ChessPiece* const side =
-        white ? searcher.m_position.m_whitePieces : searcher.m_position.m_blackPieces;
-    const ChessPiece* const other =
-        white ? searcher.m_position.m_blackPieces : searcher.m_position.m_whitePieces;
-    int32_t entries[MAX_DESTINATIONS];
-    for (int32_t index = 0; index < PIECES_PER_SIDE; ++index) {
-        ChessPiece& piece = side[index];
-        if (!piece.m_alive) continue;
-        const int32_t count =
-            moveGenerators[piece.m_type](piece, searcher.m_position.m_board, entries);
-        shape.rootMoves += count;
-        for (int32_t e = 0; e < count; ++e) {
-            MoveWord move = makeMoveWord(piece.m_curPos, entries[e]);
-            bool kingCaptured = false;
-            if (searcher.m_position.forwardMove(move, kingCaptured) < 0) continue;
-            int32_t replies[MAX_DESTINATIONS];
-            for (int32_t r = 0; r < PIECES_PER_SIDE; ++r) {
-                if (!other[r].m_alive) continue;
-                shape.secondPlyNodes +=
-                    moveGenerators[other[r].m_type](other[r], searcher.m_position.m_board, replies);
-            }
-            searcher.m_position.reverseMove(move);
-        }
-    }
-    return shape;
-}
-
-// The worker's own copy of the position, and the settings its walk needs.
-bool SplitSearch::copyPosition(const Searcher& from, Searcher& to) {
-    if (!to.m_position.copyFrom(from.m_position)) return false;
-    to.m_position.setLogFile(nullptr);
-    to.m_progressNotes = from.m_progressNotes;
-    to.m_maxDepth = from.m_maxDepth;
-    to.m_whiteToMove = from.m_whiteToMove;
-    to.setStopFlag(from.stopFlag());
-    return true;
-}
-
-// The plain search from the root with `hook` below the split.
-void SplitSearch::walkAbove(Searcher& searcher, SubtreeHook& hook) {
-    searcher.m_stopped = false;
-    searcher.m_searchPly = 0;
-    searcher.m_position.m_gameOver = false;
-    searcher.m_subtreeHook = &hook;
-    bool kingCaptured = false;
-    searcher.searchPlain(kingCaptured);
-    searcher.m_subtreeHook = nullptr;
-}
-
-// Every worker walks the plies above the split on its own searcher.
-void SplitSearch::runWorkers(SplitWorkers& state, bool exact) {
-    state.exactPhase = exact;
-    state.nextClaim.store(0, std::memory_order_relaxed);
-    state.pool.runOnAll(
-        [](void* context, uint32_t worker) {
-            SplitWorkers& s = *static_cast<SplitWorkers*>(context);
-            WorkerHook hook(s, s.exactPhase);
-            if (!hook.idle()) walkAbove(s.workers[worker]->searcher, hook);
-            if (worker == 0 && !s.exactPhase) s.subtrees = hook.visited();
-        },
-        &state);
+// The squares and the move serial, hashed (FNV-1a): what tells the nodes at the
+// split ply apart, so that walks can check that they meet them in one order.
+uint32_t fingerprintOf(const Position& position) {
+    constexpr uint32_t OFFSET = 2166136261u;
+    constexpr uint32_t PRIME = 16777619u;
+    uint32_t hash = OFFSET;
+    for (const ChessPiece* piece : position.m_board)
+        hash = (hash ^ static_cast<uint32_t>(piece ? piece->m_type + 1 : 0)) * PRIME;
+    return (hash ^ static_cast<uint32_t>(position.m_moveSerial)) * PRIME;
 }
 
 // The workers' walks unwind once the flag is up, leaving results unfinished.
-bool SplitSearch::stopRaised(const Searcher& searcher) {
+bool stopRaised(const Searcher& searcher) {
     const std::atomic<bool>* flag = searcher.stopFlag();
     return flag != nullptr && flag->load(std::memory_order_relaxed);
 }
 
-// Adds the subtree a tag names to those to search exactly. False when there are
-// too many.
-bool SplitSearch::need(SplitWorkers& state, MoveWord tag) {
-    if (tag == INITIAL_TAG || state.slot[tag - 1] != NO_SLOT) return true;
-    if (state.pending.size() == state.pending.capacity()) return false;
-    state.pending.push_back(tag - 1);
-    return true;
-}
-
-// The replay with tags for line entries, on the main searcher; the caller reads the
-// tags and restores the searcher's results. False when the search was stopped.
-bool SplitSearch::replayTags(SplitWorkers& state, Searcher& searcher) {
-    // So the lines the replay writes show.
-    for (uint32_t i = 0; i < searcher.m_nBestLines; ++i)
-        searcher.m_bestLines[i]->length = 0;
-    searcher.m_chosenLine.length = 0;
-    for (uint32_t i = state.splitPly; i < searcher.m_maxDepth; ++i)
-        searcher.m_pvMoves[i] = INITIAL_TAG;
-    ReplayHook tagging(state, true);
-    bool ignored = false;
-    searcher.m_subtreeHook = &tagging;
-    searcher.searchPlain(ignored);
-    searcher.m_subtreeHook = nullptr;
-    return !searcher.m_stopped;
-}
-
-// Searches the pending subtrees from their exact starts, and then those whose
-// entries stood where these left entries of theirs unwritten. False when there are
-// too many or the search was stopped.
-bool SplitSearch::searchExactly(SplitWorkers& state, Searcher& searcher,
-                                const SavedResults& saved) {
-    const uint32_t depth = searcher.m_maxDepth;
-    while (!state.pending.empty()) {
-        std::sort(state.pending.begin(), state.pending.end());
-        state.pending.erase(std::unique(state.pending.begin(), state.pending.end()),
-                            state.pending.end());
-        if (state.researched.size() + state.pending.size() > MAX_EXACT) return false;
-        for (const uint32_t index : state.pending) {
-            state.slot[index] = static_cast<uint32_t>(state.researched.size());
-            state.researched.push_back(index);
-        }
-        runWorkers(state, true);
-        if (stopRaised(searcher)) return false;
-
-        const uint32_t searched = static_cast<uint32_t>(state.pending.size());
-        auto inherits = [&state, depth](uint32_t index) {
-            const ExactLines& lines = state.exact[state.slot[index]];
-            const uint32_t first = state.results[index].firstWritten;
-            return std::find(lines.moves + first, lines.moves + depth, UNWRITTEN) !=
-                   lines.moves + depth;
-        };
-        if (std::any_of(state.pending.begin(), state.pending.end(), inherits)) {
-            // Replayed again, the tags now record what stood before these subtrees.
-            const bool replayed = replayTags(state, searcher);
-            saved.restore(searcher);
-            if (!replayed) return false;
-            for (uint32_t p = 0; p < searched; ++p) {
-                const uint32_t index = state.pending[p];
-                const ExactLines& lines = state.exact[state.slot[index]];
-                for (uint32_t i = state.results[index].firstWritten; i < depth; ++i) {
-                    if (lines.moves[i] == UNWRITTEN && !need(state, lines.before[i])) return false;
-                }
-            }
-        }
-        state.pending.erase(state.pending.begin(), state.pending.begin() + searched);
+SavedResults::SavedResults(const Searcher& searcher)
+    : m_random(searcher.m_random.state()),
+      m_moves(searcher.m_movesConsidered),
+      m_gameOver(searcher.m_position.m_gameOver),
+      m_chosenLine(searcher.m_chosenLine) {
+    std::copy(searcher.m_pvMoves, searcher.m_pvMoves + MAX_LINE, m_pvMoves);
+    std::copy(searcher.m_pvScores, searcher.m_pvScores + MAX_LINE, m_pvScores);
+    for (uint32_t i = 0; i < searcher.m_nBestLines; ++i) {
+        m_order[i] = searcher.m_bestLines[i];
+        m_lines[i] = *searcher.m_bestLines[i];
     }
-    return true;
 }
 
-bool SplitSearch::split(SplitWorkers& state, Searcher& searcher, bool& kingCaptured,
-                        int32_t& result) {
-    for (const std::unique_ptr<Worker>& worker : state.workers) {
-        if (!copyPosition(searcher, worker->searcher)) return false;
+void SavedResults::restore(Searcher& searcher) const {
+    searcher.m_random.seed(m_random);
+    searcher.m_movesConsidered = m_moves;
+    searcher.m_position.m_gameOver = m_gameOver;
+    searcher.m_chosenLine = m_chosenLine;
+    std::copy(m_pvMoves, m_pvMoves + MAX_LINE, searcher.m_pvMoves);
+    std::copy(m_pvScores, m_pvScores + MAX_LINE, searcher.m_pvScores);
+    for (uint32_t i = 0; i < searcher.m_nBestLines; ++i) {
+        searcher.m_bestLines[i] = m_order[i];
+        *m_order[i] = m_lines[i];
     }
-    runWorkers(state, false);
-    result = 0;
-    if (stopRaised(searcher)) {
-        searcher.m_stopped = true;
-        return true;
-    }
-    if (state.subtrees > MAX_SUBTREES) return false;
-
-    const uint32_t depth = searcher.m_maxDepth;
-    const SavedResults saved(searcher);
-    const QuietLog quiet(searcher.m_position);
-    state.pending.clear();
-    state.researched.clear();
-    bool exact = replayTags(state, searcher);
-    // The subtrees whose entries reach the best lines, the chosen line and the final
-    // line arrays.
-    for (uint32_t i = 0; exact && i < searcher.m_nBestLines; ++i) {
-        const SearchLine& line = *searcher.m_bestLines[i];
-        for (uint32_t e = state.splitPly; e < line.length && exact; ++e)
-            exact = need(state, line.moves[e]);
-    }
-    const SearchLine& chosen = searcher.m_chosenLine;
-    for (uint32_t e = state.splitPly; e < chosen.length && exact; ++e)
-        exact = need(state, chosen.moves[e]);
-    for (uint32_t e = state.splitPly; e < depth && exact; ++e)
-        exact = need(state, searcher.m_pvMoves[e]);
-    saved.restore(searcher);
-
-    exact = exact && searchExactly(state, searcher, saved);
-    const bool stopped = searcher.m_stopped || stopRaised(searcher);
-    if (exact && !stopped) {
-        ReplayHook writing(state, false);
-        searcher.m_subtreeHook = &writing;
-        result = searcher.searchPlain(kingCaptured);
-        searcher.m_subtreeHook = nullptr;
-    }
-    searcher.m_stopped = searcher.m_stopped || stopped;
-    searcher.m_splitReport.researched = static_cast<uint32_t>(state.researched.size());
-    for (const uint32_t index : state.researched)
-        state.slot[index] = NO_SLOT;
-    return exact || stopped;
 }
 
-bool SplitSearch::run(Searcher& searcher, bool& kingCaptured, int32_t& result) {
-    searcher.m_splitReport = SplitReport{};
-    SplitWorkers* const state = searcher.workers();
-    if (state == nullptr) return false;
-    const uint32_t threads = state->pool.size();
-    const uint32_t depth = searcher.m_maxDepth;
-    // A move budget stops the walk at a point of its own order, which only one
-    // thread keeps.
-    if (searcher.m_searchPly != 0 || depth < SMALLEST_DEPTH ||
-        searcher.m_nBestLines > BEST_LINE_COUNT || searcher.hasMoveBudget()) {
-        return false;
-    }
-
-    Shape shape;
-    {
-        const QuietLog quiet(searcher.m_position);
-        shape = measure(searcher);
-    }
-    if (shape.rootMoves == 0) return false;
-    const double branching =
-        static_cast<double>(shape.secondPlyNodes) / static_cast<double>(shape.rootMoves);
-    const double estimate =
-        static_cast<double>(shape.secondPlyNodes) * std::pow(branching, depth - 2);
-    if (estimate < static_cast<double>(parallelMinimumMoves())) return false;
-
-    state->splitPly = splitPlyFor(shape, threads, depth);
-    if (!split(*state, searcher, kingCaptured, result)) return false;
-    searcher.m_splitReport.threads = threads;
-    searcher.m_splitReport.splitPly = state->splitPly;
-    searcher.m_splitReport.subtrees = state->subtrees;
-    return true;
-}
-
-void SplitWorkersRelease::operator()(SplitWorkers* workers) const {
-    delete workers;
-}
-
-void Searcher::setThreads(uint32_t threads) {
-    const uint32_t count = threads > MAX_SEARCH_THREADS ? MAX_SEARCH_THREADS : threads;
-    if (count == this->threads()) return;
-    m_workers.reset(count > 1 ? new SplitWorkers(count) : nullptr);
-}
-
-uint32_t Searcher::threads() const {
-    return m_workers ? m_workers->pool.size() : 1;
-}
+}  // namespace

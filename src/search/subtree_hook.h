@@ -16,6 +16,9 @@ class SubtreeHook {
     // contract for a node below the root: its value, the line arrays from ply() on,
     // the king flag.
     virtual int32_t subtree(Searcher& searcher, bool& kingCaptured) = 0;
+    // True once the hook takes no more nodes: the walk then unwinds at once, taking
+    // back its moves, as after a stop, though nothing stopped the search.
+    virtual bool walkEnded() const { return false; }
 
   protected:
     ~SubtreeHook() = default;

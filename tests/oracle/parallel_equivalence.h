@@ -44,4 +44,34 @@ inline void expectThinkAlike(const TestPosition& position, uint32_t depth, uint3
     }
 }
 
+// A sparse board where a subtree searched again from its exact draws leaves line
+// entries of its own unwritten (a node below it has no candidate), so that the split
+// chases the subtree whose entries stood there before it.
+struct StaleLineCase {
+    const char* fen;
+    uint32_t depth;
+    uint32_t seed;
+};
+
+// The reference's outcome on one thread, and the engine's at 1, 2, 3 and 8 threads,
+// the split having chased stale lines at every count above one.
+inline void expectStaleLinesChased(const StaleLineCase& c) {
+    SCOPED_TRACE(c.fen);
+    const bool white = std::string(c.fen).find(" w ") != std::string::npos;
+    const TestPosition position{c.fen, "", nullptr, white ? 0 : 1, c.fen};
+    auto reference = [&c](ChessBoard& board) { return thinkOn(board, Engine::Reference, c.seed); };
+    const SearchOutcome expected = outcomeAt(position, c.depth, 1, reference);
+    for (const uint32_t threads : {1u, 2u, 3u, 8u}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        uint32_t chases = 0;
+        auto think = [&c, &chases](ChessBoard& board) {
+            SearchOutcome outcome = thinkOn(board, Engine::Optimised, c.seed);
+            chases = board.splitReport().staleLineChases;
+            return outcome;
+        };
+        ASSERT_TRUE(sameOutcome(expected, outcomeAt(position, c.depth, threads, think)));
+        EXPECT_EQ(chases > 0, threads > 1) << chases << " chases";
+    }
+}
+
 }  // namespace oracle

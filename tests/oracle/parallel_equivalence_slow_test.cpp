@@ -19,6 +19,14 @@ TEST_P(ParallelEquivalenceSlow, DepthFiveMatchesOneThread) {
     }
 }
 
+// Queens and rooks on a sparse board: the chase runs twice and five times.
+TEST(ParallelEquivalenceSlowLines, StaleLinesAreChasedToTheReference) {
+    for (const StaleLineCase& c :
+         {StaleLineCase{"5q2/8/qr6/8/Kq2k3/8/3P2Qn/8 b - - 0 1", 5, 23928675u},
+          StaleLineCase{"1n6/6R1/q7/K3nr2/8/2nkR3/8/8 b - - 0 1", 5, 788945541u}})
+        expectStaleLinesChased(c);
+}
+
 INSTANTIATE_TEST_SUITE_P(Positions, ParallelEquivalenceSlow, ::testing::ValuesIn(testPositions()),
                          positionTestName);
 

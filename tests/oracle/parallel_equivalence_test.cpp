@@ -108,6 +108,20 @@ TEST(ParallelEquivalenceLines, ChosenLineMatchesOneThread) {
     EXPECT_TRUE(sameOutcome(expected, actual));
 }
 
+// Sparse boards where the split chases stale lines (see StaleLineCase), the first
+// with one subtree's lines standing under another's.
+constexpr StaleLineCase STALE_LINE_CASES[] = {
+    {"5R2/2P5/7q/5k1K/8/3N2P1/3b3p/4B3 b - - 0 1", 5, 2760332578u},
+    {"8/8/8/1p3b2/4K3/1P6/1k6/8 b - - 0 1", 4, 2677846384u},
+    {"8/4pB2/3B4/2P5/4k3/3K1P2/8/8 w - - 0 1", 4, 3905565655u},
+    {"8/5p2/5pb1/6K1/5P2/8/3k4/1b6 w - - 0 1", 5, 1797743116u},
+};
+
+TEST(ParallelEquivalenceLines, StaleLinesAreChasedToTheReference) {
+    for (const StaleLineCase& c : STALE_LINE_CASES)
+        expectStaleLinesChased(c);
+}
+
 // A move budget stops the walk at a point of its own order: such a search stays on
 // one thread and stops where the sequential walk stops.
 TEST(ParallelEquivalenceLines, MoveBudgetKeepsToOneThread) {

@@ -2,17 +2,17 @@
 
 #include <cstdint>
 
+#include "board/position.h"
 #include "frontend/input_reader.h"
 #include "frontend/line_result.h"
 #include "frontend/uci/options.h"
-#include "search/chessboard.h"
 
 // The UCI handler's state between lines.
 struct UciSession {
     int32_t ply = 0;  // half-moves played; even: White to move
     UciOptions options;
     // Where a position command is tried before it reaches the game.
-    ChessBoard scratch;
+    Position scratch;
     // False after a refused position command, until one is accepted: the board
     // still holds an earlier position, which is not the interface's game, so a go
     // is answered with no move.

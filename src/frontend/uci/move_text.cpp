@@ -25,7 +25,7 @@ bool readSquares(std::string_view text, MoveWord& squares) {
 
 }  // namespace
 
-bool readUciMove(ChessBoard& board, bool white, std::string_view text, MoveWord& move,
+bool readUciMove(const Position& board, bool white, std::string_view text, MoveWord& move,
                  std::string& reason) {
     MoveWord squares = 0;
     if (!readSquares(text, squares)) {
@@ -38,7 +38,7 @@ bool readUciMove(ChessBoard& board, bool white, std::string_view text, MoveWord&
         return false;
     }
     const ChessPiece* piece = board.m_board[moveSrc(legal)];
-    const bool promotes = ChessBoard::promotes(piece->m_type, moveDst(legal));
+    const bool promotes = Position::promotes(piece->m_type, moveDst(legal));
     const bool lettered = text.size() == WITH_PROMOTION_LENGTH;
     if (promotes && !lettered) {
         reason = "a promotion needs the piece's letter: " + std::string(text);

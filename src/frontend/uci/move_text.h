@@ -4,13 +4,13 @@
 #include <string_view>
 
 #include "board/move_word.h"
-#include "search/chessboard.h"
+#include "board/position.h"
 
 // A move in UCI's long algebraic form (e2e4; e7e8q with the promotion piece's
 // letter; castling as the king's two-square move, e1g1) read as the legal move it
 // names for the side to move. False with a reason when the text is no move or names
 // one the rules do not allow; the board is left as it was found either way.
-bool readUciMove(ChessBoard& board, bool white, std::string_view text, MoveWord& move,
+bool readUciMove(const Position& board, bool white, std::string_view text, MoveWord& move,
                  std::string& reason);
 
 // The move as UCI writes it: four characters, and the promotion piece's letter once

@@ -44,7 +44,7 @@ bool readRequest(std::string_view text, PositionRequest& request, std::string& r
     return true;
 }
 
-bool setUpStart(ChessBoard& board, const PositionRequest& request, int32_t& ply,
+bool setUpStart(Position& board, const PositionRequest& request, int32_t& ply,
                 std::string& reason) {
     if (!request.fromFen) {
         board.newGame();
@@ -62,7 +62,7 @@ bool setUpStart(ChessBoard& board, const PositionRequest& request, int32_t& ply,
     return true;
 }
 
-bool setUp(ChessBoard& board, const PositionRequest& request, int32_t& ply, std::string& reason) {
+bool setUp(Position& board, const PositionRequest& request, int32_t& ply, std::string& reason) {
     if (!setUpStart(board, request, ply, reason)) return false;
     for (const std::string_view text : request.moves) {
         MoveWord move = 0;
@@ -80,8 +80,8 @@ bool setUp(ChessBoard& board, const PositionRequest& request, int32_t& ply, std:
 
 }  // namespace
 
-bool applyPositionCommand(ChessBoard& board, ChessBoard& scratch, std::string_view text,
-                          int32_t& ply, std::string& reason) {
+bool applyPositionCommand(Position& board, Position& scratch, std::string_view text, int32_t& ply,
+                          std::string& reason) {
     PositionRequest request;
     if (!readRequest(text, request, reason)) return false;
     int32_t scratchPly = 0;

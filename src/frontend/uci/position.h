@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "search/chessboard.h"
+#include "board/position.h"
 
 // The text after "position": "startpos" or "fen F" (six fields, the two counters
 // may be missing), then optionally "moves" and UCI moves. Tried first on `scratch`;
@@ -12,5 +12,5 @@
 // half-moves so that its parity names the side to move. False with a reason
 // otherwise: a word that is not part of the command, a malformed or impossible FEN,
 // a move the position does not allow. `board` and `ply` are then untouched.
-bool applyPositionCommand(ChessBoard& board, ChessBoard& scratch, std::string_view text,
-                          int32_t& ply, std::string& reason);
+bool applyPositionCommand(Position& board, Position& scratch, std::string_view text, int32_t& ply,
+                          std::string& reason);
