@@ -23,6 +23,7 @@ import subprocess
 import sys
 import time
 
+from screen_board import SCREENSHOT_LIBRARY, board_geometry, square_centre
 from stockfish_referee import START_FEN, RefereeError, StockfishReferee
 from x_desktop import Program, wait_until
 from xboard_harness import (fresh_directory, play_on_display, read_text, require_program,
@@ -61,8 +62,6 @@ WIN_TITLES = ("White Wins", "Black Wins")
 DARK_SQUARE = (186, 189, 182)
 PROMOTION_DIALOG = "Select Promotion Type"
 PROMOTION_BUTTONS = "qnrb"
-# Screenshots are taken with GDK 3 through Python's GObject bindings.
-SCREENSHOT_LIBRARY = "import gi\ngi.require_version('Gdk', '3.0')\nfrom gi.repository import Gdk\n"
 
 
 class Failure(Exception):
@@ -115,42 +114,6 @@ class GnomeChess:
         time.sleep(0.2)
 
 
-def board_geometry(display, directory):
-    """(left, top, square) of the board, found by its dark squares on the screen, or
-    None while there is no board."""
-    shot = os.path.join(directory, "screen.png")
-    code = (SCREENSHOT_LIBRARY + "import sys\n"
-            "root = Gdk.get_default_root_window()\n"
-            "Gdk.pixbuf_get_from_window(root, 0, 0, root.get_width(), root.get_height())"
-            ".savev(sys.argv[1], 'png', [], [])\n")
-    subprocess.run([sys.executable, "-c", code, shot], env=dict(os.environ, DISPLAY=display),
-                   check=True, stderr=subprocess.DEVNULL)
-    import gi
-    gi.require_version("GdkPixbuf", "2.0")
-    from gi.repository import GdkPixbuf
-    picture = GdkPixbuf.Pixbuf.new_from_file(shot)
-    pixels, stride = picture.get_pixels(), picture.get_rowstride()
-    channels = picture.get_n_channels()
-    xs, ys = [], []
-    for y in range(0, picture.get_height(), 2):
-        row = y * stride
-        for x in range(0, picture.get_width(), 2):
-            offset = row + x * channels
-            if tuple(pixels[offset:offset + 3]) == DARK_SQUARE:
-                xs.append(x)
-                ys.append(y)
-    if not xs:
-        return None
-    # a1 and h8 are dark: the dark pixels span the whole board.
-    return min(xs), min(ys), (max(xs) - min(xs) + 2) / 8.0
-
-
-def square_centre(geometry, square):
-    left, top, size = geometry
-    file, rank = ord(square[0]) - ord("a"), int(square[1])
-    return int(left + (file + 0.5) * size), int(top + (8 - rank + 0.5) * size)
-
-
 def engine_moves(log_text):
     return re.findall(r"^<-- move (\S+)$", log_text, re.M)
 
@@ -189,7 +152,8 @@ def play_game(chess, stockfish, human, directory, moves):
     """Plays a whole game into `moves`; how it ended, by Stockfish's word."""
     if not wait_until(lambda: "--> xboard" in chess.log(), START_TIMEOUT_S):
         raise Failure("GNOME Chess did not start Quorvel")
-    geometry = wait_until(lambda: board_geometry(chess.display, directory), START_TIMEOUT_S)
+    geometry = wait_until(lambda: board_geometry(chess.display, directory, DARK_SQUARE),
+                          START_TIMEOUT_S)
     if not geometry:
         raise Failure("no board on the screen")
     human_side = 0 if human == "white" else 1
