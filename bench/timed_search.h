@@ -53,7 +53,7 @@ inline const BenchPosition* findPosition(const char* name) {
 inline int32_t setUp(ChessBoard& board, const BenchPosition& position) {
     int32_t plies = 0;
     if (position.fen != nullptr) {
-        setup::Position fen;
+        setup::Description fen;
         if (setup::parseFen(position.fen, fen) != nullptr ||
             setup::applyPosition(fen, board) != nullptr) {
             return -1;

@@ -264,7 +264,7 @@ void compareWithReference(Game& game, uint8_t setting, uint8_t seedByte) {
 // side to move, castling rights and an en passant square. Most are refused; an
 // accepted one must come out of the board as it went in.
 void setUp(Game& game, uint8_t shape, ByteReader& input) {
-    setup::Position position;
+    setup::Description position;
     position.whiteToMove = (shape & 1) != 0;
     const uint8_t rights = input.take();
     for (int right = 0; right < setup::CASTLING_RIGHT_COUNT; ++right)
@@ -290,11 +290,11 @@ void setUp(Game& game, uint8_t shape, ByteReader& input) {
     }
     checkConsistent(board, "a set-up");
     fuzzRequire(TreeWalk::suits(board), "the fast walk does not serve a set-up board");
-    const setup::Position laid = setup::positionOf(board, position.whiteToMove);
+    const setup::Description laid = setup::positionOf(board, position.whiteToMove);
     fuzzRequire(std::memcmp(laid.squares, position.squares, sizeof laid.squares) == 0,
                 "a set-up did not put the pieces where the position has them");
     // The rights whose pieces are not at home are dropped, not refused.
-    setup::Position kept = position;
+    setup::Description kept = position;
     for (int right = 0; right < setup::CASTLING_RIGHT_COUNT; ++right)
         kept.castling[right] = kept.castling[right] && setup::castlingPiecesAtHome(kept, right);
     const std::string described = setup::fenOf(board, position.whiteToMove);

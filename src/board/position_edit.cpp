@@ -26,7 +26,7 @@ std::size_t commandLength(const char* line) {
 
 }  // namespace
 
-EditMode::EditMode(const ::Position& board, bool whiteToMove)
+EditMode::EditMode(const Position& board, bool whiteToMove)
     : m_position(positionOf(board, whiteToMove)) {}
 
 EditMode::Step EditMode::handle(const char* line) {

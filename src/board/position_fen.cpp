@@ -31,7 +31,7 @@ class FieldReader {
     const char* m_at;
 };
 
-Refusal parsePlacement(const char* field, int length, Position& position) {
+Refusal parsePlacement(const char* field, int length, Description& position) {
     int32_t rank = BOARD_EDGE - 1;
     int32_t file = 0;
     for (int i = 0; i < length; ++i) {
@@ -55,7 +55,7 @@ Refusal parsePlacement(const char* field, int length, Position& position) {
     return nullptr;
 }
 
-Refusal parseSide(const char* field, int length, Position& position) {
+Refusal parseSide(const char* field, int length, Description& position) {
     if (length != 1 || (field[0] != 'w' && field[0] != 'b')) {
         return "the side to move is neither w nor b";
     }
@@ -66,7 +66,7 @@ Refusal parseSide(const char* field, int length, Position& position) {
 // The letters in the order of CASTLING_ROWS.
 constexpr char CASTLING_LETTERS[CASTLING_RIGHT_COUNT + 1] = "KQkq";
 
-Refusal parseCastling(const char* field, int length, Position& position) {
+Refusal parseCastling(const char* field, int length, Description& position) {
     if (length == 1 && field[0] == '-') return nullptr;
     for (int i = 0; i < length; ++i) {
         int right = 0;
@@ -80,7 +80,7 @@ Refusal parseCastling(const char* field, int length, Position& position) {
     return nullptr;
 }
 
-Refusal parseEnPassant(const char* field, int length, Position& position) {
+Refusal parseEnPassant(const char* field, int length, Description& position) {
     if (length == 1 && field[0] == '-') return nullptr;
     const Square square = length == 2 ? parseSquareText(field) : NO_SQUARE;
     if (square == NO_SQUARE) return "the en passant square is neither a square nor -";
@@ -97,11 +97,11 @@ bool isCounter(const char* field, int length) {
 
 }  // namespace
 
-Refusal parseFen(const char* text, Position& position) {
-    position = Position{};
+Refusal parseFen(const char* text, Description& position) {
+    position = Description{};
     if (text == nullptr) return "no FEN";
     FieldReader reader(text);
-    using FieldParser = Refusal (*)(const char*, int, Position&);
+    using FieldParser = Refusal (*)(const char*, int, Description&);
     constexpr FieldParser REQUIRED[] = {parsePlacement, parseSide, parseCastling, parseEnPassant};
     const char* field = nullptr;
     int length = 0;
@@ -119,7 +119,7 @@ Refusal parseFen(const char* text, Position& position) {
 
 namespace {
 
-void writePlacement(const Position& position, std::string& fen) {
+void writePlacement(const Description& position, std::string& fen) {
     for (int32_t rank = BOARD_EDGE - 1; rank >= 0; --rank) {
         int empty = 0;
         for (int32_t file = 0; file < BOARD_EDGE; ++file) {
@@ -138,7 +138,7 @@ void writePlacement(const Position& position, std::string& fen) {
     }
 }
 
-void writeCastling(const Position& position, std::string& fen) {
+void writeCastling(const Description& position, std::string& fen) {
     const std::size_t before = fen.size();
     for (int right = 0; right < CASTLING_RIGHT_COUNT; ++right) {
         if (position.castling[right]) fen += CASTLING_LETTERS[right];
@@ -146,7 +146,7 @@ void writeCastling(const Position& position, std::string& fen) {
     if (fen.size() == before) fen += '-';
 }
 
-void writeEnPassant(const Position& position, std::string& fen) {
+void writeEnPassant(const Description& position, std::string& fen) {
     if (position.enPassant == NO_SQUARE) {
         fen += '-';
         return;
@@ -157,7 +157,7 @@ void writeEnPassant(const Position& position, std::string& fen) {
 
 }  // namespace
 
-std::string writeFen(const Position& position) {
+std::string writeFen(const Description& position) {
     std::string fen;
     writePlacement(position, fen);
     fen += position.whiteToMove ? " w " : " b ";
@@ -168,7 +168,7 @@ std::string writeFen(const Position& position) {
     return fen;
 }
 
-std::string fenOf(const ::Position& board, bool whiteToMove) {
+std::string fenOf(const Position& board, bool whiteToMove) {
     return writeFen(describePosition(board, whiteToMove));
 }
 

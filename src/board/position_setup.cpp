@@ -43,7 +43,7 @@ static_assert(START_COUNTS.of[piece_id::WHITE_PAWN] == BOARD_EDGE, "eight pawn s
 // The pawn whose double step the en passant square names, or NO_SQUARE when the
 // square names none: it stands one rank beyond the square, seen from the side that
 // stepped, and the square and the one the pawn came from are empty.
-Square doubleStepper(const Position& position) {
+Square doubleStepper(const Description& position) {
     const Square target = position.enPassant;
     if (target < 0 || target >= SQUARE_COUNT) return NO_SQUARE;
     const bool stepperWhite = !position.whiteToMove;
@@ -59,12 +59,12 @@ Square doubleStepper(const Position& position) {
 }
 
 // The castling rights whose king and rook stand on their home squares.
-void effectiveRights(const Position& position, bool (&rights)[CASTLING_RIGHT_COUNT]) {
+void effectiveRights(const Description& position, bool (&rights)[CASTLING_RIGHT_COUNT]) {
     for (int i = 0; i < CASTLING_RIGHT_COUNT; ++i)
         rights[i] = position.castling[i] && castlingPiecesAtHome(position, i);
 }
 
-Refusal checkSide(const Position& position, bool white) {
+Refusal checkSide(const Description& position, bool white) {
     KindCounts counts;
     int32_t total = 0;
     for (Square square = 0; square < SQUARE_COUNT; ++square) {
@@ -116,7 +116,7 @@ int32_t preferredSlot(bool white, int32_t id, Square square) {
 // start square of; its preferred slot; any slot of its kind; any pawn slot. Pieces
 // are taken from the colour's own back rank forwards, so a mirrored position gets
 // mirrored slots. checkSide has made sure that every piece finds one.
-SlotPlan planSlots(const Position& position, bool white) {
+SlotPlan planSlots(const Description& position, bool white) {
     SlotPlan plan;
     for (Square& square : plan.square)
         square = NO_SQUARE;
@@ -175,14 +175,14 @@ void markMoved(ChessPiece& piece, Square from, int32_t serial) {
 
 }  // namespace
 
-bool castlingPiecesAtHome(const Position& position, int right) {
+bool castlingPiecesAtHome(const Description& position, int right) {
     const CastlingRow& row = CASTLING_ROWS[right];
     return position.squares[kingHome(row.white)] == ofColour(row.white, piece_id::WHITE_KING) &&
            position.squares[row.rookFrom] == ofColour(row.white, piece_id::WHITE_ROOK);
 }
 
-Position positionOf(const ::Position& board, bool whiteToMove) {
-    Position position;
+Description positionOf(const Position& board, bool whiteToMove) {
+    Description position;
     for (Square square = 0; square < SQUARE_COUNT; ++square) {
         const ChessPiece* piece = board.m_board[square];
         position.squares[square] = static_cast<int8_t>(piece ? piece->m_type : piece_id::EMPTY);
@@ -193,7 +193,7 @@ Position positionOf(const ::Position& board, bool whiteToMove) {
 
 namespace {
 
-bool neverMoved(const ::Position& board, Square square, int32_t id) {
+bool neverMoved(const Position& board, Square square, int32_t id) {
     const ChessPiece* piece = board.m_board[square];
     return piece != nullptr && piece->m_type == id && piece->m_nMoves == 0;
 }
@@ -201,7 +201,7 @@ bool neverMoved(const ::Position& board, Square square, int32_t id) {
 // The square a pawn of the side that moved last passed over with a double step that
 // was the latest move; NO_SQUARE when there is none. A double step is a pawn's first
 // move, so it is the first entry of its history.
-Square latestDoubleStep(const ::Position& board, bool stepperWhite) {
+Square latestDoubleStep(const Position& board, bool stepperWhite) {
     const ChessPiece* pawns = stepperWhite ? board.m_whitePieces : board.m_blackPieces;
     const int32_t pawnId = ofColour(stepperWhite, piece_id::WHITE_PAWN);
     for (int32_t slot = 0; slot < PIECES_PER_SIDE; ++slot) {
@@ -218,8 +218,8 @@ Square latestDoubleStep(const ::Position& board, bool stepperWhite) {
 
 }  // namespace
 
-Position describePosition(const ::Position& board, bool whiteToMove) {
-    Position position = positionOf(board, whiteToMove);
+Description describePosition(const Position& board, bool whiteToMove) {
+    Description position = positionOf(board, whiteToMove);
     for (int right = 0; right < CASTLING_RIGHT_COUNT; ++right) {
         const CastlingRow& row = CASTLING_ROWS[right];
         position.castling[right] =
@@ -230,7 +230,7 @@ Position describePosition(const ::Position& board, bool whiteToMove) {
     return position;
 }
 
-Refusal checkPosition(const Position& position) {
+Refusal checkPosition(const Description& position) {
     for (Square square = 0; square < SQUARE_COUNT; ++square) {
         const int32_t id = position.squares[square];
         if (id != piece_id::EMPTY && !isPieceId(id)) return "an unknown piece";
@@ -248,7 +248,7 @@ Refusal checkPosition(const Position& position) {
     return nullptr;
 }
 
-Refusal applyPosition(const Position& position, ::Position& board) {
+Refusal applyPosition(const Description& position, Position& board) {
     if (Refusal refusal = checkPosition(position)) return refusal;
     bool rights[CASTLING_RIGHT_COUNT];
     effectiveRights(position, rights);

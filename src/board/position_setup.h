@@ -7,14 +7,12 @@
 #include "board/square.h"
 
 // Setting up a position from text, for every front end: FEN, and xboard's edit mode.
-// Both fill the same plain description, which is checked against what the board's
-// model can hold and then laid onto the board, or refused with the board untouched.
+// Both fill the same plain Description, which is checked against what the game
+// model (Position) can hold and then laid onto the board, or refused with the board
+// untouched.
 //
 // A refusal is a reason: a fixed text that says what is wrong, for a front end to show.
 // Null means accepted.
-//
-// Here a Position is the plain description; ::Position is the game model it is
-// read from or laid onto.
 namespace setup {
 
 using Refusal = const char*;
@@ -23,7 +21,7 @@ using Refusal = const char*;
 // queen side, Black king side, Black queen side.
 constexpr int CASTLING_RIGHT_COUNT = 4;
 
-struct Position {
+struct Description {
     int8_t squares[SQUARE_COUNT] = {};  // a piece id per square, EMPTY for none
     bool whiteToMove = true;
     bool castling[CASTLING_RIGHT_COUNT] = {};
@@ -35,33 +33,33 @@ struct Position {
 // FEN text: piece placement, side to move, castling rights, en passant square, and
 // optionally the two counters (read for their form, not kept). Blanks may lead and
 // trail; a newline ends the text. On a refusal `position` is unspecified.
-Refusal parseFen(const char* text, Position& position);
+Refusal parseFen(const char* text, Description& position);
 
 // The pieces on the board, with the given side to move, no castling and no en passant.
-Position positionOf(const ::Position& board, bool whiteToMove);
+Description positionOf(const Position& board, bool whiteToMove);
 
 // The board's whole position, with the given side to move: the pieces, a castling
 // right where that way's king and rook stand on their home squares and have never
 // moved, and the en passant square when the latest move was a pawn's double step of
 // the side not to move. An accepted applyPosition comes back as it went in, castling
 // rights dropped by its check aside.
-Position describePosition(const ::Position& board, bool whiteToMove);
+Description describePosition(const Position& board, bool whiteToMove);
 
-// The inverse of parseFen: the four fields a Position holds, then the counters as
-// "0 1", which it does not keep. parseFen reads it back to the same Position.
-std::string writeFen(const Position& position);
+// The inverse of parseFen: the four fields a Description holds, then the counters as
+// "0 1", which it does not keep. parseFen reads it back to the same Description.
+std::string writeFen(const Description& position);
 
 // writeFen of describePosition: the board's position as FEN.
-std::string fenOf(const ::Position& board, bool whiteToMove);
+std::string fenOf(const Position& board, bool whiteToMove);
 
 // What the board's model cannot hold: more than 16 pieces of a side, more pieces of a
 // kind than the pawn slots leave room for, other than one king a side, pawns on the
 // first or last rank, an en passant square that names no pawn's double step. A
 // castling right whose king or rook is not on its home square is dropped, not refused.
-Refusal checkPosition(const Position& position);
+Refusal checkPosition(const Description& position);
 
 // Whether the king and the rook of one way of castling stand on their home squares.
-bool castlingPiecesAtHome(const Position& position, int right);
+bool castlingPiecesAtHome(const Description& position, int right);
 
 // Lays the position onto the board, or refuses it and leaves the board as it was.
 // The board's model then holds it like this:
@@ -75,7 +73,7 @@ bool castlingPiecesAtHome(const Position& position, int right);
 //   piece has moved, as after newGame);
 // - the jail and the record of moves are empty; the side to move gives the ply parity
 //   (0 for White, 1 for Black), which a front end keeps for its own count.
-Refusal applyPosition(const Position& position, ::Position& board);
+Refusal applyPosition(const Description& position, Position& board);
 
 // xboard's edit mode. It starts from the board's pieces and side to move and takes
 // one subcommand per line: `c` switches the colour of the pieces placed (White at
@@ -90,14 +88,14 @@ class EditMode {
         UNKNOWN,   // not a subcommand; nothing changed
     };
 
-    EditMode(const ::Position& board, bool whiteToMove);
+    EditMode(const Position& board, bool whiteToMove);
 
     // One line as read, its newline and trailing blanks allowed.
     Step handle(const char* line);
-    const Position& position() const { return m_position; }
+    const Description& position() const { return m_position; }
 
   private:
-    Position m_position;
+    Description m_position;
     bool m_whitePieces = true;
 };
 

@@ -103,7 +103,7 @@ void refuseSetUp(XboardSession& session) {
 
 // The end of a set-up: the position replaces the board, or it is refused. True when
 // it was taken.
-bool setUpPosition(XboardSession& session, const setup::Position& position) {
+bool setUpPosition(XboardSession& session, const setup::Description& position) {
     positionChanged(session);
     session.positionRefused = false;
     if (setup::applyPosition(position, g_board) == nullptr) return true;
@@ -122,7 +122,7 @@ LineResult onEditLine(XboardSession& session, const char* line) {
     }
     // Edit mode keeps the side to move, so the count keeps its parity.
     if (step == setup::EditMode::Step::DONE) {
-        const setup::Position position = session.edit->position();
+        const setup::Description position = session.edit->position();
         session.edit.reset();
         setUpPosition(session, position);
     }
@@ -175,7 +175,7 @@ LineResult onNew(XboardSession& session, const char*) {
 
 // The count starts again from the parity of the position's side to move.
 LineResult onSetboard(XboardSession& session, const char* fen) {
-    setup::Position position;
+    setup::Description position;
     if (setup::parseFen(fen, position) != nullptr) {
         positionChanged(session);
         refuseSetUp(session);

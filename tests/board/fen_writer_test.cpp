@@ -26,14 +26,14 @@ constexpr const char* WRITTEN_FENS[] = {
 
 TEST(FenWriter, ReadAndWrittenBackAlike) {
     for (const char* fen : WRITTEN_FENS) {
-        setup::Position position;
+        setup::Description position;
         ASSERT_EQ(setup::parseFen(fen, position), nullptr) << fen;
         EXPECT_EQ(setup::writeFen(position), fen);
     }
 }
 
 TEST(FenWriter, CountersAreWrittenAsTheyStartAndUnknownIdsAsAQuestionMark) {
-    setup::Position position;
+    setup::Description position;
     ASSERT_EQ(setup::parseFen("4k3/8/8/8/8/8/8/4K3 w - - 31 77", position), nullptr);
     EXPECT_EQ(setup::writeFen(position), "4k3/8/8/8/8/8/8/4K3 w - - 0 1");
     position.squares[0] = 99;
@@ -50,7 +50,7 @@ class BoardFen : public ::testing::Test {
             ASSERT_EQ(board.userMove(move), MOVE_OK) << move;
     }
     void setUp(const char* fen) {
-        setup::Position position;
+        setup::Description position;
         ASSERT_EQ(setup::parseFen(fen, position), nullptr) << fen;
         ASSERT_EQ(setup::applyPosition(position, board), nullptr) << fen;
     }
@@ -85,7 +85,7 @@ TEST_F(BoardFen, AMovedKingOrRookLosesItsRightsForGood) {
 TEST_F(BoardFen, SetUpComesBackOut) {
     for (const char* fen : WRITTEN_FENS) {
         setUp(fen);
-        setup::Position position;
+        setup::Description position;
         ASSERT_EQ(setup::parseFen(fen, position), nullptr);
         EXPECT_EQ(setup::fenOf(board, position.whiteToMove), fen);
     }

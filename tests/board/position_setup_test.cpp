@@ -22,7 +22,7 @@ constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w
 
 // The pieces of a position as placement text, rank 8 first, so a mismatch reads as
 // a board.
-std::string placementOf(const setup::Position& position) {
+std::string placementOf(const setup::Description& position) {
     std::string text;
     for (int32_t rank = BOARD_EDGE - 1; rank >= 0; --rank) {
         for (int32_t file = 0; file < BOARD_EDGE; ++file)
@@ -32,7 +32,7 @@ std::string placementOf(const setup::Position& position) {
     return text;
 }
 
-std::string castlingOf(const setup::Position& position) {
+std::string castlingOf(const setup::Description& position) {
     std::string text;
     for (int i = 0; i < setup::CASTLING_RIGHT_COUNT; ++i) {
         if (position.castling[i]) text += "KQkq"[i];
@@ -51,15 +51,15 @@ BoardState layoutOf(const ChessBoard& board) {
     return state;
 }
 
-setup::Position fenPosition(const char* fen) {
-    setup::Position position;
+setup::Description fenPosition(const char* fen) {
+    setup::Description position;
     EXPECT_EQ(setup::parseFen(fen, position), nullptr) << fen;
     return position;
 }
 
 // The refusal of a FEN, whether its text or its position is at fault.
 std::string refusalOf(const char* fen, ChessBoard& board) {
-    setup::Position position;
+    setup::Description position;
     if (setup::Refusal refusal = setup::parseFen(fen, position)) return refusal;
     if (setup::Refusal refusal = setup::applyPosition(position, board)) return refusal;
     return "";
@@ -110,7 +110,7 @@ const AcceptedFen ACCEPTED_FENS[] = {
 TEST_F(PositionSetupTest, FenFieldsAreRead) {
     for (const AcceptedFen& c : ACCEPTED_FENS) {
         SCOPED_TRACE(c.fen);
-        setup::Position position;
+        setup::Description position;
         ASSERT_EQ(setup::parseFen(c.fen, position), nullptr);
         EXPECT_EQ(placementOf(position), c.placement);
         EXPECT_EQ(position.whiteToMove, c.whiteToMove);
@@ -387,7 +387,7 @@ TEST_F(PositionSetupTest, EditSequences) {
             step = edit.handle(line);
         }
         ASSERT_EQ(step, setup::EditMode::Step::DONE);
-        const setup::Position expected = fenPosition(c.fen);
+        const setup::Description expected = fenPosition(c.fen);
         EXPECT_EQ(placementOf(edit.position()), placementOf(expected));
         EXPECT_EQ(castlingOf(edit.position()), castlingOf(expected));
         EXPECT_EQ(edit.position().enPassant, NO_SQUARE);

@@ -20,8 +20,8 @@ The tool waits for a line with select() and then reads it through Perl's buffere
 readline, which takes in everything the pipe holds. When the thinking line that
 "post" asks for and the move reach the pipe together, the tool logs the thinking
 line and keeps the move in its buffer, waiting for ever for more input. So when
-Quorvel plays first and the last line the tool read from it is that thinking line,
-the move is taken from Quorvel's own log instead, and the tool cannot pass it on.
+Quorvel plays first and the tool logs no move after its "go", the move is taken from
+Quorvel's own log instead, and the tool cannot pass it on.
 
 Exit codes: 0 pass, 1 fail, 77 skip (engine-engine-match or HoiChess missing).
 """
@@ -51,13 +51,13 @@ def both_started(text):
     return all(re.search(r"^\d+ <%s: pong 1$" % slot, text, re.M) for slot in ("first ", "second"))
 
 
-THINKING_LINE = r"-?\d+ -?\d+ \d+ \d+( \S+)*"
-
-
 def held_move(text, engine_log):
-    """Quorvel's logged move, when the tool's last line from it was its thinking line."""
-    lines = re.findall(r"^\d+ <first : (.*)$", text, re.M)
-    if not lines or not re.fullmatch(THINKING_LINE, lines[-1]):
+    """Quorvel's move, from its own log, when the tool sent "go" but logged no move.
+
+    The tool reads Quorvel's answer to "go" (its thinking line, the move, and the
+    empty line after each) in one read when all of it is in the pipe, logs the first
+    line or two, and keeps the rest in its buffer."""
+    if not re.search(r"^\d+ >first : go$", text, re.M):
         return None
     replies = re.findall(r"^<-- move (\S+)$", read_text(engine_log), re.M)
     return replies[0] if replies else None
@@ -115,8 +115,8 @@ def check_match(label, text, quorvel_log):
     elif played[0] not in WHITE_FIRST_MOVES:
         problems.append("%s: %s is no first move for White" % (label, played[0]))
     elif held:
-        print("%s: the tool holds Quorvel's move %s in its read buffer, behind the thinking"
-              " line it logged" % (label, held))
+        print("%s: Quorvel answered go with %s, which the tool keeps in its read buffer"
+              % (label, held))
     elif not re.search(r"^\d+ >second: %s$" % re.escape(played[0]), text, re.M):
         problems.append("%s: the second engine never got %s" % (label, played[0]))
     if re.search(r"^\d+ <(first |second): Illegal move", text, re.M):

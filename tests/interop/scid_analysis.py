@@ -15,8 +15,12 @@ checked by Stockfish, move by move, in the position Scid had given it.
 
 The cases:
   - uci: Quorvel over UCI with MultiPV 3 in the engine's options: the window shows
-    three lines with different first moves, and "stop" is answered by a legal
-    bestmove.
+    three lines with different first moves, Scid analyses with "go infinite", and
+    each "stop" is answered by a legal bestmove;
+  - xboard: Quorvel over the xboard protocol: Scid sends "setboard" and "analyze"
+    (and "exit", "force", "setboard", "analyze" for the move); the window shows
+    exactly the thinking lines Quorvel sent, deepening from depth 1, and F4's
+    "exit" leaves analyze mode: no thinking line comes after it.
 
 Exit codes: 0 pass, 1 fail, 77 skip (Scid, Tk's wish, Xvfb, xdotool or Stockfish
 missing).
@@ -34,9 +38,10 @@ from xboard_harness import (fresh_directory, play_on_display, read_text, require
                             script_arguments)
 
 CASES = [
-    {"name": "uci", "uci": True, "options": [["MultiPV", 3]], "lines": 3},
+    {"name": "uci", "uci": True, "options": [["MultiPV", 3]]},
+    {"name": "xboard", "uci": False, "options": []},
 ]
-FIRST_DISPLAY = 210
+FIRST_DISPLAY = 300
 # Scid writes its settings below ~/.scid<version>.
 SCID_DIR = ".scid4.7"
 ENGINE_ENTRY = """engine {{
@@ -60,6 +65,8 @@ START_TIMEOUT_S = 90
 ENGINE_READY_TIMEOUT_S = 60
 ANALYSIS_TIMEOUT_S = 90
 STOP_TIMEOUT_S = 30
+# How long Quorvel must stay quiet after the analysis was stopped.
+QUIET_S = 2
 # The deepest lines must reach this depth before the test moves on.
 MIN_DEPTH = 3
 # The move made on the board while the analysis runs.
@@ -150,127 +157,218 @@ class Scid:
         return self.evaluate("sc_pos fen")
 
 
-# A line of the window for a UCI engine with several lines: its number, depth,
-# score, moves and time, such as "2  7 +0.97 1.c4 g5 2.d3  (2.68)".
-UCI_SHOWN_LINE = re.compile(r"^(\d+)\s+(\d+)\s+(\S+)\s+(.*?)\s*\(\d+\.\d+\)$")
+class UciAnalysis:
+    """Quorvel over UCI with several lines: what Scid shows, sends and gets."""
 
+    ready = r"^<-- readyok$"
+    # After the move: the position with it, from Scid's start or as a FEN.
+    moved = r"^--> position (startpos moves %s|fen \S+ b .*)$" % MOVE
+    # A line of the window: its number, depth, score, moves and time, such as
+    # "2  7 +0.97 1.c4 g5 2.d3  (2.68)".
+    shown_line = re.compile(r"^(\d+)\s+(\d+)\s+(\S+)\s+(.*?)\s*\(\d+\.\d+\)$")
 
-def uci_lines_shown(lines, count):
-    """The depth of the lines shown when there are `count` of them, numbered from 1
-    on, at one depth of at least MIN_DEPTH, with different first moves; else None."""
-    parsed = [UCI_SHOWN_LINE.match(line) for line in lines]
-    if len(parsed) != count or not all(parsed):
-        return None
-    if [int(match.group(1)) for match in parsed] != list(range(1, count + 1)):
-        return None
-    depths = {int(match.group(2)) for match in parsed}
-    first_moves = {next(word for word in match.group(4).split()
-                        if not re.fullmatch(r"\d+\.+", word)) for match in parsed}
-    if len(depths) != 1 or min(depths) < MIN_DEPTH or len(first_moves) != count:
-        return None
-    return depths.pop()
+    def __init__(self, case):
+        self.options = case["options"]
+        self.count = dict(self.options)["MultiPV"]
 
+    def shown(self, lines):
+        """The depth of the lines shown when there are `count` of them, numbered
+        from 1 on, at one depth of at least MIN_DEPTH, with different first moves;
+        else None."""
+        parsed = [self.shown_line.match(line) for line in lines]
+        if len(parsed) != self.count or not all(parsed):
+            return None
+        if [int(match.group(1)) for match in parsed] != list(range(1, self.count + 1)):
+            return None
+        depths = {int(match.group(2)) for match in parsed}
+        first_moves = {next(word for word in match.group(4).split()
+                            if not re.fullmatch(r"\d+\.+", word)) for match in parsed}
+        if len(depths) != 1 or min(depths) < MIN_DEPTH or len(first_moves) != self.count:
+            return None
+        return depths.pop()
 
-def uci_positions(log_text):
-    """Each search Quorvel was asked for, in order: (FEN, moves, what it answered)
-    where what it answered is its info lines and its bestmove line."""
-    searches = []
-    position = None
-    for line in log_text.splitlines():
-        if line.startswith("--> position "):
-            words = line.split()[2:]
-            if words[0] == "startpos":
-                fen, rest = START_FEN, words[1:]
-            else:
-                fen, rest = " ".join(words[1:7]), words[7:]
-            position = (fen, rest[1:] if rest[:1] == ["moves"] else [])
-        elif line.startswith("--> go") and position:
-            searches.append({"fen": position[0], "moves": position[1], "go": line[4:],
-                             "infos": [], "bestmove": None})
-        elif line.startswith("<-- info ") and searches and " pv " in line:
-            searches[-1]["infos"].append(line[4:])
-        elif line.startswith("<-- bestmove") and searches:
-            searches[-1]["bestmove"] = (line.split()[2:] or [""])[0]
-    return searches
+    @staticmethod
+    def stops(log_text):
+        """How many times "stop" was answered by a bestmove, with only info lines
+        between."""
+        return len(re.findall(r"^--> stop\n(?:<-- info .*\n)*<-- bestmove \S+", log_text, re.M))
 
+    @staticmethod
+    def searches(log_text):
+        """Each search Quorvel was asked for, in order: its position, its go
+        command, the info lines with moves and the bestmove that answered it."""
+        found = []
+        position = None
+        for line in log_text.splitlines():
+            if line.startswith("--> position "):
+                words = line.split()[2:]
+                if words[0] == "startpos":
+                    fen, rest = START_FEN, words[1:]
+                else:
+                    fen, rest = " ".join(words[1:7]), words[7:]
+                position = (fen, rest[1:] if rest[:1] == ["moves"] else [])
+            elif line.startswith("--> go") and position:
+                found.append({"fen": position[0], "moves": position[1], "go": line[4:],
+                              "infos": [], "bestmove": None})
+            elif line.startswith("<-- info ") and found and " pv " in line:
+                found[-1]["infos"].append(line[4:])
+            elif line.startswith("<-- bestmove") and found:
+                found[-1]["bestmove"] = (line.split()[2:] or [""])[0]
+        return found
 
-def check_uci_log(referee, log_text, case, problems):
-    searches = uci_positions(log_text)
-    option_lines = ["--> setoption name %s value %s" % (name, value)
-                    for name, value in case["options"]]
-    for line in option_lines:
-        if line not in log_text.splitlines():
-            problems.append("Scid did not set the option: " + line[4:])
-    if len(searches) < 2:
-        problems.append("%d searches instead of one before and one after the move"
-                        % len(searches))
-    for number, search in enumerate(searches, 1):
-        label = "search %d (%s)" % (number, search["go"])
+    def check(self, referee, log_text, problems):
+        """Checks the log; returns the number of searches and of lines of moves."""
+        searches = self.searches(log_text)
+        for name, value in self.options:
+            if "--> setoption name %s value %s" % (name, value) not in log_text.splitlines():
+                problems.append("Scid did not set the option %s to %s" % (name, value))
+        if len(searches) < 2:
+            problems.append("%d searches instead of one before and one after the move"
+                            % len(searches))
+        for number, search in enumerate(searches, 1):
+            label = "search %d (%s)" % (number, search["go"])
+            if search["go"] != "go infinite":
+                problems.append("%s: Scid analyses with 'go infinite'" % label)
+            for info in search["infos"]:
+                pv = info.split(" pv ", 1)[1].split()
+                problem = line_problem(referee, search["fen"], search["moves"] + pv, label)
+                if problem:
+                    problems.append("%s, in: %s" % (problem, info))
+            if search["bestmove"] is None:
+                problems.append("%s: no bestmove" % label)
+            elif search["bestmove"] not in referee.legal_moves(search["fen"], search["moves"]):
+                problems.append("%s: bestmove %s is illegal" % (label, search["bestmove"]))
+            self.check_line_numbers(search, label, problems)
+        return len(searches), sum(len(search["infos"]) for search in searches)
+
+    def check_line_numbers(self, search, label, problems):
+        """Every depth but the one cut short sends lines 1 to `count`, in order."""
+        by_depth = {}
         for info in search["infos"]:
-            pv = info.split(" pv ", 1)[1].split()
-            problem = line_problem(referee, search["fen"], search["moves"] + pv, label)
-            if problem:
-                problems.append("%s, in: %s" % (problem, info))
-        if search["bestmove"] is None:
-            problems.append("%s: no bestmove" % label)
-        elif search["bestmove"] not in referee.legal_moves(search["fen"], search["moves"]):
-            problems.append("%s: bestmove %s is illegal" % (label, search["bestmove"]))
-        count = case["lines"]
-        for depth in sorted({int(re.search(r" depth (\d+)", info).group(1))
-                             for info in search["infos"]}):
-            numbers = [int(re.search(r" multipv (\d+)", info).group(1))
-                       for info in search["infos"] if re.search(r" depth %d " % depth, info)]
-            complete = numbers[:count] == list(range(1, count + 1))
-            if not complete and depth != max_depth(search):
+            depth = int(re.search(r" depth (\d+)", info).group(1))
+            by_depth.setdefault(depth, []).append(int(re.search(r" multipv (\d+)", info).group(1)))
+        for depth, numbers in sorted(by_depth.items())[:-1]:
+            if numbers != list(range(1, self.count + 1)):
                 problems.append("%s: depth %d sent lines %s instead of 1 to %d"
-                                % (label, depth, numbers, count))
-    if searches and searches[-1]["go"] != "go infinite":
-        problems.append("the last search was '%s', not 'go infinite'" % searches[-1]["go"])
-    return searches
+                                % (label, depth, numbers, self.count))
 
 
-def max_depth(search):
-    return max(int(re.search(r" depth (\d+)", info).group(1)) for info in search["infos"])
+class XboardAnalysis:
+    """Quorvel over the xboard protocol in analyze mode: what Scid shows, sends and
+    gets."""
+
+    # Quorvel logs its replies to "protover" behind the arrow of what it was sent.
+    ready = r"^(-->|<--) feature done=1$"
+    moved = r"^--> setboard \S+ b .*\n--> analyze$"
+    thinking = re.compile(r"^<-- (\d+) (-?\d+) (\d+) (\d+) (.*)$")
+
+    def __init__(self, case):
+        self.options = case["options"]
+
+    @staticmethod
+    def shown(lines):
+        """The greatest depth shown when it is at least MIN_DEPTH, else None."""
+        depths = [int(line.split()[0]) for line in lines if re.match(r"^\s*\d+ ", line)]
+        return max(depths) if depths and max(depths) >= MIN_DEPTH else None
+
+    @staticmethod
+    def stops(log_text):
+        """How many times analyze mode was left with "exit"."""
+        return len(re.findall(r"^--> exit$", log_text, re.M))
+
+    def analyses(self, log_text):
+        """Each analysis Quorvel was asked for: its position and its thinking lines,
+        and whether any came after the analysis was left."""
+        found = []
+        fen = None
+        for line in log_text.splitlines():
+            if line.startswith("--> setboard "):
+                fen = line[len("--> setboard "):]
+            elif line == "--> analyze" and fen:
+                found.append({"fen": fen, "lines": [], "left": False, "after_exit": []})
+            elif line == "--> exit" and found:
+                found[-1]["left"] = True
+            elif self.thinking.match(line) and found:
+                found[-1]["after_exit" if found[-1]["left"] else "lines"].append(line[4:])
+        return found
+
+    def check(self, referee, log_text, problems):
+        analyses = self.analyses(log_text)
+        if len(analyses) < 2:
+            problems.append("%d analyses instead of one before and one after the move"
+                            % len(analyses))
+        for number, analysis in enumerate(analyses, 1):
+            label = "analysis %d" % number
+            depths = [int(line.split()[0]) for line in analysis["lines"]]
+            if depths != list(range(1, len(depths) + 1)):
+                problems.append("%s: depths %s, not deepening from 1" % (label, depths))
+            for line in analysis["lines"]:
+                problem = line_problem(referee, analysis["fen"], line.split()[4:], label)
+                if problem:
+                    problems.append("%s, in: %s" % (problem, line))
+            if not analysis["left"]:
+                problems.append("%s: Scid never sent 'exit'" % label)
+            for line in analysis["after_exit"]:
+                problems.append("%s: a thinking line after 'exit': %s" % (label, line))
+        return len(analyses), sum(len(analysis["lines"]) for analysis in analyses)
+
+    def check_shown(self, lines, log_text, black_to_move, problems):
+        """The lines shown are the current analysis's thinking lines, as Scid writes
+        them: depth, score in pawns for White, moves and time in seconds."""
+        analyses = self.analyses(log_text)
+        sent = analyses[-1]["lines"] if analyses else []
+        expected = []
+        for line in sent:
+            depth, score, time_cs = (int(word) for word in line.split()[:3])
+            score = -score if black_to_move else score
+            expected.append("%2d %+5.2f %s (%.2f)" % (depth, score / 100.0,
+                                                     " ".join(line.split()[4:]), time_cs / 100.0))
+        missing = [line for line in lines if line not in expected]
+        if missing:
+            problems.append("the window shows lines Quorvel did not send: %s (sent: %s)"
+                            % (missing, expected))
 
 
-def answered_stops(log_text):
-    """How many times "stop" was answered by a bestmove, with only info lines between."""
-    return len(re.findall(r"^--> stop\n(?:<-- info .*\n)*<-- bestmove \S+", log_text, re.M))
+def show(title, lines):
+    print("  %s:\n    %s" % (title, "\n    ".join(lines) or "nothing"))
 
 
-def analyse(scid, case, referee, problems):
+def analyse(scid, case, problems):
+    side = case["side"]
     window = scid.main_window()
-    ready = r"^<-- readyok$" if case["uci"] else r"^<-- feature .*done=1"
-    if not wait_until(lambda: re.search(ready, scid.log(), re.M), ENGINE_READY_TIMEOUT_S):
+    if not wait_until(lambda: re.search(side.ready, scid.log(), re.M), ENGINE_READY_TIMEOUT_S):
         raise Failure("Quorvel did not finish its start with Scid")
 
     scid.press(window, "F4")
-    shown = wait_until(lambda: uci_lines_shown(scid.shown_lines(), case["lines"]),
-                       ANALYSIS_TIMEOUT_S, 0.5)
-    print("  start position, depth %s:" % shown)
-    print("    " + "\n    ".join(scid.shown_lines()))
+    shown = wait_until(lambda: side.shown(scid.shown_lines()), ANALYSIS_TIMEOUT_S, 0.5)
+    show("start position, depth %s" % shown, scid.shown_lines())
     if not shown:
-        raise Failure("the window did not show %d lines at depth %d or more"
-                      % (case["lines"], MIN_DEPTH))
+        raise Failure("the window showed no lines to depth %d" % MIN_DEPTH)
+    check_shown(scid, side, False, problems)
 
     scid.play(window, MOVE)
-    after_move = wait_until(lambda: (re.search(r"^--> position .* moves %s$|^--> position fen "
-                                               r"\S+ b " % MOVE, scid.log(), re.M)
+    after_move = wait_until(lambda: (re.search(side.moved, scid.log(), re.M)
                                      and " b " in (scid.position() or "")
-                                     and uci_lines_shown(scid.shown_lines(), case["lines"])),
+                                     and side.shown(scid.shown_lines())),
                             ANALYSIS_TIMEOUT_S, 0.5)
-    print("  after %s (%s), depth %s:" % (MOVE, scid.position(), after_move))
-    print("    " + "\n    ".join(scid.shown_lines()))
+    show("after %s, depth %s" % (MOVE, after_move), scid.shown_lines())
     if not after_move:
-        raise Failure("after the move %s the window did not show %d new lines"
-                      % (MOVE, case["lines"]))
+        raise Failure("after the move %s the window showed no new lines" % MOVE)
+    check_shown(scid, side, True, problems)
 
-    stops = answered_stops(scid.log())
+    stops = side.stops(scid.log())
     scid.press(window, "F4")
-    if not wait_until(lambda: answered_stops(scid.log()) > stops, STOP_TIMEOUT_S):
-        problems.append("'stop' got no bestmove within %d s" % STOP_TIMEOUT_S)
+    if not wait_until(lambda: side.stops(scid.log()) > stops, STOP_TIMEOUT_S):
+        problems.append("F4 did not stop the analysis within %d s" % STOP_TIMEOUT_S)
     if scid.evaluate("set analysis(analyzeMode1)") != "0":
         problems.append("Scid still shows the analysis running after F4")
+    # Whatever Quorvel still sent would be in the log by now.
+    time.sleep(QUIET_S)
+
+
+def check_shown(scid, side, black_to_move, problems):
+    if isinstance(side, XboardAnalysis):
+        side.check_shown(scid.shown_lines(), scid.log(), black_to_move, problems)
 
 
 def run_case(programs, desktop, workdir, quorvel, case, referee):
@@ -280,16 +378,15 @@ def run_case(programs, desktop, workdir, quorvel, case, referee):
     problems = []
     started = time.monotonic()
     try:
-        analyse(scid, case, referee, problems)
+        analyse(scid, case, problems)
     except Failure as failure:
         problems.append(str(failure))
     finally:
         log_text = scid.log()
         scid.stop()
-    searches = check_uci_log(referee, log_text, case, problems)
+    searches, lines = case["side"].check(referee, log_text, problems)
     print("%s: %d searches, %d lines of moves checked, %.0f s (files in %s)"
-          % (case["name"], len(searches), sum(len(s["infos"]) for s in searches),
-             time.monotonic() - started, directory))
+          % (case["name"], searches, lines, time.monotonic() - started, directory))
     return ["%s: %s" % (case["name"], problem) for problem in problems]
 
 
@@ -309,6 +406,7 @@ def main():
     def play(display):
         failures = []
         for case in CASES:
+            case["side"] = (UciAnalysis if case["uci"] else XboardAnalysis)(case)
             failures += run_case(programs, Desktop(display), workdir, quorvel, case, referee)
         return failures
 

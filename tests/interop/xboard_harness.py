@@ -85,9 +85,10 @@ class VirtualDisplay:
 
     ATTEMPTS = 3
 
-    def __init__(self, xvfb, first=90):
+    def __init__(self, xvfb, first=90, screen="1024x768x24"):
         self.xvfb = xvfb
         self.first = first
+        self.screen = screen
         self.process = None
         for _ in range(self.ATTEMPTS):
             if self.start():
@@ -100,7 +101,7 @@ class VirtualDisplay:
         number = next(str(n) for n in range(self.first, self.first + 100)
                       if not os.path.exists("/tmp/.X%d-lock" % n))
         self.process = subprocess.Popen(
-            [self.xvfb, ":" + number, "-nolisten", "tcp", "-screen", "0", "1024x768x24"],
+            [self.xvfb, ":" + number, "-nolisten", "tcp", "-screen", "0", self.screen],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.name = ":" + number
         return self.accepts_clients(number)
@@ -130,12 +131,12 @@ class VirtualDisplay:
                 self.process.wait()
 
 
-def play_on_display(xvfb, first, play):
+def play_on_display(xvfb, first, play, screen="1024x768x24"):
     """Runs play(display name) on a virtual display of its own, numbered from
-    `first` on; play returns the failures it found. Prints them and returns the
-    script's exit code."""
+    `first` on, with a screen of that size and depth; play returns the failures it
+    found. Prints them and returns the script's exit code."""
     try:
-        display = VirtualDisplay(xvfb, first=first)
+        display = VirtualDisplay(xvfb, first=first, screen=screen)
     except (OSError, RuntimeError) as error:
         print("FAIL: no virtual display: %s" % error)
         return 1

@@ -12,7 +12,7 @@ namespace {
 class TakeBackTest : public MovesTest {
   protected:
     void setUpFen(const char* fen) {
-        setup::Position position;
+        setup::Description position;
         ASSERT_EQ(setup::parseFen(fen, position), nullptr);
         ASSERT_EQ(setup::applyPosition(position, board), nullptr);
     }

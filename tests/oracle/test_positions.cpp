@@ -125,7 +125,7 @@ int32_t countMoves(const char* moves) {
 std::string setUp(ChessBoard& board, const TestPosition& position) {
     board.setLogFile(nullptr);
     if (position.fen != nullptr) {
-        setup::Position set;
+        setup::Description set;
         setup::Refusal refusal = setup::parseFen(position.fen, set);
         if (refusal == nullptr) refusal = setup::applyPosition(set, board);
         if (refusal != nullptr) return std::string("FEN refused: ") + refusal;

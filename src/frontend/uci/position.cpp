@@ -51,7 +51,7 @@ bool setUpStart(Position& board, const PositionRequest& request, int32_t& ply,
         ply = 0;
         return true;
     }
-    setup::Position position;
+    setup::Description position;
     setup::Refusal refusal = setup::parseFen(request.fen.c_str(), position);
     if (refusal == nullptr) refusal = setup::applyPosition(position, board);
     if (refusal != nullptr) {
