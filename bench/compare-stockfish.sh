@@ -1,30 +1,36 @@
 #!/usr/bin/env bash
-# Runs the engine's depth-6 search on all threads and on one thread, and
-# Stockfish's "go perft 6" from the same position, in turn, each as a whole
-# process. Prints each side's median and spread, and the ratios engine / Stockfish:
-# of the medians, and the spread of the ratios taken round by round (a loaded
-# machine slows the three runs of a round alike).
+# Runs the engine's search on all threads and on one thread, and Stockfish's
+# "go perft" of the same depth from the same position, in turn, each as a whole
+# process: one row of results per depth. Prints each side's median and spread, and
+# the ratios engine / Stockfish: of the medians, and the spread of the ratios taken
+# round by round (a loaded machine slows the runs of a round alike).
 #
-#   bench/compare-stockfish.sh [BENCH_BINARY] [RUNS] [POSITION]
+#   bench/compare-stockfish.sh [BENCH_BINARY] [RUNS] [POSITION] [DEPTHS]
 #
 # BENCH_BINARY defaults to build/bench/quorvel_search_bench, RUNS to 7, POSITION to
-# start (see quorvel_search_bench's positions: spanish, italian, sicilian, gambit).
-# "All threads" are the engine's default: the CPU affinity mask, or QUORVEL_THREADS
-# when that is set. Stockfish is looked up on PATH and in /usr/games, or taken from
-# $STOCKFISH when that is set (set it empty to leave Stockfish out); without it
-# only the engine runs.
+# start (see quorvel_search_bench's positions: spanish, italian, sicilian, gambit),
+# DEPTHS to "6 7". "All threads" are the engine's default: the CPU affinity mask, or
+# QUORVEL_THREADS when that is set; the transposition table has its default size
+# unless QUORVEL_HASH is set. Stockfish is looked up on PATH and in /usr/games, or
+# taken from $STOCKFISH when that is set (set it empty to leave Stockfish out);
+# without it only the engine runs. With $BASELINE naming another build's benchmark
+# program, that one runs in the same rounds too, and the ratios engine / baseline
+# follow: an earlier version measured beside this one under the same load.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 bench=${1:-$repo/build/bench/quorvel_search_bench}
 runs=${2:-7}
 position=${3:-start}
-depth=6
+depths=${4:-6 7}
+baseline=${BASELINE:-}
 
-if [[ ! -x $bench ]]; then
-    echo "no benchmark program at $bench (build it first)" >&2
-    exit 2
-fi
+for program in "$bench" ${baseline:+"$baseline"}; do
+    if [[ ! -x $program ]]; then
+        echo "no benchmark program at $program (build it first)" >&2
+        exit 2
+    fi
+done
 where=$("$bench" --uci-position "$position") || {
     echo "no position $position" >&2
     exit 2
@@ -45,8 +51,8 @@ wall() {
     awk -v a="$start" -v b="$stop" 'BEGIN { printf "%.4f\n", b - a }'
 }
 
-run_engine() { "$bench" --position "$position" --depth "$depth"; }
-run_engine_single() { QUORVEL_THREADS=1 "$bench" --position "$position" --depth "$depth"; }
+run_all() { "$1" --position "$position" --depth "$depth"; }
+run_one() { QUORVEL_THREADS=1 "$1" --position "$position" --depth "$depth"; }
 run_stockfish() {
     printf 'position %s\ngo perft %d\nquit\n' "$where" "$depth" |
         "$stockfish"
@@ -60,53 +66,62 @@ summary() {
 }
 ratio() { awk -v e="$1" -v s="$2" 'BEGIN { printf "%.4f\n", e / s }'; }
 
-all_times=()
-one_times=()
-stockfish_times=()
-all_ratios=()
-one_ratios=()
-for ((i = 1; i <= runs; ++i)); do
-    all_times+=("$(wall run_engine)")
-    one_times+=("$(wall run_engine_single)")
-    line="run $i: quorvel all threads ${all_times[-1]} s, one thread ${one_times[-1]} s"
-    if [[ -n $stockfish ]]; then
-        stockfish_times+=("$(wall run_stockfish)")
-        all_ratios+=("$(ratio "${all_times[-1]}" "${stockfish_times[-1]}")")
-        one_ratios+=("$(ratio "${one_times[-1]}" "${stockfish_times[-1]}")")
-        line+=", stockfish ${stockfish_times[-1]} s"
-    fi
-    echo "$line"
-done
-
 report() { # label, times...
     local label=$1
     shift
     read -r median low high < <(printf '%s\n' "$@" | summary)
     echo "$label: median $median s, spread $low..$high s"
-    last_median=$median
 }
-echo "position $position, depth $depth (whole processes)"
-report "quorvel, all threads" "${all_times[@]}"
-all_median=$last_median
-report "quorvel, one thread" "${one_times[@]}"
-one_median=$last_median
-if [[ -z $stockfish ]]; then
-    echo "stockfish not found: skipping the side-by-side comparison"
-    exit 0
-fi
-report "stockfish go perft $depth" "${stockfish_times[@]}"
-stockfish_median=$last_median
-for kind in all one; do
-    if [[ $kind == all ]]; then
-        median=$all_median
-        ratios=("${all_ratios[@]}")
-        label="all threads"
-    else
-        median=$one_median
-        ratios=("${one_ratios[@]}")
-        label="one thread"
-    fi
+
+# The ratios of two series taken round by round, and of their medians.
+compare() { # label, name of the first series, name of the second
+    local -n first=$2 second=$3
+    local ratios=() i
+    for i in "${!first[@]}"; do
+        ratios+=("$(ratio "${first[$i]}" "${second[$i]}")")
+    done
+    read -r a _ < <(printf '%s\n' "${first[@]}" | summary)
+    read -r b _ < <(printf '%s\n' "${second[@]}" | summary)
     read -r r_median r_low r_high < <(printf '%s\n' "${ratios[@]}" | summary)
-    printf 'ratio quorvel (%s) / stockfish: of the medians %.3f; round by round median %.3f, spread %.3f..%.3f\n' \
-        "$label" "$(ratio "$median" "$stockfish_median")" "$r_median" "$r_low" "$r_high"
+    printf 'ratio %s: of the medians %.3f; round by round median %.3f, spread %.3f..%.3f\n' \
+        "$1" "$(ratio "$a" "$b")" "$r_median" "$r_low" "$r_high"
+}
+
+for depth in $depths; do
+    all_times=()
+    one_times=()
+    base_all_times=()
+    base_one_times=()
+    stockfish_times=()
+    for ((i = 1; i <= runs; ++i)); do
+        all_times+=("$(wall run_all "$bench")")
+        one_times+=("$(wall run_one "$bench")")
+        line="depth $depth run $i: quorvel all threads ${all_times[-1]} s, one thread ${one_times[-1]} s"
+        if [[ -n $baseline ]]; then
+            base_all_times+=("$(wall run_all "$baseline")")
+            base_one_times+=("$(wall run_one "$baseline")")
+            line+=", baseline ${base_all_times[-1]} s and ${base_one_times[-1]} s"
+        fi
+        if [[ -n $stockfish ]]; then
+            stockfish_times+=("$(wall run_stockfish)")
+            line+=", stockfish ${stockfish_times[-1]} s"
+        fi
+        echo "$line"
+    done
+    echo "position $position, depth $depth (whole processes)"
+    report "quorvel, all threads" "${all_times[@]}"
+    report "quorvel, one thread" "${one_times[@]}"
+    if [[ -n $baseline ]]; then
+        report "baseline, all threads" "${base_all_times[@]}"
+        report "baseline, one thread" "${base_one_times[@]}"
+        compare "quorvel / baseline (all threads)" all_times base_all_times
+        compare "quorvel / baseline (one thread)" one_times base_one_times
+    fi
+    if [[ -z $stockfish ]]; then
+        echo "stockfish not found: skipping the side-by-side comparison"
+        continue
+    fi
+    report "stockfish go perft $depth" "${stockfish_times[@]}"
+    compare "quorvel (all threads) / stockfish" all_times stockfish_times
+    compare "quorvel (one thread) / stockfish" one_times stockfish_times
 done

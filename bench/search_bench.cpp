@@ -9,7 +9,8 @@
 // Without --position every position runs, without --depth the depths 4, 5 and 6.
 // With --repeat the fastest of R runs is reported. --uci-position prints a position
 // as a UCI "position" command names it, for the comparison with Stockfish. The
-// threads are the search's default (QUORVEL_THREADS sets them).
+// threads are the search's default (QUORVEL_THREADS sets them), and so is the
+// transposition table's size (QUORVEL_HASH, in MiB; 0 switches it off).
 
 #include <sys/resource.h>
 
@@ -22,6 +23,7 @@
 
 #include "search/chessboard.h"
 #include "search/search_threads.h"
+#include "search/transposition_table.h"
 #include "timed_search.h"
 
 namespace {
@@ -98,6 +100,7 @@ int main(int argc, char** argv) {
                     position.fen ? position.fen : "", moves ? " moves " : "", position.moves);
         return 0;
     }
+    transpositionTable().resizeMib(defaultHashMib());
     std::printf("%-10s %5s %15s %10s %14s %6s\n", "position", "depth", "moves", "seconds",
                 "moves/s", "move");
     for (const BenchPosition* position : options.positions) {

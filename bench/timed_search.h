@@ -15,6 +15,7 @@
 #include "board/position_setup.h"
 #include "board/status.h"
 #include "search/chessboard.h"
+#include "search/transposition_table.h"
 
 struct BenchPosition {
     const char* name;
@@ -78,13 +79,15 @@ struct Timing {
     char move[8] = {};
 };
 
-// One search on a fresh board with `threads` threads, whose making is not timed.
+// One search on a fresh board with `threads` threads, whose making is not timed, and
+// an empty transposition table, so that no search finds what an earlier one stored.
 // False when a move of the position was refused.
 inline bool timeSearch(const BenchPosition& position, int32_t depth, uint32_t seed,
                        uint32_t threads, Timing& timing) {
     ChessBoard board;
     board.setLogFile(nullptr);
     board.setThreads(threads);
+    transpositionTable().clear();
     if (setUp(board, position) < 0) return false;
     board.setMaxDepth(depth);
     const auto start = std::chrono::steady_clock::now();

@@ -8,7 +8,13 @@
 // the rules leave none, a search cut short by the budget leaves the game as it was,
 // a take-back restores the game exactly, a set-up is laid on as described or
 // refused without a trace, and the board stays consistent. At depth 1 and 2 the
-// search must also agree with the plain reference search, draw for draw.
+// search must also agree with the plain reference search, draw for draw, and at
+// depth 4 in positions with few pieces the search with the transposition table with
+// the walk without it.
+//
+// The budget stops a search at a point of the uncached walk's order, which a subtree
+// taken from the table whole would pass over: budgeted searches keep the table off,
+// so only the comparison uses it, unbudgeted.
 
 #include <cstring>
 #include <string>
@@ -21,6 +27,7 @@
 #include "fuzz_support.h"
 #include "oracle/reference_search.h"
 #include "search/chessboard.h"
+#include "search/transposition_table.h"
 #include "search/tree_walk.h"
 #include "support/legal_moves.h"
 
@@ -35,6 +42,12 @@ constexpr int64_t REFERENCE_COST_FACTOR = 20;
 constexpr uint32_t DEEPEST_FUZZ_DEPTH = 5;
 // The reference search is asked about shallow searches only.
 constexpr uint32_t DEEPEST_ORACLE_DEPTH = 2;
+// The table's first lookups come at depth 4. With few pieces such a search stays
+// within some thousands of moves.
+constexpr uint32_t CACHED_DEPTH = 4;
+constexpr int32_t MOST_PIECES_FOR_CACHED = 8;
+// A few buckets, so that entries replace each other all the time.
+constexpr size_t FUZZ_TABLE_BYTES = 1u << 14;
 // Room for a game that freezes pieces, and a bound on the work per input.
 constexpr int32_t MAX_HALF_MOVES = 1200;
 constexpr int32_t CYCLE_LENGTH = 4;
@@ -223,12 +236,21 @@ struct SearchRecord {
     }
 };
 
-void searchOnce(ChessBoard& board, bool reference, uint32_t seed, SearchRecord& record) {
+enum class Searched { Engine, Reference, Uncached };
+
+void searchOnce(ChessBoard& board, Searched searched, uint32_t seed, SearchRecord& record) {
     board.prepareSearch(seed);
     std::memset(board.m_pvMoves, 0, sizeof board.m_pvMoves);
     std::memset(board.m_pvScores, 0, sizeof board.m_pvScores);
     bool kingCaptured = false;
-    record.result = reference ? referenceSearch(board, kingCaptured) : board.search(kingCaptured);
+    if (searched == Searched::Engine) {
+        record.result = board.search(kingCaptured);
+    } else if (searched == Searched::Reference) {
+        record.result = referenceSearch(board, kingCaptured);
+    } else {
+        TreeWalk walk(board, false);
+        record.result = walk.run(kingCaptured);
+    }
     record.movesConsidered = board.m_movesConsidered;
     record.random = board.m_random.state();
     record.gameOver = board.m_gameOver;
@@ -243,20 +265,34 @@ void searchOnce(ChessBoard& board, bool reference, uint32_t seed, SearchRecord& 
     }
 }
 
+int32_t livePieces(const ChessBoard& board) {
+    int32_t count = 0;
+    for (int32_t i = 0; i < PIECES_PER_SIDE; ++i)
+        count +=
+            (board.m_whitePieces[i].m_alive ? 1 : 0) + (board.m_blackPieces[i].m_alive ? 1 : 0);
+    return count;
+}
+
+// The search against the reference at depth 1 or 2, or, with the setting's top bit,
+// with the table against the walk without it at depth 4.
 void compareWithReference(Game& game, uint8_t setting, uint8_t seedByte) {
     if (game.budgetLeft <= 0) return;
     ChessBoard& board = game.board;
+    const bool cached = (setting & 0x80) != 0;
+    if (cached && (livePieces(board) > MOST_PIECES_FOR_CACHED || !TreeWalk::suits(board))) return;
     const uint64_t before = gamePrint(board);
-    board.setMaxDepth(static_cast<int32_t>(1 + setting % DEEPEST_ORACLE_DEPTH));
+    board.setMaxDepth(
+        static_cast<int32_t>(cached ? CACHED_DEPTH : 1 + setting % DEEPEST_ORACLE_DEPTH));
     board.setPly(game.ply);
     QuietLog quiet(board);
     const uint32_t seed = seedOf(seedByte, game.ply);
     static SearchRecord fast;
     static SearchRecord plain;
-    searchOnce(board, false, seed, fast);
-    searchOnce(board, true, seed, plain);
+    searchOnce(board, Searched::Engine, seed, fast);
+    searchOnce(board, cached ? Searched::Uncached : Searched::Reference, seed, plain);
     game.budgetLeft -= (1 + REFERENCE_COST_FACTOR) * fast.movesConsidered;
-    fuzzRequire(fast == plain, "the search and the reference search disagree");
+    fuzzRequire(fast == plain, cached ? "the search with and without the table disagree"
+                                      : "the search and the reference search disagree");
     fuzzRequire(gamePrint(board) == before, "a search changed the game");
 }
 
@@ -304,6 +340,11 @@ void setUp(Game& game, uint8_t shape, ByteReader& input) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    transpositionTable().resize(FUZZ_TABLE_BYTES);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static ChessBoard board;

@@ -8,6 +8,7 @@
 #include "frontend/self_play.h"
 #include "platform/standard_streams.h"
 #include "search/search_threads.h"
+#include "search/transposition_table.h"
 
 namespace {
 
@@ -42,6 +43,9 @@ int main(int argc, char** argv) {
     // The only place the program starts its search threads, once the switches
     // are read: help and usage errors start none.
     g_board.setThreads(defaultSearchThreads());
+    // Sized once, before any search: QUORVEL_HASH in MiB, 0 for none. UCI's Hash
+    // option sizes it again. When the memory is refused the engine searches without.
+    transpositionTable().resizeMib(defaultHashMib());
     if (!options.xboardMode) showConsoleStartup();
     if (options.selfPlay) selfPlayLoop();
     InputReader input(STANDARD_INPUT_DESCRIPTOR);

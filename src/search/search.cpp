@@ -1,6 +1,7 @@
 #include "board/position.h"
 #include "rules/interface_rules.h"
 #include "search/search_scores.h"
+#include "search/search_snapshot.h"
 #include "search/searcher.h"
 #include "search/split_search.h"
 #include "search/tree_walk.h"
@@ -69,6 +70,24 @@ int32_t Searcher::search(bool& kingCaptured) {
     if (!TreeWalk::suits(*this)) return searchPlain(kingCaptured);
     int32_t result = 0;
     if (split_search::run(*this, kingCaptured, result)) return result;
-    TreeWalk walk(*this);
+    return walkExactly(kingCaptured);
+}
+
+// The walk with the transposition table, run again without it in the rare search
+// whose lines it could not vouch for.
+int32_t Searcher::walkExactly(bool& kingCaptured) {
+    if (m_nBestLines > BEST_LINE_COUNT) {
+        TreeWalk walk(*this, false);
+        return walk.run(kingCaptured);
+    }
+    const SearchSnapshot start(*this);
+    const bool captured = kingCaptured;
+    TreeWalk cached(*this);
+    const int32_t result = cached.run(kingCaptured);
+    if (m_stopped || cached.exact()) return result;
+    ++m_uncachedReruns;
+    start.restore(*this);
+    kingCaptured = captured;
+    TreeWalk walk(*this, false);
     return walk.run(kingCaptured);
 }

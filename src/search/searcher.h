@@ -117,6 +117,12 @@ class Searcher {
     void keepChosenLine(int32_t value, const MoveWord* moves, const int32_t* scores);
     // The search move by move through forwardMove and reverseMove (search_plain.cpp).
     int32_t searchPlain(bool& kingCaptured);
+    // The fast walk with the transposition table, or without it when the table
+    // cannot vouch for the lines (search.cpp).
+    int32_t walkExactly(bool& kingCaptured);
+    // Searches run again without the table for that reason, since the searcher was
+    // made: for the tests.
+    uint64_t uncachedReruns() const { return m_uncachedReruns; }
 
     Position& m_position;
     uint32_t m_maxDepth = DEFAULT_DEPTH;
@@ -141,6 +147,7 @@ class Searcher {
     // Below its ply, a parallel search's walk hands each node to this hook.
     SubtreeHook* m_subtreeHook = nullptr;
     SplitReport m_splitReport;
+    uint64_t m_uncachedReruns = 0;
 
   private:
     static constexpr int64_t NO_MOVE_BUDGET = INT64_MAX;

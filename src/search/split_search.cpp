@@ -8,6 +8,7 @@
 
 #include "board/engine_check.h"
 #include "movegen/movegen.h"
+#include "search/search_snapshot.h"
 #include "search/search_threads.h"
 #include "search/searcher.h"
 #include "search/subtree_hook.h"
@@ -78,28 +79,14 @@ enum class Replay {
     WRITE,  // writes its exact entries, when it was searched exactly
 };
 
-struct SubtreeResult {
-    int32_t value = 0;
-    uint32_t draws = 0;
-    int64_t moves = 0;
-    bool kingCaptured = false;
-    // The first line entry it writes: a node with candidates writes the entries
-    // from its own ply on, so the subtree writes those from the ply of its first
-    // node with candidates, whatever the draws. MAX_LINE when it writes none.
-    uint32_t firstWritten = MAX_LINE;
-
-    bool operator==(const SubtreeResult& o) const {
-        return value == o.value && draws == o.draws && moves == o.moves &&
-               kingCaptured == o.kingCaptured && firstWritten == o.firstWritten;
-    }
-};
-
 // A subtree searched from its exact start: its line entries, and the tags they
 // replaced, entry by entry: where an entry it left unwritten comes from.
 struct ExactLines {
     MoveWord moves[MAX_LINE];
     int32_t scores[MAX_LINE];
     SubtreeTag before[MAX_LINE];
+    // False when the walk could not vouch for its lines (TreeWalk::exact).
+    bool exact = true;
 };
 
 // A worker's own position and the searcher that searches its subtrees.
@@ -130,7 +117,7 @@ struct SplitWorkers {
 
     WorkerPool pool;
     std::vector<std::unique_ptr<Worker>> workers;
-    std::vector<SubtreeResult> results;
+    std::vector<SubtreeSummary> results;
     std::vector<uint32_t> start;        // each subtree's exact random state
     std::vector<uint32_t> fingerprint;  // its position, as the survey met it
     std::vector<uint32_t> slot;         // its place in `exact` once searched exactly
@@ -150,24 +137,6 @@ namespace {
 struct Shape {
     int64_t rootMoves = 0;
     int64_t secondPlyNodes = 0;
-};
-
-// What the replays change and must give back: every tagging replay starts from the
-// state before the search, and so does the writing replay.
-class SavedResults {
-  public:
-    explicit SavedResults(const Searcher& searcher);
-    void restore(Searcher& searcher) const;
-
-  private:
-    uint32_t m_random;
-    int64_t m_moves;
-    bool m_gameOver;
-    SearchLine m_chosenLine;
-    MoveWord m_pvMoves[MAX_LINE];
-    int32_t m_pvScores[MAX_LINE];
-    SearchLine* m_order[BEST_LINE_COUNT];
-    SearchLine m_lines[BEST_LINE_COUNT];
 };
 
 // The position's diagnostics stream is closed while the parallel search makes its
@@ -195,11 +164,12 @@ bool giveWorkersThePosition(SplitWorkers& state, const Searcher& searcher);
 void runRound(SplitWorkers& state, Round round);
 int32_t replay(SplitWorkers& state, Searcher& searcher, Replay mode, bool& kingCaptured);
 bool needShownLines(SplitWorkers& state, const Searcher& searcher);
-bool searchExactly(SplitWorkers& state, Searcher& searcher, const SavedResults& saved);
-bool chaseStaleLines(SplitWorkers& state, Searcher& searcher, const SavedResults& saved);
+bool searchExactly(SplitWorkers& state, Searcher& searcher, const SearchSnapshot& saved);
+bool linesVouchedFor(const SplitWorkers& state);
+bool chaseStaleLines(SplitWorkers& state, Searcher& searcher, const SearchSnapshot& saved);
 bool need(SplitWorkers& state, SubtreeTag tag);
 void walkAbove(Searcher& searcher, SubtreeHook& hook);
-SubtreeResult searchSubtree(Searcher& searcher, uint32_t seed, ExactLines* lines);
+SubtreeSummary searchSubtree(Searcher& searcher, uint32_t seed, ExactLines* lines);
 uint32_t fingerprintOf(const Position& position);
 bool stopRaised(const Searcher& searcher);
 
@@ -251,7 +221,7 @@ class WorkerHook final : public SubtreeHook {
             SPLIT_CHECK(fingerprintOf(searcher.m_position) == m_state.fingerprint[index],
                         "every walk meets the split-ply nodes in one order");
             ExactLines& lines = m_state.exact[m_state.slot[index]];
-            const SubtreeResult result = searchSubtree(searcher, m_state.start[index], &lines);
+            const SubtreeSummary result = searchSubtree(searcher, m_state.start[index], &lines);
             SPLIT_CHECK(searcher.m_stopped || result == m_state.results[index],
                         "a subtree's result is the same from every seed");
         }
@@ -287,7 +257,7 @@ class ReplayHook final : public SubtreeHook {
         SPLIT_CHECK(index < m_state.subtrees, "a replay meets the subtrees the survey met");
         SPLIT_CHECK(fingerprintOf(searcher.m_position) == m_state.fingerprint[index],
                     "every walk meets the split-ply nodes in one order");
-        const SubtreeResult& result = m_state.results[index];
+        const SubtreeSummary& result = m_state.results[index];
         const uint32_t state = searcher.m_random.state();
         if (m_mode == Replay::TAG) m_state.start[index] = state;
         searcher.m_random.seed(TieBreakRandom::jump(state, result.draws));
@@ -402,7 +372,9 @@ bool split(SplitWorkers& state, Searcher& searcher, bool& kingCaptured, int32_t&
     }
     if (state.subtrees > MAX_SUBTREES) return false;
 
-    const SavedResults saved(searcher);
+    // Every tagging replay starts from the state before the search, and so does the
+    // writing replay.
+    const SearchSnapshot saved(searcher);
     const QuietLog quiet(searcher.m_position);
     state.pending.clear();
     state.researched.clear();
@@ -507,7 +479,7 @@ bool needShownLines(SplitWorkers& state, const Searcher& searcher) {
 // Searches the pending subtrees from their exact starts, and then those whose
 // entries stood where these left entries of theirs unwritten. False when there are
 // too many or the search was stopped.
-bool searchExactly(SplitWorkers& state, Searcher& searcher, const SavedResults& saved) {
+bool searchExactly(SplitWorkers& state, Searcher& searcher, const SearchSnapshot& saved) {
     while (!state.pending.empty()) {
         std::sort(state.pending.begin(), state.pending.end());
         state.pending.erase(std::unique(state.pending.begin(), state.pending.end()),
@@ -518,7 +490,8 @@ bool searchExactly(SplitWorkers& state, Searcher& searcher, const SavedResults& 
             state.researched.push_back(index);
         }
         runRound(state, Round::EXACT);
-        if (stopRaised(searcher) || !chaseStaleLines(state, searcher, saved)) return false;
+        if (stopRaised(searcher) || !linesVouchedFor(state)) return false;
+        if (!chaseStaleLines(state, searcher, saved)) return false;
     }
     return true;
 }
@@ -527,7 +500,14 @@ bool searchExactly(SplitWorkers& state, Searcher& searcher, const SavedResults& 
 // own unwritten, the entry is whatever stood in the line arrays before it: replayed
 // again, the tags show whose entries those were, and those subtrees become the
 // pending ones. False when there are too many or the search was stopped.
-bool chaseStaleLines(SplitWorkers& state, Searcher& searcher, const SavedResults& saved) {
+// The walk of a subtree searched exactly from the transposition table vouches for
+// its lines, or the search goes back to one thread (TreeWalk::exact).
+bool linesVouchedFor(const SplitWorkers& state) {
+    return std::all_of(state.pending.begin(), state.pending.end(),
+                       [&state](uint32_t index) { return state.exact[state.slot[index]].exact; });
+}
+
+bool chaseStaleLines(SplitWorkers& state, Searcher& searcher, const SearchSnapshot& saved) {
     const uint32_t depth = searcher.m_maxDepth;
     const uint32_t searched = static_cast<uint32_t>(state.pending.size());
     auto inherits = [&state, depth](uint32_t index) {
@@ -579,25 +559,23 @@ void walkAbove(Searcher& searcher, SubtreeHook& hook) {
 
 // One subtree on a worker's searcher, which has reached it: searched by the fast
 // walk from `seed`, its own line entries copied to `lines` when given.
-SubtreeResult searchSubtree(Searcher& searcher, uint32_t seed, ExactLines* lines) {
+SubtreeSummary searchSubtree(Searcher& searcher, uint32_t seed, ExactLines* lines) {
     const uint32_t split = searcher.m_searchPly;
     const uint32_t depth = searcher.m_maxDepth;
     for (uint32_t i = split; i < depth; ++i)
         searcher.m_pvMoves[i] = UNWRITTEN;
     searcher.m_random.seed(seed);
     const int64_t before = searcher.m_movesConsidered;
-    SubtreeResult result;
+    SubtreeSummary result;
     TreeWalk walk(searcher);
     result.value = walk.run(result.kingCaptured);
     result.moves = searcher.m_movesConsidered - before;
     result.draws = TieBreakRandom::stepsBetween(seed, searcher.m_random.state());
-    // The entry of the first node with candidates holds that node's own move.
-    for (uint32_t i = split; i < depth && result.firstWritten == MAX_LINE; ++i) {
-        if (searcher.m_pvMoves[i] != UNWRITTEN) result.firstWritten = i;
-    }
+    result.firstWritten = walk.firstWritten();
     if (lines != nullptr) {
         std::copy(searcher.m_pvMoves + split, searcher.m_pvMoves + depth, lines->moves + split);
         std::copy(searcher.m_pvScores + split, searcher.m_pvScores + depth, lines->scores + split);
+        lines->exact = walk.exact();
     }
     return result;
 }
@@ -617,32 +595,6 @@ uint32_t fingerprintOf(const Position& position) {
 bool stopRaised(const Searcher& searcher) {
     const std::atomic<bool>* flag = searcher.stopFlag();
     return flag != nullptr && flag->load(std::memory_order_relaxed);
-}
-
-SavedResults::SavedResults(const Searcher& searcher)
-    : m_random(searcher.m_random.state()),
-      m_moves(searcher.m_movesConsidered),
-      m_gameOver(searcher.m_position.m_gameOver),
-      m_chosenLine(searcher.m_chosenLine) {
-    std::copy(searcher.m_pvMoves, searcher.m_pvMoves + MAX_LINE, m_pvMoves);
-    std::copy(searcher.m_pvScores, searcher.m_pvScores + MAX_LINE, m_pvScores);
-    for (uint32_t i = 0; i < searcher.m_nBestLines; ++i) {
-        m_order[i] = searcher.m_bestLines[i];
-        m_lines[i] = *searcher.m_bestLines[i];
-    }
-}
-
-void SavedResults::restore(Searcher& searcher) const {
-    searcher.m_random.seed(m_random);
-    searcher.m_movesConsidered = m_moves;
-    searcher.m_position.m_gameOver = m_gameOver;
-    searcher.m_chosenLine = m_chosenLine;
-    std::copy(m_pvMoves, m_pvMoves + MAX_LINE, searcher.m_pvMoves);
-    std::copy(m_pvScores, m_pvScores + MAX_LINE, searcher.m_pvScores);
-    for (uint32_t i = 0; i < searcher.m_nBestLines; ++i) {
-        searcher.m_bestLines[i] = m_order[i];
-        *m_order[i] = m_lines[i];
-    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "board/move_text.h"
 #include "board/status.h"
 #include "search/searcher.h"
+#include "search/transposition_table.h"
 
 uint32_t Searcher::tieBreakSeed() {
 #ifdef QUORVEL_FIXED_TIE_SEED
@@ -29,6 +30,7 @@ void Searcher::prepareSearch(uint32_t seed) {
     resetBestLines();
     m_chosenLine.length = 0;
     m_rootProgress.start();
+    transpositionTable().newSearch();
 }
 
 MoveWord Searcher::chooseMove(uint32_t seed) {

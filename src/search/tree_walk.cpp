@@ -5,17 +5,32 @@
 #include "movegen/destinations.h"
 #include "movegen/generator_common.h"
 #include "search/id_board.h"
+#include "search/node_key.h"
 #include "search/search_scores.h"
 #include "search/searcher.h"
 
-TreeWalk::TreeWalk(Searcher& searcher)
+namespace {
+
+// Below this a subtree costs less to walk than to look up and store.
+constexpr uint32_t SMALLEST_CACHED_REMAINING = 2;
+
+}  // namespace
+
+TreeWalk::TreeWalk(Searcher& searcher, bool cached)
     : m_searcher(searcher),
       m_position(searcher.m_position),
       m_depth(searcher.m_maxDepth),
-      m_random(searcher.m_random.state()) {
+      m_random(searcher.m_random.state()),
+      m_keyParts(node_key::partsInUse()) {
     for (Square square = 0; square < SQUARE_COUNT; ++square) {
         const ChessPiece* piece = m_position.m_board[square];
         m_ids[square] = static_cast<int8_t>(piece ? piece->m_type : piece_id::EMPTY);
+    }
+    TranspositionTable& table = transpositionTable();
+    if (cached && table.enabled() && !searcher.hasMoveBudget() &&
+        node_key::keysHold(m_position.m_whitePieces, m_position.m_blackPieces,
+                           m_position.m_moveSerial)) {
+        m_table = &table;
     }
 }
 
@@ -31,7 +46,19 @@ int32_t TreeWalk::run(bool& kingCaptured) {
     m_searcher.m_random.seed(m_random);
     m_searcher.m_movesConsidered += m_movesConsidered;
     m_searcher.m_stopped = m_stopped;
+    if (m_unsure & linesFrom(ply == 0 ? 1 : ply)) m_unsureOutput = true;
     return result;
+}
+
+uint64_t TreeWalk::linesFrom(uint32_t from) const {
+    const uint64_t upToDepth = (uint64_t{1} << m_depth) - 1;
+    return from >= m_depth ? 0 : upToDepth & ~((uint64_t{1} << from) - 1);
+}
+
+uint64_t TreeWalk::keyBelow(uint32_t ply, bool whiteMoves) const {
+    const node_key::Node node{m_depth - ply, ply, whiteMoves, m_searcher.m_whiteToMove};
+    return node_key::keyOf(m_position.m_whitePieces, m_position.m_blackPieces, m_position.m_board,
+                           node, m_keyParts);
 }
 
 // The walk's make and take-back: the position's own mechanics for a listed move,
@@ -108,8 +135,12 @@ constexpr uint32_t ALL_PIECES = (1u << PIECES_PER_SIDE) - 1;
 // piece is listed afresh.
 template <bool White, bool Maximizing>
 int32_t TreeWalk::start(uint32_t ply, int32_t material, bool& kingCaptured) {
-    if (ply == 0 || ply + 1 < m_depth) return node<White, Maximizing>(ply, material, kingCaptured);
-    return frontier<White, Maximizing>(ply, material, kingCaptured, ALL_PIECES);
+    if (ply + 1 == m_depth && ply != 0) {
+        return frontier<White, Maximizing>(ply, material, kingCaptured, ALL_PIECES);
+    }
+    const int32_t result = node<White, Maximizing>(ply, material, kingCaptured);
+    if (ply != 0 && !m_stopped) walkPending<White, Maximizing>(ply, material, ply);
+    return result;
 }
 
 template <bool White, bool Maximizing>
@@ -143,11 +174,29 @@ int32_t TreeWalk::node(uint32_t ply, int32_t material, bool& kingCaptured) {
                                                           kingCaptured, candidate);
             // The move is taken back already; a stop leaves the node's result unspecified.
             if (m_stopped) return 0;
+            if (ply == 0 && m_lastWriter == 1) {
+                // The root move's line is complete, whether the move is a candidate
+                // or dropped: the subtrees it notes are walked down from it, and
+                // only a candidate leaves its move in the arrays.
+                const MoveWord before = m_searcher.m_pvMoves[0];
+                m_searcher.m_pvMoves[0] = move;
+                walkPending<White, Maximizing>(0, material, 1);
+                if (m_stopped) return 0;
+                if (!tried || !playable) m_searcher.m_pvMoves[0] = before;
+            }
             if (!tried || !playable) continue;
             consider<Maximizing>(best, ply, move, candidate);
-            if (ply == 0) m_searcher.updateBestLines(move, candidate.score, candidate.value);
+            if (ply == 0) {
+                // The root's moves are always walked, so the lines below them stand
+                // in the arrays; they enter the best lines when the value beats the last.
+                const bool enters =
+                    candidate.value > m_searcher.m_bestLines[m_searcher.m_nBestLines - 1]->score;
+                if (enters && (m_unsure & linesFrom(1))) m_unsureOutput = true;
+                m_searcher.updateBestLines(move, candidate.score, candidate.value);
+            }
         }
     }
+    if (ply == 0 && best.lineUnsure != 0) m_unsureOutput = true;
     return finishNode(best, ply);
 }
 
@@ -158,6 +207,7 @@ template <bool White, bool Maximizing>
 bool TreeWalk::tryMove(uint32_t ply, int32_t material, MoveWord& move, int32_t entry,
                        bool& kingCaptured, Candidate& candidate) {
     IdChange change;
+    m_lastWriter = NO_WRITER;
     const int32_t gain = make<White>(move, entry, kingCaptured, change);
     if (gain < 0) return false;
     const int32_t after = Maximizing ? material + gain : material - gain;
@@ -168,10 +218,93 @@ bool TreeWalk::tryMove(uint32_t ply, int32_t material, MoveWord& move, int32_t e
         const uint32_t relist = m_replies.watching(change.squares);
         candidate.value += frontier<!White, !Maximizing>(ply + 1, after, replyCapturedKing, relist);
     } else if (ply + 1 < m_depth) {
-        candidate.value += node<!White, !Maximizing>(ply + 1, after, replyCapturedKing);
+        candidate.value +=
+            replies<!White, !Maximizing>(ply + 1, after, replyCapturedKing, candidate);
     }
     unmake<White>(move, change);
     return !replyCapturedKing;
+}
+
+// The node at `ply`, below the move just made. The root's replies are always walked:
+// their lines go straight into the best lines.
+template <bool White, bool Maximizing>
+int32_t TreeWalk::replies(uint32_t ply, int32_t material, bool& kingCaptured,
+                          Candidate& candidate) {
+    const uint32_t remaining = m_depth - ply;
+    const bool looked = m_table != nullptr && ply >= 2 && remaining >= SMALLEST_CACHED_REMAINING;
+    if (!looked) return node<White, Maximizing>(ply, material, kingCaptured);
+    const uint64_t key = keyBelow(ply, White);
+    SubtreeSummary summary;
+    if (m_table->probe(key, summary)) {
+        candidate.cached = true;
+        candidate.entryRandom = m_random;
+        m_random = TieBreakRandom::jump(m_random, summary.draws);
+        m_draws += summary.draws;
+        m_movesConsidered += summary.moves;
+        if (summary.kingCaptured) kingCaptured = true;
+        m_unsure |= linesFrom(summary.firstWritten);
+        noteWritten(summary.firstWritten);
+        return summary.value;
+    }
+    const uint32_t draws = m_draws;
+    const int64_t moves = m_movesConsidered;
+    const uint32_t lowest = m_lowestWritten;
+    m_lowestWritten = MAX_LINE;
+    bool captured = false;
+    summary.value = node<White, Maximizing>(ply, material, captured);
+    summary.draws = m_draws - draws;
+    summary.moves = m_movesConsidered - moves;
+    summary.kingCaptured = captured;
+    summary.firstWritten = m_lowestWritten;
+    if (captured) kingCaptured = true;
+    noteWritten(lowest);
+    if (!m_stopped) m_table->store(key, remaining, summary);
+    return summary.value;
+}
+
+// While the node at `writer` has just written the line in the arrays, which starts
+// at `ply` below the current position, and its note names a subtree: that subtree is
+// walked again from its random state, following the line's moves down to it. What it
+// writes replaces the unsure entries; its own line may note a deeper subtree. The
+// arrays are not as they stood at its entry, so entries it only copies stay unsure.
+template <bool White, bool Maximizing>
+void TreeWalk::walkPending(uint32_t ply, int32_t material, uint32_t writer) {
+    while (m_lastWriter == writer && m_pending.ply != Pending::NONE && !m_stopped) {
+        const Pending pending = m_pending;
+        const uint32_t random = m_random;
+        const uint32_t draws = m_draws;
+        const int64_t moves = m_movesConsidered;
+        const uint32_t lowest = m_lowestWritten;
+        m_random = pending.random;
+        m_unsure |= linesFrom(pending.ply);
+        m_lastWriter = NO_WRITER;
+        walkAlongLine<White, Maximizing>(ply, material, pending.ply);
+        m_random = random;
+        m_draws = draws;
+        m_movesConsidered = moves;
+        m_lowestWritten = lowest;
+        writer = pending.ply;
+    }
+}
+
+template <bool White, bool Maximizing>
+void TreeWalk::walkAlongLine(uint32_t ply, int32_t material, uint32_t target) {
+    const MoveWord word = m_searcher.m_pvMoves[ply];
+    const int32_t entry = moveEntry(word);
+    MoveWord move = makeMoveWord(moveSrc(word), entry);
+    bool ignored = false;
+    IdChange change{};
+    // The line's moves were made on the way to it, so they are made again; a refusal
+    // would leave the entries unsure.
+    const int32_t gain = make<White>(move, entry, ignored, change);
+    if (gain < 0) return;
+    const int32_t after = Maximizing ? material + gain : material - gain;
+    if (ply + 1 == target) {
+        node<!White, !Maximizing>(target, after, ignored);
+    } else {
+        walkAlongLine<!White, !Maximizing>(ply + 1, after, target);
+    }
+    unmake<White>(move, change);
 }
 
 // A candidate takes the best place when it is better, or equal and wins its draw;
@@ -182,6 +315,7 @@ void TreeWalk::consider(NodeBest& best, uint32_t ply, MoveWord move, const Candi
     bool takes = Maximizing ? value > best.value : value < best.value;
     if (!takes && value == best.value) {
         m_random = TieBreakRandom::step(m_random);
+        ++m_draws;
         takes = tieTakesBest(TieBreakRandom::drawOf(m_random));
     }
     if (takes) {
@@ -191,6 +325,12 @@ void TreeWalk::consider(NodeBest& best, uint32_t ply, MoveWord move, const Candi
         for (uint32_t i = ply + 1; i < m_depth; ++i) {
             best.lineMoves[i] = m_searcher.m_pvMoves[i];
             best.lineScores[i] = m_searcher.m_pvScores[i];
+        }
+        best.lineUnsure = m_unsure & linesFrom(ply + 1);
+        if (candidate.cached) {
+            best.linePending = {ply + 1, candidate.entryRandom};
+        } else {
+            best.linePending = m_lastWriter == ply + 1 ? m_pending : Pending{};
         }
     }
     best.lineMoves[ply] = best.move;
@@ -212,5 +352,9 @@ int32_t TreeWalk::finishNode(const NodeBest& best, uint32_t ply) {
         m_searcher.m_pvMoves[i] = best.lineMoves[i];
         m_searcher.m_pvScores[i] = best.lineScores[i];
     }
+    m_unsure = (m_unsure & ~linesFrom(ply)) | best.lineUnsure;
+    m_pending = best.linePending;
+    m_lastWriter = ply;
+    noteWritten(ply);
     return best.value;
 }

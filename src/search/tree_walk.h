@@ -9,6 +9,7 @@
 #include "search/search_line.h"
 #include "search/search_scores.h"
 #include "search/searcher.h"
+#include "search/transposition_table.h"
 
 // The search's fast walk through the tree. It visits the same nodes in the same
 // order as the plain search (search_plain.cpp) and produces the same results, draws
@@ -20,6 +21,17 @@
 // - lists the deepest ply's moves once per parent, relisting only the pieces that
 //   the parent's move touched.
 // Nothing is allocated; each level keeps its state in its own frame.
+//
+// With the transposition table, a node two plies or more above the deepest is
+// looked up before it is walked, and a node found there is not walked: its count and
+// value are added and the generator jumps over its draws. It writes no line, so the
+// line entries it would have written are unsure. A node that takes such a subtree as
+// its best notes where it stands and its random state (a Pending), and the note
+// travels up with the line. Once a root move's line is complete, the subtree a note
+// names is walked again, exactly, by following the line down to it; its own line
+// may hold a note in turn. Other entries stay unsure only through a node without
+// candidates, whose parent copies older entries: a search whose lines, best lines or
+// line arrays end up unsure must be run again without the table (exact()).
 class TreeWalk {
   public:
     // True for boards the walk is written for, the states a game reaches: every
@@ -28,10 +40,20 @@ class TreeWalk {
     // is within its limits (walk_preconditions.cpp).
     static bool suits(const Searcher& searcher);
 
-    explicit TreeWalk(Searcher& searcher);
+    // With the engine's table, unless `cached` is false, the table is off or a move
+    // budget is set: a budget stops the walk at a point of the uncached walk's order.
+    explicit TreeWalk(Searcher& searcher, bool cached = true);
 
     // The search from the searcher's m_searchPly, with Searcher::search's contract.
     int32_t run(bool& kingCaptured);
+
+    // False when a line that the search leaves may differ from the uncached walk's:
+    // the best lines, the chosen line, or the line arrays from the start ply on.
+    bool exact() const { return !m_unsureOutput; }
+    // The first line entry the walk wrote, subtrees from the table included (as if
+    // they had written theirs); MAX_LINE for none. Like the count, it does not depend
+    // on the random state.
+    uint32_t firstWritten() const { return m_lowestWritten; }
 
   private:
     // What a move changed on the id copy, to put it back.
@@ -41,10 +63,22 @@ class TreeWalk {
         uint64_t squares;  // every square whose contents the move changed
     };
 
+    // A subtree from the table whose line a line holds as unsure entries: the node at
+    // `ply`, reached by the line's moves above it, and the random state at its entry.
+    struct Pending {
+        uint32_t ply = NONE;
+        uint32_t random = 0;
+        static constexpr uint32_t NONE = 0;  // the root is never looked up
+    };
+
     // A move that was made and not dropped.
     struct Candidate {
         int32_t score;  // static score after the move
         int32_t value;  // with the replies' value added
+        // The replies came from the table: their lines were not written. The random
+        // state at their entry, to walk them again.
+        bool cached = false;
+        uint32_t entryRandom = 0;
     };
 
     // A node's best candidate so far, and its line.
@@ -56,6 +90,8 @@ class TreeWalk {
         int32_t score;
         MoveWord lineMoves[MAX_LINE];
         int32_t lineScores[MAX_LINE];
+        uint64_t lineUnsure = 0;  // entries of the line, as bits by ply
+        Pending linePending;
     };
 
     template <bool White, bool Maximizing>
@@ -65,9 +101,24 @@ class TreeWalk {
     template <bool White, bool Maximizing>
     bool tryMove(uint32_t ply, int32_t material, MoveWord& move, int32_t entry, bool& kingCaptured,
                  Candidate& candidate);
+    // The replies below a move, from the table or walked and stored.
+    template <bool White, bool Maximizing>
+    int32_t replies(uint32_t ply, int32_t material, bool& kingCaptured, Candidate& candidate);
     template <bool Maximizing>
     void consider(NodeBest& best, uint32_t ply, MoveWord move, const Candidate& candidate);
+    // Walks the subtrees that the line arrays' notes name, from `ply`, where the
+    // line starts, down.
+    template <bool White, bool Maximizing>
+    void walkPending(uint32_t ply, int32_t material, uint32_t writer);
+    template <bool White, bool Maximizing>
+    void walkAlongLine(uint32_t ply, int32_t material, uint32_t target);
     int32_t finishNode(const NodeBest& best, uint32_t ply);
+    uint64_t keyBelow(uint32_t ply, bool whiteMoves) const;
+    // Line entries from `from` up to the depth, as bits.
+    uint64_t linesFrom(uint32_t from) const;
+    void noteWritten(uint32_t from) {
+        if (from < m_lowestWritten) m_lowestWritten = from;
+    }
 
     // Makes a generated move, as forwardMove would (tree_walk.cpp); returns the
     // material it gains for the mover, or -1 when it was refused.
@@ -98,7 +149,19 @@ class TreeWalk {
     Position& m_position;
     const uint32_t m_depth;
     uint32_t m_random;
+    uint32_t m_draws = 0;  // modulo 2^32, as the table keeps them
     int64_t m_movesConsidered = 0;
+    TranspositionTable* m_table = nullptr;
+    uint32_t m_keyParts;
+    // Line entries, as bits by ply, that may differ from the uncached walk's.
+    uint64_t m_unsure = 0;
+    bool m_unsureOutput = false;
+    uint32_t m_lowestWritten = MAX_LINE;
+    // The note of the line in the arrays, valid while m_lastWriter is the ply of the
+    // node that wrote it: right after that node ended, as its parent considers it.
+    Pending m_pending;
+    uint32_t m_lastWriter = NO_WRITER;
+    static constexpr uint32_t NO_WRITER = MAX_LINE;
     // Set once the searcher's stop flag was seen; every level then takes back its
     // move and returns at once.
     bool m_stopped = false;

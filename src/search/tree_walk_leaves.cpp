@@ -110,11 +110,16 @@ int32_t TreeWalk::frontier(uint32_t ply, int32_t material, bool& kingCaptured, u
     m_movesConsidered += result.count;
     if (LeafScorer::kingTaken(result)) kingCaptured = true;
     const MoveWord chosen = LeafScorer::choose(result, ties, m_random);
+    m_draws += static_cast<uint32_t>(result.draws);
     if (result.count == 0) return 0;
     const int32_t quiet = staticScore(material, Maximizing, ply);
     const int32_t best = Maximizing ? quiet + result.bestGain : quiet - result.bestGain;
     m_searcher.m_pvMoves[ply] = finishLeafMove(chosen);
     m_searcher.m_pvScores[ply] = best;
+    m_unsure &= ~(uint64_t{1} << ply);
+    m_pending = Pending{};
+    m_lastWriter = ply;
+    noteWritten(ply);
     return best;
 }
 

@@ -102,9 +102,10 @@ def _read_log(directory: str) -> Optional[str]:
 
 
 def run(args=(), stdin: str = "", earlier_log: Optional[str] = None,
-        log_blocked: bool = False) -> Run:
+        log_blocked: bool = False, environment: Optional[dict] = None) -> Run:
     """One run to its end with `stdin` as the whole input. With `log_blocked` a
-    directory stands where log.txt would go, so the child cannot open its log."""
+    directory stands where log.txt would go, so the child cannot open its log;
+    `environment` adds variables to the child's."""
     with tempfile.TemporaryDirectory(prefix="quorvel-") as directory:
         if log_blocked:
             os.mkdir(os.path.join(directory, "log.txt"))
@@ -113,7 +114,7 @@ def run(args=(), stdin: str = "", earlier_log: Optional[str] = None,
                 log.write(earlier_log)
         done = subprocess.run([PROGRAM_NAME, *args], executable=BINARY, cwd=directory,
                               input=stdin.encode("latin-1"), stdout=subprocess.PIPE,
-                              timeout=RUN_TIMEOUT)
+                              timeout=RUN_TIMEOUT, env={**os.environ, **(environment or {})})
         return Run(done.stdout.decode("latin-1"), done.returncode, _read_log(directory))
 
 

@@ -1,6 +1,7 @@
 """The command line: which loop runs, with which depth, and how a start ends early."""
 
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -106,6 +107,32 @@ class XboardByDefault(QuorvelTestCase):
         result = run(["-d", "1"], stdin=script)
         self.assertEqual(result.stdout, BANNER + "move e4d5\n\n")
         self.assertIn("[  100 ]   100 e4d5* \n", result.log)
+
+
+class TranspositionTableSize(QuorvelTestCase):
+    """QUORVEL_HASH sizes the transposition table, which changes what the search
+    finds in no way: the count of moves considered and the values of the best lines
+    (the moves of tied lines hang on the clock's tie-break seed) are the same with
+    none, with a table of one MiB, which replaces entries all the time, and with the
+    default, in a middlegame at depth 5, where the table serves."""
+
+    SCRIPT = ("force\n" + "".join("usermove %s\n" % move for move in
+                                   "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5a4 g8f6".split()) + "go\n")
+
+    def findings(self, environment):
+        result = run(["-d", "5"], stdin=self.SCRIPT, environment=environment)
+        self.assertEqual(result.code, EXIT_LOOP_ENDED)
+        considered = re.findall(r"^[0-9]+ moves considered$", result.log, re.M)
+        values = re.findall(r"^\[ *(-?[0-9]+) \]", result.log, re.M)
+        self.assertEqual(len(considered), 1, result.log)
+        self.assertEqual(len(values), 8, result.log)
+        return considered, values
+
+    def test_every_size_finds_the_same(self):
+        expected = self.findings({"QUORVEL_HASH": "0"})
+        for size in ("1", "64", "not a size"):
+            with self.subTest(size=size):
+                self.assertEqual(self.findings({"QUORVEL_HASH": size}), expected)
 
 
 class ConsoleDepth(QuorvelTestCase):

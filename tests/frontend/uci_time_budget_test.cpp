@@ -109,10 +109,18 @@ TEST(TimeBudget, MoreTimeMoreIncrementFewerMovesGiveMore) {
 }
 
 TEST(TimeBudget, TheNextDepthGrowsAsTheLastOneDid) {
-    EXPECT_DOUBLE_EQ(predictNextDepth(0.5, 3000, 100), 15.0);
-    EXPECT_DOUBLE_EQ(predictNextDepth(2.0, 100, 100), 2.0);
+    EXPECT_DOUBLE_EQ(predictNextDepth(0.5, 0, 3000, 100), 15.0);
+    EXPECT_DOUBLE_EQ(predictNextDepth(2.0, 0, 100, 100), 2.0);
     // With one depth done, a typical growth stands in.
-    EXPECT_GT(predictNextDepth(0.01, 30, 0), 0.1);
+    EXPECT_GT(predictNextDepth(0.01, 0, 30, 0), 0.1);
+}
+
+// With the transposition table the time grows less than the moves considered.
+TEST(TimeBudget, TheSmallerOfTheGrowthsInMovesAndInTimeCounts) {
+    EXPECT_DOUBLE_EQ(predictNextDepth(0.5, 0.05, 3000, 100), 5.0);
+    EXPECT_DOUBLE_EQ(predictNextDepth(0.5, 0.01, 3000, 100), 15.0);
+    // A depth before that took too little time to be timed says nothing.
+    EXPECT_DOUBLE_EQ(predictNextDepth(0.5, 0.001, 3000, 100), 15.0);
 }
 
 TEST(TimeBudget, ADepthStartsOnlyWhenItFits) {

@@ -5,9 +5,11 @@
 #include <string>
 
 #include "oracle/test_positions.h"
+#include "support/hash_setting.h"
 
-// The search keeps its working state in its own frames and members: while it runs,
-// nothing comes from the heap. This test binary counts every allocation.
+// The search keeps its working state in its own frames and members, and the
+// transposition table is made when it is sized: while a search runs, nothing comes
+// from the heap. This test binary counts every allocation.
 
 namespace {
 
@@ -33,6 +35,7 @@ namespace oracle {
 namespace {
 
 TEST(SearchAllocation, NothingIsAllocatedWhileSearching) {
+    const HashSetting hash(DEFAULT_TABLE_BYTES);
     for (const char* name : {"start, White", "promotions, Black", "full histories, White"}) {
         for (const TestPosition& position : testPositions()) {
             if (std::string(name) != position.name) continue;

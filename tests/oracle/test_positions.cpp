@@ -100,18 +100,23 @@ void buildMateNet(ChessBoard& board) {
 // A knight one move short of a full history and a bishop with a full one: the
 // bishop can never move, the knight only once per line.
 void buildFullHistory(ChessBoard& board) {
+    buildHistoryBoard(board, MAX_HISTORY - 2, MAX_HISTORY - 1, MAX_HISTORY - 2);
+}
+
+}  // namespace
+
+void buildHistoryBoard(ChessBoard& board, int32_t knightMoves, int32_t bishopMoves,
+                       int32_t rookMoves) {
     BoardBuilder b(board);
     b.put(WHITE_KING, "e1", 1, 1);
-    b.put(WHITE_KNIGHT, "d4", MAX_HISTORY - 2, 240);
-    b.put(WHITE_BISHOP, "c1", MAX_HISTORY - 1, 241);
+    b.put(WHITE_KNIGHT, "d4", knightMoves, 240);
+    b.put(WHITE_BISHOP, "c1", bishopMoves, 241);
     b.put(WHITE_PAWN, "a2");
     b.put(BLACK_KING, "e8", 1, 2);
     b.put(BLACK_PAWN, "a7");
     b.put(BLACK_KNIGHT, "b8");
-    b.put(BLACK_ROOK, "h5", MAX_HISTORY - 2, 242);
+    b.put(BLACK_ROOK, "h5", rookMoves, 242);
 }
-
-}  // namespace
 
 int32_t countMoves(const char* moves) {
     std::istringstream in(moves);

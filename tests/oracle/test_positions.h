@@ -34,6 +34,11 @@ int32_t countMoves(const char* moves);
 
 const std::vector<TestPosition>& testPositions();
 
+// The board of the full-history positions with the given history lengths for its
+// white knight, white bishop and black rook (each ends on the piece's square).
+void buildHistoryBoard(ChessBoard& board, int32_t knightMoves, int32_t bishopMoves,
+                       int32_t rookMoves);
+
 // Failing tests name the position rather than dump its bytes.
 inline void PrintTo(const TestPosition& position, std::ostream* out) {
     *out << position.name;

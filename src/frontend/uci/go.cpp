@@ -210,6 +210,8 @@ int64_t cutToLongest(int64_t ms) {
 
 // The moves considered grow by about this factor from one depth to the next.
 constexpr double TYPICAL_GROWTH = 30.0;
+// A depth that took less is too short for its time to say how the next one grows.
+constexpr double SHORTEST_TIMED_DEPTH_S = 0.005;
 
 }  // namespace
 
@@ -234,11 +236,14 @@ TimeBudget budgetFor(const GoRequest& request, bool white, int64_t overheadMs) {
     return budget;
 }
 
-double predictNextDepth(double lastSeconds, int64_t lastMoves, int64_t previousMoves) {
+double predictNextDepth(double lastSeconds, double previousSeconds, int64_t lastMoves,
+                        int64_t previousMoves) {
     const double growth = previousMoves > 0 && lastMoves > 0
                               ? static_cast<double>(lastMoves) / static_cast<double>(previousMoves)
                               : TYPICAL_GROWTH;
-    return lastSeconds * growth;
+    const double timeGrowth =
+        previousSeconds >= SHORTEST_TIMED_DEPTH_S ? lastSeconds / previousSeconds : growth;
+    return lastSeconds * std::min(growth, timeGrowth);
 }
 
 bool fitsBudget(const TimeBudget& budget, int64_t elapsedMs, double predictedSeconds) {

@@ -61,8 +61,12 @@ TimeBudget budgetFor(const GoRequest& request, bool white, int64_t overheadMs);
 
 // What the next depth will take: the last depth's time times the growth in moves
 // considered from the depth before it to the last one. Before there are two depths
-// to compare, an exhaustive search's typical growth stands in.
-double predictNextDepth(double lastSeconds, int64_t lastMoves, int64_t previousMoves);
+// to compare, an exhaustive search's typical growth stands in. The transposition
+// table makes a deeper search cheaper per move considered, so when the time grew
+// less than the moves, and the depth before took long enough to be timed, the
+// growth in time stands in.
+double predictNextDepth(double lastSeconds, double previousSeconds, int64_t lastMoves,
+                        int64_t previousMoves);
 
 // True when a depth predicted to take `predictedSeconds` ends within the soft
 // budget, `elapsedMs` after the search began.

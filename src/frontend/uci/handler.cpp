@@ -34,6 +34,7 @@ LineResult onIsReady(UciSession&, LineWords&) {
 LineResult onNewGame(UciSession& session, LineWords&) {
     g_board.newGame();
     session.ply = 0;
+    clearHash(session.options);
     return LineResult::Continue;
 }
 

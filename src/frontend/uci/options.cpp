@@ -49,7 +49,10 @@ const std::array<UciOption, OPTION_COUNT>& uciOptions() {
         {"Depth", OptionType::Spin, 1, MAX_DEPTH, MAX_DEPTH,
          [](UciOptions& o, long long value) { o.depth = static_cast<uint32_t>(value); }},
         {"Hash", OptionType::Spin, 0, MAX_HASH_MIB, DEFAULT_HASH_MIB,
-         [](UciOptions& o, long long value) { o.hashMiB = static_cast<uint32_t>(value); }},
+         [](UciOptions& o, long long value) {
+             o.hashMiB = static_cast<uint32_t>(value);
+             transpositionTable().resizeMib(o.hashMiB);
+         }},
         {"Clear Hash", OptionType::Button, 0, 0, 0, [](UciOptions& o, long long) { clearHash(o); }},
         {"Ponder", OptionType::Check, 0, 1, 0,
          [](UciOptions& o, long long value) { o.ponder = value != 0; }},
@@ -85,7 +88,9 @@ void splitNameAndValue(LineWords& words, std::string& name, std::string_view& va
 
 }  // namespace
 
-void clearHash(UciOptions&) {}
+void clearHash(UciOptions&) {
+    transpositionTable().clear();
+}
 
 void sendOptionList() {
     for (const UciOption& option : uciOptions()) {

@@ -5,19 +5,18 @@
 #include <string_view>
 
 #include "frontend/uci/go.h"
+#include "search/transposition_table.h"
 
-// The transposition cache's size in MiB. 0 is no cache. At most 16 GiB: 2^34 bytes,
-// so that even entries of 8 bytes stay below 2^31 and any 32-bit count of them or
-// 64-bit count of bytes holds the size without overflowing.
-constexpr uint32_t DEFAULT_HASH_MIB = 64;
-constexpr uint32_t MAX_HASH_MIB = 16384;
+// The transposition table's size in MiB. 0 is no table.
+constexpr uint32_t DEFAULT_HASH_MIB = TranspositionTable::DEFAULT_MIB;
+constexpr uint32_t MAX_HASH_MIB = TranspositionTable::MAX_MIB;
 
 // The settings a UCI interface can change, with the values the engine starts with.
 struct UciOptions {
     uint32_t multiPv = 1;  // best lines shown per depth
     uint32_t depth = 41;   // the deepest depth played under a clock
-    // What the Hash option asks the transposition cache to take; read where the
-    // cache is sized. The search's results never depend on it.
+    // What the Hash option gave the transposition table. The search's results never
+    // depend on it.
     uint32_t hashMiB = DEFAULT_HASH_MIB;
     // Whether the interface may send "go ponder": nothing to change for the engine,
     // which ponders whenever it is asked to, but interfaces offer pondering only to
@@ -27,9 +26,8 @@ struct UciOptions {
     int64_t moveOverheadMs = DEFAULT_MOVE_OVERHEAD_MS;
 };
 
-// What the Clear Hash button does: empties the transposition cache, so that the
-// next search starts from none of the earlier ones. The engine keeps no cache yet,
-// so there is nothing to empty.
+// What the Clear Hash button and ucinewgame do: empty the transposition table, so
+// that the next search starts from none of the earlier ones.
 void clearHash(UciOptions& options);
 
 // The option lines of the reply to "uci", one per option, in table order.

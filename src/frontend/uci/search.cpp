@@ -60,6 +60,7 @@ struct Deepening {
     int64_t lastMoves = 0;      // considered by the last completed depth
     int64_t previousMoves = 0;  // and by the one before it
     double lastSeconds = 0;
+    double previousSeconds = 0;
 };
 
 // Whether the deepening goes on after a completed depth.
@@ -67,8 +68,8 @@ bool goesDeeper(const Deepening& state, const GoRequest& request, const TimeBudg
                 const SearchControl& control) {
     if (request.nodes != GoRequest::NO_LIMIT && state.moves >= request.nodes) return false;
     if (request.infinite || control.pondering()) return true;
-    const double predicted =
-        predictNextDepth(state.lastSeconds, state.lastMoves, state.previousMoves);
+    const double predicted = predictNextDepth(state.lastSeconds, state.previousSeconds,
+                                              state.lastMoves, state.previousMoves);
     return fitsBudget(budget, millisecondsSince(control.budgetStart()), predicted);
 }
 
@@ -98,6 +99,7 @@ Deepening deepen(const UciOptions& options, const GoRequest& request, const Time
         state.moves += g_board.m_movesConsidered;
         state.previousMoves = state.lastMoves;
         state.lastMoves = g_board.m_movesConsidered;
+        state.previousSeconds = state.lastSeconds;
         state.lastSeconds = secondsSince(depthStart);
         reportDepth(state, depth, options, start);
         if (!goesDeeper(state, request, budget, control)) break;

@@ -1,0 +1,147 @@
+#include "search/transposition_table.h"
+
+#include <sys/mman.h>
+
+#include <cstdlib>
+
+namespace {
+
+// An empty entry is four zero words: it matches only the key equal to this, which
+// no node is more likely to have than any other 64-bit number.
+constexpr uint64_t CHECK_SALT = 0x9E3779B97F4A7C15ull;
+
+// The fourth word: the subtree's depth and search for the replacement, its king flag
+// and first line entry (at most MAX_LINE).
+constexpr int REMAINING_SHIFT = 0;
+constexpr int GENERATION_SHIFT = 8;
+constexpr int KING_SHIFT = 16;
+constexpr int FIRST_WRITTEN_SHIFT = 24;
+constexpr uint64_t BYTE = 0xFF;
+static_assert(MAX_LINE <= BYTE, "a line entry fits a byte");
+
+uint64_t packValue(const SubtreeSummary& summary) {
+    return static_cast<uint32_t>(summary.value) | (uint64_t{summary.draws} << 32);
+}
+
+uint64_t packFlags(const SubtreeSummary& summary, uint32_t remaining, uint8_t generation) {
+    return (uint64_t{remaining & BYTE} << REMAINING_SHIFT) |
+           (uint64_t{generation} << GENERATION_SHIFT) |
+           (uint64_t{summary.kingCaptured} << KING_SHIFT) |
+           (uint64_t{summary.firstWritten & BYTE} << FIRST_WRITTEN_SHIFT);
+}
+
+uint32_t remainingOf(uint64_t flags) {
+    return static_cast<uint32_t>((flags >> REMAINING_SHIFT) & BYTE);
+}
+uint8_t generationOf(uint64_t flags) {
+    return static_cast<uint8_t>((flags >> GENERATION_SHIFT) & BYTE);
+}
+
+struct Words {
+    uint64_t w[4];
+    bool holds(uint64_t key) const { return (w[0] ^ w[1] ^ w[2] ^ w[3] ^ CHECK_SALT) == key; }
+};
+
+}  // namespace
+
+TranspositionTable::~TranspositionTable() {
+    release();
+}
+
+void TranspositionTable::release() {
+    if (m_buckets != nullptr) munmap(m_buckets, (m_mask + 1) * sizeof(Bucket));
+    m_buckets = nullptr;
+    m_mask = 0;
+}
+
+// Anonymous pages come zeroed and take memory only once written, so a big table
+// costs what the searches fill of it.
+bool TranspositionTable::resize(size_t bytes) {
+    release();
+    const size_t most = static_cast<size_t>(MAX_MIB) * BYTES_PER_MIB;
+    if (bytes > most) bytes = most;
+    if (bytes < sizeof(Bucket)) return true;
+    size_t buckets = 1;
+    while (buckets * 2 * sizeof(Bucket) <= bytes)
+        buckets *= 2;
+    void* memory = mmap(nullptr, buckets * sizeof(Bucket), PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return false;
+    // Large pages, where the system has them, spare the walk most address misses.
+    madvise(memory, buckets * sizeof(Bucket), MADV_HUGEPAGE);
+    m_buckets = static_cast<Bucket*>(memory);
+    m_mask = buckets - 1;
+    return true;
+}
+
+// Handing the pages back zeroes them and returns their memory.
+void TranspositionTable::clear() {
+    if (m_buckets != nullptr) madvise(m_buckets, (m_mask + 1) * sizeof(Bucket), MADV_DONTNEED);
+}
+
+namespace {
+
+template <class Entry>
+Words load(const Entry& entry) {
+    Words words;
+    for (int i = 0; i < 4; ++i)
+        words.w[i] = entry.words[i].load(std::memory_order_relaxed);
+    return words;
+}
+
+}  // namespace
+
+bool TranspositionTable::probe(uint64_t key, SubtreeSummary& summary) const {
+    if (m_buckets == nullptr) return false;
+    const Bucket& bucket = bucketOf(key);
+    for (const Entry& entry : bucket.entries) {
+        const Words words = load(entry);
+        if (!words.holds(key)) continue;
+        summary.moves = static_cast<int64_t>(words.w[1]);
+        summary.value = static_cast<int32_t>(static_cast<uint32_t>(words.w[2]));
+        summary.draws = static_cast<uint32_t>(words.w[2] >> 32);
+        summary.kingCaptured = ((words.w[3] >> KING_SHIFT) & 1) != 0;
+        summary.firstWritten = static_cast<uint32_t>((words.w[3] >> FIRST_WRITTEN_SHIFT) & BYTE);
+        return true;
+    }
+    return false;
+}
+
+void TranspositionTable::store(uint64_t key, uint32_t remaining, const SubtreeSummary& summary) {
+    if (m_buckets == nullptr) return;
+    Bucket& bucket = bucketOf(key);
+    const uint8_t generation = m_generation.load(std::memory_order_relaxed);
+    const Words kept = load(bucket.entries[0]);
+    const bool keepsOlder = generationOf(kept.w[3]) == generation && !kept.holds(key) &&
+                            remainingOf(kept.w[3]) > remaining;
+    Entry& entry = bucket.entries[keepsOlder ? 1 : 0];
+    // The entry the first place gives up moves to the second, so a bucket keeps the
+    // two newest of the shallowest subtrees, which are the most.
+    if (!keepsOlder && !kept.holds(key)) {
+        for (int i = 0; i < 4; ++i)
+            bucket.entries[1].words[i].store(kept.w[i], std::memory_order_relaxed);
+    }
+    const uint64_t w1 = static_cast<uint64_t>(summary.moves);
+    const uint64_t w2 = packValue(summary);
+    const uint64_t w3 = packFlags(summary, remaining, generation);
+    entry.words[0].store(key ^ w1 ^ w2 ^ w3 ^ CHECK_SALT, std::memory_order_relaxed);
+    entry.words[1].store(w1, std::memory_order_relaxed);
+    entry.words[2].store(w2, std::memory_order_relaxed);
+    entry.words[3].store(w3, std::memory_order_relaxed);
+}
+
+TranspositionTable& transpositionTable() {
+    static TranspositionTable table;
+    return table;
+}
+
+uint32_t defaultHashMib() {
+    if (const char* text = std::getenv("QUORVEL_HASH")) {
+        char* end = nullptr;
+        const unsigned long long mib = std::strtoull(text, &end, 10);
+        if (end != text && *end == '\0' && text[0] != '-' && mib <= TranspositionTable::MAX_MIB) {
+            return static_cast<uint32_t>(mib);
+        }
+    }
+    return TranspositionTable::DEFAULT_MIB;
+}
