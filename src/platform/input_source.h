@@ -30,6 +30,9 @@ class InputSource {
 
     static constexpr long NOTHING_YET = -1;
 
+    // Whether a carriage return before a newline is dropped here.
+    static const bool DROPS_CARRIAGE_RETURN_BEFORE_NEWLINE;
+
   private:
     struct State;
     std::unique_ptr<State> m_state;

@@ -1,13 +1,15 @@
 #include "frontend/input_reader.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "platform/input_source.h"
+#include "support/test_pipe.h"
 
 namespace {
 
@@ -16,23 +18,24 @@ class InputPipe {
   public:
     InputPipe() {
         int ends[2];
-        EXPECT_EQ(pipe(ends), 0);
+        EXPECT_TRUE(openTestPipe(ends));
         m_readEnd = ends[0];
         m_writeEnd = ends[1];
     }
     ~InputPipe() {
         closeInput();
-        close(m_readEnd);
+        closePipeEnd(m_readEnd);
     }
     InputPipe(const InputPipe&) = delete;
     InputPipe& operator=(const InputPipe&) = delete;
 
     int readEnd() const { return m_readEnd; }
     void write(const std::string& text) {
-        ASSERT_EQ(::write(m_writeEnd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        ASSERT_EQ(writeToPipe(m_writeEnd, text.data(), text.size()),
+                  static_cast<long>(text.size()));
     }
     void closeInput() {
-        if (m_writeEnd >= 0) close(m_writeEnd);
+        if (m_writeEnd >= 0) closePipeEnd(m_writeEnd);
         m_writeEnd = -1;
     }
 
@@ -61,7 +64,9 @@ std::vector<std::string> readAll(const std::string& input) {
 std::vector<std::string> readWithFgets(const std::string& input) {
     std::vector<std::string> pieces;
     if (input.empty()) return pieces;
-    FILE* stream = fmemopen(const_cast<char*>(input.data()), input.size(), "r");
+    FILE* stream = std::tmpfile();
+    std::fwrite(input.data(), 1, input.size(), stream);
+    std::rewind(stream);
     char line[LINE_BUFFER_SIZE];
     while (std::fgets(line, sizeof line, stream) != nullptr)
         pieces.emplace_back(line);
@@ -86,7 +91,6 @@ const PiecesCase PIECES_CASES[] = {
     {"300 characters and newline",
      LONG_LINE,
      {std::string(127, 'x'), std::string(127, 'x'), std::string(46, 'x') + "\n"}},
-    {"carriage returns stay", "go\r\n", {"go\r\n"}},
 };
 
 TEST(InputReader, CutsPiecesLikeFgets) {
@@ -103,6 +107,22 @@ TEST(InputReader, PiecesLongerThanOneReadMatchFgets) {
     input += LONG_LINE + "tail";
     ASSERT_GT(input.size(), 8192u);
     EXPECT_EQ(readAll(input), readWithFgets(input));
+}
+
+// Where interfaces end lines with "\r\n", the line ends at the newline all the same;
+// elsewhere the bytes stay as sent. A carriage return not before a newline stays.
+TEST(InputReader, CarriageReturnBeforeNewlineAsTheSystemWants) {
+    const std::string lineEnd = InputSource::DROPS_CARRIAGE_RETURN_BEFORE_NEWLINE ? "\n" : "\r\n";
+    EXPECT_EQ(readAll("go\r\nquit\r\n"),
+              (std::vector<std::string>{"go" + lineEnd, "quit" + lineEnd}));
+    EXPECT_EQ(readAll("a\rb\r\r\n\r"), (std::vector<std::string>{"a\rb\r" + lineEnd, "\r"}));
+
+    InputPipe pipe;
+    InputReader reader(pipe.readEnd());
+    pipe.write("go\r");
+    pipe.write("\nquit\r");
+    pipe.closeInput();
+    EXPECT_EQ(drain(reader), (std::vector<std::string>{"go" + lineEnd, "quit\r"}));
 }
 
 TEST(InputReader, AWrittenHalfLineWaitsForItsNewline) {

@@ -6,6 +6,7 @@ The binary comes from the QUORVEL_BINARY environment variable (CTest sets it).""
 import os
 import re
 import select
+import signal
 import subprocess
 import tempfile
 import time
@@ -14,7 +15,12 @@ from dataclasses import dataclass
 from typing import Optional
 
 BINARY = os.environ.get("QUORVEL_BINARY", "")
-PROGRAM_NAME = "quorvel"  # what the child sees as its name, so usage blocks are fixed
+# What the child sees as its name, so usage blocks are fixed. A Windows build run
+# under Wine is handed the full Windows path of its program by Wine, whatever name
+# it is started by.
+WINE_PROGRAM = os.environ.get("QUORVEL_WINE_PROGRAM", "")
+UNDER_WINE = bool(WINE_PROGRAM)
+PROGRAM_NAME = "Z:" + WINE_PROGRAM.replace("/", "\\") if UNDER_WINE else "quorvel"
 RUN_TIMEOUT = 120
 STOP_TIMEOUT = 30  # how long a stopped or closed child may take to end
 
@@ -201,9 +207,20 @@ class Running:
             self._directory.cleanup()
 
 
+# Windows has no SIGTERM. Wine hands a SIGINT to the program as the console's Ctrl+C,
+# so under Wine the stop from outside is SIGINT, and a program it ends reports the
+# Windows status of a console break, of which the host sees the low byte.
+STOP_SIGNAL = signal.SIGINT if UNDER_WINE else signal.SIGTERM
+CONSOLE_BREAK_STATUS = 0xC000013A & 0xFF
+
+
 def killed_by(number: int) -> int:
     """The return code subprocess reports for a child ended by this signal."""
-    return -number
+    return CONSOLE_BREAK_STATUS if UNDER_WINE else -number
+
+# The bytes a line ends with in the log when the interface sent "\r\n": kept as read,
+# except under Windows, where the carriage return before the newline is dropped.
+CRLF_AS_READ = "\n" if UNDER_WINE else "\r\n"
 
 
 MOVE = re.compile(r"[a-h][1-8][a-h][1-8]q?")

@@ -7,7 +7,8 @@ import re
 import signal
 import unittest
 
-from quorvel_driver import BANNER, FILES, FRAME, QuorvelTestCase, Running, board, killed_by
+from quorvel_driver import (BANNER, FILES, FRAME, STOP_SIGNAL, QuorvelTestCase, Running, board,
+                            killed_by)
 
 RANK_LINES = "".join(rf"{rank} \|[.PNBRQKpnbrqk]( [.PNBRQKpnbrqk]){{7}}\| {rank}\n"
                      for rank in range(8, 0, -1))
@@ -48,20 +49,20 @@ class StopBySignal(QuorvelTestCase):
         self.assertEqual(logged, shown)
 
     def test_sigterm(self):
-        self.play_and_stop(["-a", "-d", "2"], signal.SIGTERM)
+        self.play_and_stop(["-a", "-d", "2"], STOP_SIGNAL)
 
     def test_sigint(self):
         self.play_and_stop(["-a", "-d", "2"], signal.SIGINT)
 
     def test_after_the_console_display(self):
-        self.play_and_stop(["-i", "-a"], signal.SIGTERM,
+        self.play_and_stop(["-i", "-a"], STOP_SIGNAL,
                            prelude=board() + "Max Tree Depth set to: 4\n")
 
     def test_second_signal_ends_at_once(self):
         # A search of depth 12 does not end while the test waits: the first signal
         # only asks for a stop after it, the second ends the process now.
-        for first, second in ((signal.SIGTERM, signal.SIGTERM), (signal.SIGINT, signal.SIGTERM),
-                              (signal.SIGTERM, signal.SIGINT)):
+        pairs = ((STOP_SIGNAL, STOP_SIGNAL), (signal.SIGINT, STOP_SIGNAL), (STOP_SIGNAL, signal.SIGINT))
+        for first, second in sorted(set(pairs)):
             with self.subTest(first=first, second=second):
                 child = Running(["-a", "-d", "12"])
                 child.read_until(BANNER)
@@ -103,9 +104,9 @@ class GamesEnd(QuorvelTestCase):
         # can move. At depth 1 a game takes a fraction of a second.
         child = Running(["-a", "-d", "1"])
         child.read_until(FILES + "\nmove: 0\n")
-        child.signal(signal.SIGTERM)
+        child.signal(STOP_SIGNAL)
         result = child.finish()
-        self.assertEqual(result.code, killed_by(signal.SIGTERM))
+        self.assertEqual(result.code, killed_by(STOP_SIGNAL))
         self.assertTrue(result.stdout.startswith(BANNER))
         shown = games(SHOWN_STEP, result.stdout[len(BANNER):])
         self.assertEqual(games(LOGGED_STEP, result.log), shown)

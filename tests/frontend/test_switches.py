@@ -10,7 +10,7 @@ import unittest
 
 from quorvel_driver import (BANNER, BINARY, EARLIER_LOG, EXIT_AFTER_HELP, EXIT_LOOP_ENDED,
                             EXIT_USAGE_ERROR, USAGE, QuorvelTestCase, Running, board,
-                            RUN_TIMEOUT, killed_by, run)
+                            RUN_TIMEOUT, STOP_SIGNAL, killed_by, run)
 
 
 def console_display(depth: int) -> str:
@@ -174,7 +174,7 @@ class SelfPlayStarts(QuorvelTestCase):
     def first_move(self, args):
         child = Running(args)
         child.read_until("move: 0\n")
-        child.signal(signal.SIGTERM)
+        child.signal(STOP_SIGNAL)
         return child.finish()
 
     def test_self_play_without_display(self):
@@ -182,12 +182,12 @@ class SelfPlayStarts(QuorvelTestCase):
             with self.subTest(args=args):
                 result = self.first_move(args)
                 self.assertTrue(result.stdout.startswith(BANNER + "move: 0\n"), result.stdout)
-                self.assertEqual(result.code, killed_by(signal.SIGTERM))
+                self.assertEqual(result.code, killed_by(STOP_SIGNAL))
 
     def test_self_play_after_display(self):
         result = self.first_move(["-i", "-a"])
         self.assertTrue(result.stdout.startswith(BANNER + console_display(4) + "move: 0\n"))
-        self.assertEqual(result.code, killed_by(signal.SIGTERM))
+        self.assertEqual(result.code, killed_by(STOP_SIGNAL))
 
     def test_letters_inside_the_depth_argument(self):
         # "-d 12a": depth 12 and self-play. The first search at that depth does not end
@@ -195,11 +195,11 @@ class SelfPlayStarts(QuorvelTestCase):
         child = Running(["-i", "-d", "12a"])
         child.read_until(console_display(12))
         self.assertTrue(child.still_running_after(0.3))  # the search has started
-        child.signal(signal.SIGTERM)
+        child.signal(STOP_SIGNAL)
         self.assertTrue(child.still_running_after(0.3))
-        child.signal(signal.SIGTERM)
+        child.signal(STOP_SIGNAL)
         result = child.finish()
-        self.assertRun(result, BANNER + console_display(12), killed_by(signal.SIGTERM), "")
+        self.assertRun(result, BANNER + console_display(12), killed_by(STOP_SIGNAL), "")
 
 
 if __name__ == "__main__":

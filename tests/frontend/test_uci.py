@@ -8,8 +8,8 @@ import re
 import time
 import unittest
 
-from quorvel_driver import (BANNER, EXIT_LOOP_ENDED, FEATURES, QuorvelTestCase, Running, run,
-                            thinking, white_lines)
+from quorvel_driver import (BANNER, CRLF_AS_READ, EXIT_LOOP_ENDED, FEATURES, UNDER_WINE,
+                            QuorvelTestCase, Running, run, thinking, white_lines)
 
 
 def threads_option() -> str:
@@ -18,7 +18,9 @@ def threads_option() -> str:
     default = len(os.sched_getaffinity(0))
     if os.environ.get("QUORVEL_THREADS", "").isdigit() and int(os.environ["QUORVEL_THREADS"]) > 0:
         default = min(int(os.environ["QUORVEL_THREADS"]), 256)
-    most = min(max(os.cpu_count() or 1, default), 256)
+    # Wine counts as the machine's processors only those the process may run on.
+    machine = len(os.sched_getaffinity(0)) if UNDER_WINE else os.cpu_count() or 1
+    most = min(max(machine, default), 256)
     return f"option name Threads type spin default {default} min 1 max {most}\n"
 
 
@@ -62,7 +64,7 @@ class ProtocolChoice(QuorvelTestCase):
     def test_blank_lines_before_it_are_logged_as_xboard_lines(self):
         result = run(stdin="\n \t\nuci \r\nisready\n")
         self.assertRun(result, BANNER + UCI_REPLY + "readyok\n", EXIT_LOOP_ENDED,
-                       "--> \n-->  \t\n--> uci \r\n" + LOGGED_UCI_REPLY
+                       "--> \n-->  \t\n--> uci " + CRLF_AS_READ + LOGGED_UCI_REPLY
                        + "--> isready\n<-- readyok\n")
 
     def test_any_other_first_line_keeps_xboard(self):

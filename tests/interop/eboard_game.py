@@ -22,10 +22,10 @@ import sys
 import time
 
 from human_game import Failure, play_in, settle
-from screen_board import board_geometry, gdk_works, square_centre
+from screen_board import board_geometry, require_gdk, square_centre
 from x_desktop import Desktop, Program, wait_until
 from xboard_harness import (fresh_directory, play_on_display, read_text, require_program,
-                            script_arguments, skip)
+                            script_arguments)
 
 # Plain squares of known colours, no animation or sound; the bookmark's fields:
 # caption, directory, command, human plays White, clock (20 s a move), depth limit,
@@ -105,9 +105,7 @@ def main():
         "xdotool": require_program("xdotool", "xdotool"),
         "stockfish": require_program("stockfish", "stockfish"),
     }
-    if not gdk_works():
-        skip("GDK 3 is not importable by %s (Debian packages python3-gi, gir1.2-gtk-3.0)"
-             % sys.executable)
+    require_gdk()
     quorvel = os.path.abspath(args.quorvel)
     workdir = fresh_directory(args.workdir)
 

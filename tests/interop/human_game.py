@@ -11,8 +11,8 @@ import time
 import frozen_pieces
 from stockfish_referee import START_FEN, RefereeError, StockfishReferee
 from x_desktop import wait_until
+from xboard_harness import MOVE_TEXT as MOVE
 
-MOVE = r"[a-h][1-8][a-h][1-8][qrbn]?"
 # Stockfish's search for the human: deep enough to mate a one-ply engine soon.
 HUMAN_DEPTH = 8
 MAX_PLIES = 300

@@ -6,6 +6,8 @@ import os
 import subprocess
 import sys
 
+from xboard_harness import skip
+
 # Screenshots are taken with GDK 3 through Python's GObject bindings.
 SCREENSHOT_LIBRARY = "import gi\ngi.require_version('Gdk', '3.0')\nfrom gi.repository import Gdk\n"
 
@@ -56,3 +58,10 @@ def gdk_works(python=sys.executable):
     probe = subprocess.run([python, "-c", SCREENSHOT_LIBRARY], stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL)
     return probe.returncode == 0
+
+
+def require_gdk():
+    """Skips the test when the screenshots' library cannot be imported."""
+    if not gdk_works():
+        skip("GDK 3 is not importable by %s (Debian packages python3-gi, gir1.2-gtk-3.0)"
+             % sys.executable)

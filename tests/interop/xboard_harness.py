@@ -149,10 +149,11 @@ def play_on_display(xvfb, first, play, screen="1024x768x24"):
     return 1 if failures else 0
 
 
-def base_command(xboard, pgn, debug):
-    """xboard without a window, settings or sound, saving its games and its debug file."""
-    return [
-        xboard, "-noGUI", "-xexit", "-soundProgram", "",
+def base_command(xboard, pgn, debug, gui=False):
+    """xboard without settings or sound, saving its games and its debug file; without
+    a window unless `gui`."""
+    return [xboard] + ([] if gui else ["-noGUI"]) + [
+        "-xexit", "-soundProgram", "",
         "-settingsFile", os.devnull, "-saveSettingsOnExit", "false",
         "-sgf", pgn, "-debug", "-nameOfDebugFile", debug,
     ]

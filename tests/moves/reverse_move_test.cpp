@@ -1,6 +1,7 @@
 // Taking back a move whose destination is empty: a broken pairing of make and take-back.
 
 #include "moves/moves_fixture.h"
+#include "support/death_patterns.h"
 
 namespace {
 
@@ -28,7 +29,8 @@ TEST_F(MovesDeathTest, TakeBackOntoEmptyDestinationWithLogIsFatal) {
             board.reverseMove(move);
         },
         "^reverseMove - move error dst invalid\n"
-        "Assertion failed: 0, file chessboard, line [0-9]+\n$");
+        "Assertion failed: 0, file chessboard, line " +
+            LINE_NUMBER + "\n$");
 }
 
 }  // namespace

@@ -15,6 +15,12 @@ from typing import Optional
 
 BINARY = os.environ.get("QUORVEL_BINARY", "")
 
+# A Windows build under Wine has no SIGTERM: its stop from outside is Ctrl+C, which
+# Wine makes of a SIGINT, and the host sees the low byte of the console-break status.
+UNDER_WINE = bool(os.environ.get("QUORVEL_WINE_PROGRAM"))
+STOP_SIGNAL = signal.SIGINT if UNDER_WINE else signal.SIGTERM
+STOPPED_CODE = 0xC000013A & 0xFF if UNDER_WINE else -signal.SIGTERM
+
 # No run here needs more than a few seconds; a child still alive after this is hung.
 HANG_TIMEOUT = 60
 

@@ -9,8 +9,8 @@ import stat
 import tempfile
 import unittest
 
-from fault_harness import (DIAGRAM_END, EXIT_LOOP_ENDED, Child, FaultTestCase, closing,
-                           ignore_sigpipe, run)
+from fault_harness import (DIAGRAM_END, EXIT_LOOP_ENDED, STOP_SIGNAL, STOPPED_CODE, Child,
+                           FaultTestCase, closing, ignore_sigpipe, run)
 
 # A session whose every reply is fixed: at depth 1 the only capture wins, and after
 # the fool's mate White has no move at depth 2.
@@ -93,9 +93,9 @@ class LogCannotBeCreated(FaultTestCase):
         with self.blocked_directory() as directory:
             child = Child(["-a", "-d", "1"], directory)
             child.read_until(b"move: 3\n")
-            child.process.send_signal(signal.SIGTERM)
+            child.process.send_signal(STOP_SIGNAL)
             outcome = child.finish()
-        self.assertEndedCleanly(outcome, -signal.SIGTERM)
+        self.assertEndedCleanly(outcome, STOPPED_CODE)
         self.assertTrue(outcome.stdout.endswith(DIAGRAM_END))
 
 

@@ -9,6 +9,9 @@ struct InputSource::State {
     int descriptor;
 };
 
+// The bytes stay as sent: a carriage return is part of the line.
+const bool InputSource::DROPS_CARRIAGE_RETURN_BEFORE_NEWLINE = false;
+
 InputSource::InputSource(int descriptor) : m_state(new State{descriptor}) {}
 
 InputSource::~InputSource() = default;

@@ -9,29 +9,63 @@
 
 namespace {
 
-// One blocking read takes whatever the interface has sent, up to this much.
+// One read takes whatever the interface has sent, up to this much.
 constexpr std::size_t STORE_SIZE = 4096;
+
+// How long the reading thread sleeps between looks into an empty pipe.
+constexpr DWORD PIPE_LOOK_INTERVAL_MS = 5;
+
+enum class PipeLook { Holds, Empty, Gone, Unsupported };
 
 }  // namespace
 
-// A pipe offers nothing to wait on but a read, and on a handle opened for
-// synchronous reads even a look into the pipe from another thread waits until that
-// read ends. So the reading thread alone talks to the system: its wait is a blocking
-// read into a store, which the next read hands out, and what that thread knows to
-// be there it tells others through one flag. Whether more has arrived after a read
-// it learns by a look into the pipe where the system allows one (Wine's pipes do
-// not); input it cannot see yet counts as arriving after whoever asks just then.
+// Windows has no wait for a pipe that leaves its bytes in it, and on a handle opened
+// for synchronous reads a look into the pipe from another thread waits for a read
+// that is blocked in it. So while the pipe can be looked into, the reading thread
+// looks at short intervals and reads only what is there, and any thread may look:
+// input sent before a look is seen by it, as poll(2) sees it. Where the pipe cannot
+// be looked into (Wine's pipes from the host), as for the console, the wait is a
+// blocking read into a store that the next read hands out, and the reading thread
+// tells others what it holds through one flag; input it has not had back from the
+// system yet counts as arriving after whoever asks just then.
 struct InputSource::State {
     explicit State(int descriptor)
         : handle(descriptor < 0 ? INVALID_HANDLE_VALUE
                                 : reinterpret_cast<HANDLE>(_get_osfhandle(descriptor))),
-          type(handle == INVALID_HANDLE_VALUE ? FILE_TYPE_UNKNOWN : GetFileType(handle)) {}
+          type(handle == INVALID_HANDLE_VALUE ? FILE_TYPE_UNKNOWN : GetFileType(handle)),
+          lookable(type == FILE_TYPE_PIPE) {}
 
-    // True when a read would not wait, as far as a look into the pipe tells.
-    bool pipeReadable() const {
-        DWORD available = 0;
-        if (PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr)) return available > 0;
-        return GetLastError() == ERROR_BROKEN_PIPE;
+    PipeLook look(DWORD& available) const {
+        available = 0;
+        if (PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr))
+            return available > 0 ? PipeLook::Holds : PipeLook::Empty;
+        return GetLastError() == ERROR_NOT_SUPPORTED ? PipeLook::Unsupported : PipeLook::Gone;
+    }
+
+    // Reads what is there without waiting, after a look or from a file on a disk.
+    std::size_t readDirectly(char* buffer, std::size_t size) {
+        DWORD wanted = static_cast<DWORD>(size);
+        if (type == FILE_TYPE_PIPE) {
+            DWORD available = 0;
+            if (look(available) != PipeLook::Holds) {
+                ended = true;
+                return 0;
+            }
+            wanted = std::min(wanted, available);
+        }
+        DWORD count = 0;
+        ended = !ReadFile(handle, buffer, wanted, &count, nullptr) || count == 0;
+        return count;
+    }
+
+    // Hands out what the blocking wait stored.
+    std::size_t handOut(char* buffer, std::size_t size) {
+        const std::size_t length = std::min(size, stored);
+        std::copy_n(store.data() + first, length, buffer);
+        first += length;
+        stored -= length;
+        known.store(ended || stored > 0);
+        return length;
     }
 
     // Drops each carriage return that stands before a newline, also across reads;
@@ -53,13 +87,17 @@ struct InputSource::State {
 
     const HANDLE handle;
     const DWORD type;
+    std::atomic<bool> lookable;  // a pipe that PeekNamedPipe can look into
     std::array<char, STORE_SIZE> store{};
-    std::size_t first = 0;            // where the bytes not handed out begin
+    std::size_t first = 0;            // where the stored bytes not handed out begin
     std::size_t stored = 0;           // how many there are
     bool ended = false;               // the end of input or an error was met
     bool carriageReturnHeld = false;  // the last byte read was one, its fate open
-    std::atomic<bool> known{false};   // the reading thread knows of input not read
+    std::atomic<bool> known{false};   // the blocking wait holds input not handed out
 };
+
+// Windows interfaces may end their lines with "\r\n".
+const bool InputSource::DROPS_CARRIAGE_RETURN_BEFORE_NEWLINE = true;
 
 InputSource::InputSource(int descriptor) : m_state(new State(descriptor)) {}
 
@@ -67,12 +105,25 @@ InputSource::~InputSource() = default;
 
 bool InputSource::waitForInput() {
     State& state = *m_state;
-    if (state.stored > 0 || state.ended) return true;
+    if (state.stored > 0 || state.ended || state.type == FILE_TYPE_DISK) return true;
+    if (state.lookable.load()) {
+        DWORD available = 0;
+        switch (state.look(available)) {
+            case PipeLook::Holds:
+            case PipeLook::Gone:
+                return true;
+            case PipeLook::Empty:
+                Sleep(PIPE_LOOK_INTERVAL_MS);
+                return false;
+            case PipeLook::Unsupported:
+                state.lookable.store(false);
+                break;
+        }
+    }
     DWORD count = 0;
     const bool read = state.type != FILE_TYPE_UNKNOWN &&
                       ReadFile(state.handle, state.store.data(), STORE_SIZE, &count, nullptr);
-    // A pipe passes a writer's empty write on as an empty read; anything else ends.
-    if (read && count == 0 && state.type == FILE_TYPE_PIPE) return false;
+    // Pipes that cannot be looked into are the host's (Wine's), which end as files do.
     state.first = 0;
     state.stored = read ? count : 0;
     state.ended = state.stored == 0;
@@ -81,17 +132,22 @@ bool InputSource::waitForInput() {
 }
 
 bool InputSource::inputWaiting() const {
-    return m_state->type == FILE_TYPE_DISK || m_state->known.load();
+    const State& state = *m_state;
+    if (state.type == FILE_TYPE_DISK) return true;
+    DWORD available = 0;
+    const PipeLook seen = state.lookable.load() ? state.look(available) : PipeLook::Unsupported;
+    if (seen != PipeLook::Unsupported) return seen != PipeLook::Empty;
+    return state.known.load();
 }
 
 long InputSource::read(char* buffer, std::size_t size) {
     State& state = *m_state;
-    const std::size_t length = std::min(size, state.stored);
-    std::copy_n(state.store.data() + state.first, length, buffer);
-    state.first += length;
-    state.stored -= length;
-    state.known.store(state.ended || state.stored > 0 ||
-                      (state.type == FILE_TYPE_PIPE && state.pipeReadable()));
+    std::size_t length = 0;
+    if (state.stored > 0) {
+        length = state.handOut(buffer, size);
+    } else if (!state.ended && (state.type == FILE_TYPE_DISK || state.lookable.load())) {
+        length = state.readDirectly(buffer, size);
+    }
     const std::size_t kept = state.withoutCarriageReturns(buffer, length);
     if (kept == 0 && !state.ended) return NOTHING_YET;
     return static_cast<long>(kept);

@@ -11,11 +11,12 @@ constexpr UINT ENDED_BY_CONSOLE_BREAK = 0xC000013A;
 
 std::atomic<bool> g_stopNoted{false};
 
-// Runs on a thread of its own that the system starts. A break it does not take goes
-// on to the system's handler, which ends the process.
+// Runs on a thread of its own that the system starts. The second break ends the
+// process there and then, as the system's own handler would, with nothing flushed.
 BOOL WINAPI onConsoleControl(DWORD event) {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-    return g_stopNoted.exchange(true) ? FALSE : TRUE;
+    if (g_stopNoted.exchange(true)) TerminateProcess(GetCurrentProcess(), ENDED_BY_CONSOLE_BREAK);
+    return TRUE;
 }
 
 }  // namespace
