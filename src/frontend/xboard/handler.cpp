@@ -1,4 +1,4 @@
-#include "frontend/xboard_handler.h"
+#include "frontend/xboard/handler.h"
 
 #include <cstdio>
 #include <cstring>
@@ -12,7 +12,7 @@
 #include "frontend/protocol_limits.h"
 #include "frontend/protocol_output.h"
 #include "frontend/quit_watch.h"
-#include "frontend/xboard_search.h"
+#include "frontend/xboard/search.h"
 
 namespace {
 
