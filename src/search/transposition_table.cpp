@@ -1,8 +1,8 @@
 #include "search/transposition_table.h"
 
-#include <sys/mman.h>
-
 #include <cstdlib>
+
+#include "platform/zeroed_pages.h"
 
 namespace {
 
@@ -49,12 +49,12 @@ TranspositionTable::~TranspositionTable() {
 }
 
 void TranspositionTable::release() {
-    if (m_buckets != nullptr) munmap(m_buckets, (m_mask + 1) * sizeof(Bucket));
+    if (m_buckets != nullptr) unmapPages(m_buckets, (m_mask + 1) * sizeof(Bucket));
     m_buckets = nullptr;
     m_mask = 0;
 }
 
-// Anonymous pages come zeroed and take memory only once written, so a big table
+// The system's pages come zeroed and take memory only once written, so a big table
 // costs what the searches fill of it.
 bool TranspositionTable::resize(size_t bytes) {
     release();
@@ -64,11 +64,8 @@ bool TranspositionTable::resize(size_t bytes) {
     size_t buckets = 1;
     while (buckets * 2 * sizeof(Bucket) <= bytes)
         buckets *= 2;
-    void* memory = mmap(nullptr, buckets * sizeof(Bucket), PROT_READ | PROT_WRITE,
-                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) return false;
-    // Large pages, where the system has them, spare the walk most address misses.
-    madvise(memory, buckets * sizeof(Bucket), MADV_HUGEPAGE);
+    void* memory = mapZeroedPages(buckets * sizeof(Bucket));
+    if (memory == nullptr) return false;
     m_buckets = static_cast<Bucket*>(memory);
     m_mask = buckets - 1;
     return true;
@@ -76,7 +73,7 @@ bool TranspositionTable::resize(size_t bytes) {
 
 // Handing the pages back zeroes them and returns their memory.
 void TranspositionTable::clear() {
-    if (m_buckets != nullptr) madvise(m_buckets, (m_mask + 1) * sizeof(Bucket), MADV_DONTNEED);
+    if (m_buckets != nullptr) rezeroPages(m_buckets, (m_mask + 1) * sizeof(Bucket));
 }
 
 namespace {

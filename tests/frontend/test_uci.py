@@ -24,12 +24,19 @@ def threads_option() -> str:
     return f"option name Threads type spin default {default} min 1 max {most}\n"
 
 
+def hash_option(environment: dict = os.environ) -> str:
+    """The table's size in MiB: 64, or what QUORVEL_HASH asks for from 0 to 16384."""
+    asked = environment.get("QUORVEL_HASH", "")
+    default = int(asked) if asked.isdigit() and int(asked) <= 16384 else 64
+    return f"option name Hash type spin default {default} min 0 max 16384\n"
+
+
 UCI_REPLY = ("id name Quorvel 0.42\n"
              "id author the Quorvel developers\n"
              "option name MultiPV type spin default 1 min 1 max 8\n"
              + threads_option()
              + "option name Depth type spin default 41 min 1 max 41\n"
-             "option name Hash type spin default 64 min 0 max 16384\n"
+             + hash_option() +
              "option name Clear Hash type button\n"
              "option name Ponder type check default false\n"
              "option name Move Overhead type spin default 50 min 0 max 10000\n"
@@ -54,6 +61,18 @@ def masked(text: str) -> str:
 
 def logged(line: str) -> str:
     return "".join("<-- " + part + "\n" for part in line.splitlines())
+
+
+class HashDefault(QuorvelTestCase):
+    """The Hash option's default is the size QUORVEL_HASH gave the table, so an
+    interface that sends every option at its default keeps that size."""
+
+    def test_default_follows_the_environment(self):
+        for asked, shown in (("8", 8), ("0", 0), ("16385", 64), ("x", 64)):
+            with self.subTest(asked=asked):
+                result = run(stdin="uci\nquit\n", environment={"QUORVEL_HASH": asked})
+                self.assertIn(f"option name Hash type spin default {shown} min 0 max 16384\n",
+                              result.stdout)
 
 
 class ProtocolChoice(QuorvelTestCase):

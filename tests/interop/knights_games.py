@@ -67,6 +67,8 @@ START_TIMEOUT_S = 60
 DIALOG_TIMEOUT_S = 30
 # No move in either log for this long is a hang; counted from the last move seen.
 MOVE_TIMEOUT_S = 60
+# From a UCI engine's "bestmove 0000" to Knights' window for the end of the game.
+END_SHOWN_TIMEOUT_S = 10
 GAME_TIMEOUT_S = 150
 MAIN_TITLE = "Knights"
 NEW_GAME_TITLE = "New Game — Knights"
@@ -227,6 +229,10 @@ class KnightsGame:
             engines = self.engines()
             if any(protocol == "uci" and uci_engine_has_no_move(text)
                    for _, protocol, text in engines):
+                # A mate or stalemate Knights sees itself: its window may come up
+                # only after the UCI engine's "bestmove 0000".
+                if wait_until(lambda: window(desktop, GAME_OVER_TITLE), END_SHOWN_TIMEOUT_S):
+                    return
                 self.knights_saw_end = False
                 return
             count = sum(move_count(text) for _, _, text in engines)

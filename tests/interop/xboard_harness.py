@@ -48,9 +48,29 @@ def script_arguments(description, hidden=()):
     return parser.parse_args()
 
 
+def mounts_below(path):
+    """The mount points below `path`, deepest first."""
+    try:
+        with open("/proc/self/mounts") as stream:
+            points = [line.split()[1].replace("\\040", " ") for line in stream]
+    except OSError:
+        return []
+    return sorted((point for point in points if point.startswith(path + os.sep)),
+                  key=len, reverse=True)
+
+
 def fresh_directory(path):
-    """The directory, emptied of an earlier run's files, as an absolute path."""
+    """The directory, emptied of an earlier run's files, as an absolute path.
+
+    A desktop's document portal mounts a file system in the cache directory of the
+    programs it serves; when a run is killed, that mount outlives it and no file
+    below it can be removed, so it is unmounted first."""
     path = os.path.abspath(path)
+    for point in mounts_below(path):
+        for command in (["fusermount3", "-uz", point], ["fusermount", "-uz", point]):
+            if shutil.which(command[0]) and subprocess.run(
+                    command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
+                break
     shutil.rmtree(path, ignore_errors=True)
     os.makedirs(path)
     return path

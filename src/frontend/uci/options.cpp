@@ -37,8 +37,10 @@ constexpr long long MAX_MOVE_OVERHEAD_MS = 10000;
 
 constexpr std::size_t OPTION_COUNT = 7;
 
-// In the order the reply to "uci" lists them. The thread count is the engine's own
-// setting, so the default shows what it is now (the environment may have set it).
+// In the order the reply to "uci" lists them. The thread count and the table size
+// are the engine's own settings, so their defaults show what they are now (the
+// environment may have set them): an interface that sends every option at its
+// default then changes neither.
 const std::array<UciOption, OPTION_COUNT>& uciOptions() {
     static const std::array<UciOption, OPTION_COUNT> options = {{
         {"MultiPV", OptionType::Spin, 1, BEST_LINE_COUNT, 1,
@@ -48,7 +50,7 @@ const std::array<UciOption, OPTION_COUNT>& uciOptions() {
          [](UciOptions&, long long value) { g_board.setThreads(static_cast<uint32_t>(value)); }},
         {"Depth", OptionType::Spin, 1, MAX_DEPTH, MAX_DEPTH,
          [](UciOptions& o, long long value) { o.depth = static_cast<uint32_t>(value); }},
-        {"Hash", OptionType::Spin, 0, MAX_HASH_MIB, DEFAULT_HASH_MIB,
+        {"Hash", OptionType::Spin, 0, MAX_HASH_MIB, defaultHashMib(),
          [](UciOptions& o, long long value) {
              o.hashMiB = static_cast<uint32_t>(value);
              transpositionTable().resizeMib(o.hashMiB);
