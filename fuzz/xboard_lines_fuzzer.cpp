@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "frontend/ply_count.h"
-#include "frontend/xboard_handler.h"
+#include "frontend/xboard/handler.h"
 #include "full_rules.h"
 #include "fuzz_session.h"
 #include "search/tree_walk.h"

@@ -7,7 +7,7 @@
 #include "frontend/input_reader.h"
 #include "frontend/line_words.h"
 #include "frontend/uci/handler.h"
-#include "frontend/xboard_handler.h"
+#include "frontend/xboard/handler.h"
 
 bool isBlankLine(const char* line) {
     return LineWords(line).atEnd();

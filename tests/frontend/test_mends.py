@@ -375,6 +375,16 @@ class RefusedSetUp(QuorvelTestCase):
                                    "--> .\n", "--> .\n<-- " + ILLEGAL_POSITION[:-1], 1)
                                + logged_probe(after))
 
+    def test_go_gets_an_error_and_no_move(self):
+        # The board the engine still has is not the interface's: no move is made on it,
+        # and the mode stays, so the next set-up is played from force mode as asked.
+        result = run(stdin=self.REFUSED_EDIT + "go\nusermove e2e4\n")
+        self.assertEqual(result.stdout, BANNER + ILLEGAL_POSITION + "Error (no position): go\n\n"
+                         + "Illegal move: e2e4\n\n\n")
+        self.assertTrue(result.log.endswith(
+            "--> go\n<-- Error (no position): go\n" + logged_refusal("usermove e2e4", START)),
+            result.log)
+
     def test_a_refused_setboard_starts_it_too(self):
         script = "force\nsetboard 8/8/8/8/8/8/8/8 w - - 0 1\n"
         result = run(stdin=script + "e2e4\n")

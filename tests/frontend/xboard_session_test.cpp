@@ -10,7 +10,7 @@
 
 #include "frontend/globals.h"
 #include "frontend/ply_count.h"
-#include "frontend/xboard_handler.h"
+#include "frontend/xboard/handler.h"
 
 namespace {
 

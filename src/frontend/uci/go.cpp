@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "frontend/coordinate_moves.h"
 #include "frontend/line_words.h"
-#include "frontend/uci/move_text.h"
 
 namespace {
 
@@ -138,7 +138,7 @@ void readSearchMoves(GoReader& reader, std::string_view) {
     while (takeValue(reader, text)) {
         MoveWord move = 0;
         std::string reason;
-        if (readUciMove(reader.board, reader.white, text, move, reason)) {
+        if (readCoordinateMove(reader.board, reader.white, text, move, reason)) {
             reader.request.searchMoves.push_back(move);
         } else {
             reader.notes.push_back("go searchmoves leaves out " + reason);

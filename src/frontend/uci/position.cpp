@@ -4,9 +4,9 @@
 
 #include "board/position_setup.h"
 #include "board/status.h"
+#include "frontend/coordinate_moves.h"
 #include "frontend/line_words.h"
 #include "frontend/ply_count.h"
-#include "frontend/uci/move_text.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ bool setUp(Position& board, const PositionRequest& request, int32_t& ply, std::s
     if (!setUpStart(board, request, ply, reason)) return false;
     for (const std::string_view text : request.moves) {
         MoveWord move = 0;
-        if (!readUciMove(board, whiteToMoveAt(ply), text, move, reason)) return false;
+        if (!readCoordinateMove(board, whiteToMoveAt(ply), text, move, reason)) return false;
         bool kingCaptured = false;
         if (board.forwardMove(move, kingCaptured) != MOVE_OK) {
             reason = "illegal move: " + std::string(text);

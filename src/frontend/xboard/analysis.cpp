@@ -1,13 +1,13 @@
-#include "frontend/xboard_analysis.h"
+#include "frontend/xboard/analysis.h"
 
 #include <cinttypes>
 #include <cstring>
 #include <string>
 
+#include "frontend/coordinate_moves.h"
 #include "frontend/globals.h"
 #include "frontend/protocol_limits.h"
 #include "frontend/protocol_output.h"
-#include "frontend/uci/move_text.h"
 
 namespace {
 
@@ -89,7 +89,7 @@ void AnalysisStatus::send() const {
     std::snprintf(text, sizeof text, "stat01: %" PRId64 " %" PRId64 " %u %" PRId64 " %" PRId64,
                   centiseconds, m_moves.load(), m_depth.load(), left, total);
     std::string line = text;
-    if (number > 0) line += " " + uciMoveText(move);
+    if (number > 0) line += " " + coordinateMoveText(move);
     sendLine((line + "\n").c_str());
 }
 

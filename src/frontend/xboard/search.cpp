@@ -1,15 +1,15 @@
-#include "frontend/xboard_search.h"
+#include "frontend/xboard/search.h"
 
 #include <cinttypes>
 #include <cstdio>
 #include <string>
 
+#include "frontend/coordinate_moves.h"
 #include "frontend/globals.h"
 #include "frontend/ply_count.h"
 #include "frontend/protocol_limits.h"
 #include "frontend/protocol_output.h"
 #include "frontend/search_score.h"
-#include "frontend/uci/move_text.h"
 #include "search/principal_line.h"
 
 namespace {
@@ -26,7 +26,7 @@ std::string lineText(const SearchLine& line, uint32_t first, int32_t ply) {
     g_board.setPly(searched);
     std::string text;
     for (uint32_t i = 0; i < length; ++i)
-        text += " " + uciMoveText(rest.moves[i]);
+        text += " " + coordinateMoveText(rest.moves[i]);
     return text;
 }
 

@@ -1,4 +1,4 @@
-#include "frontend/uci/move_text.h"
+#include "frontend/coordinate_moves.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -25,8 +25,8 @@ bool readSquares(std::string_view text, MoveWord& squares) {
 
 }  // namespace
 
-bool readUciMove(const Position& board, bool white, std::string_view text, MoveWord& move,
-                 std::string& reason) {
+bool readCoordinateMove(const Position& board, bool white, std::string_view text, MoveWord& move,
+                        std::string& reason) {
     MoveWord squares = 0;
     if (!readSquares(text, squares)) {
         reason = "not a move: " + std::string(text);
@@ -64,7 +64,7 @@ bool readUciMove(const Position& board, bool white, std::string_view text, MoveW
 
 // Written here rather than by moveToText, whose one buffer is not for several
 // threads: progress reports are written while the search runs.
-std::string uciMoveText(MoveWord move) {
+std::string coordinateMoveText(MoveWord move) {
     std::string text;
     for (const Square square : {moveSrc(move), moveDst(move)}) {
         text += static_cast<char>('a' + fileOf(square));

@@ -7,7 +7,7 @@
 #include "board/position_setup.h"
 #include "frontend/input_reader.h"
 #include "frontend/line_result.h"
-#include "frontend/xboard_analysis.h"
+#include "frontend/xboard/analysis.h"
 
 // The protocol handler's state between lines.
 struct XboardSession {

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "frontend/input_reader.h"
-#include "frontend/xboard_search.h"
+#include "frontend/xboard/search.h"
 
 // Analyze mode's search: depth 1, 2, ... up to the deepest depth the engine allows,
 // each the full exhaustive search of the position on the board, none of them making

@@ -1,4 +1,4 @@
-#include "frontend/xboard_handler.h"
+#include "frontend/xboard/handler.h"
 
 #include <cstdio>
 #include <cstring>
@@ -12,7 +12,7 @@
 #include "frontend/protocol_limits.h"
 #include "frontend/protocol_output.h"
 #include "frontend/quit_watch.h"
-#include "frontend/xboard_search.h"
+#include "frontend/xboard/search.h"
 
 namespace {
 
@@ -155,8 +155,16 @@ LineResult onEdit(XboardSession& session, const char*) {
 // In any mode but analyze mode, which makes no move: the engine leaves force mode and
 // plays the side to move. With no move left, the result line puts it back into force
 // mode.
+// After a refused set-up there is no position to move in: the engine's own board is
+// not the interface's, so a move made on it would put the two out of step.
+constexpr const char* GO_WITHOUT_POSITION = "Error (no position): go\n";
+
 LineResult onGo(XboardSession& session, const char*) {
     if (session.analyzing) return LineResult::Continue;
+    if (session.positionRefused) {
+        sendLine(GO_WITHOUT_POSITION);
+        return LineResult::Continue;
+    }
     session.forceMode = false;
     makeEngineMove(session);
     return LineResult::Continue;
