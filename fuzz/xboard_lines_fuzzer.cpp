@@ -125,6 +125,7 @@ constexpr const char* STALEMATE = "1/2-1/2 {Stalemate}";
 constexpr const char* MOVE_PREFIX = "move ";
 constexpr const char* ILLEGAL_PREFIX = "Illegal move: ";
 constexpr const char* ILLEGAL_POSITION = "tellusererror Illegal position";
+constexpr const char* GO_WITHOUT_POSITION = "Error (no position): go";
 constexpr const char* STATUS_PREFIX = "stat01: ";
 
 struct Before {
@@ -135,6 +136,7 @@ struct Before {
     bool editing;
     bool post;
     bool analyzing;
+    bool positionRefused;
     int32_t recorded;
     bool rulesApply;  // for the side to move, asked before a go only
 };
@@ -241,6 +243,14 @@ void checkReplies(const Before& before, XboardSession& session, const std::strin
                 fuzzRequire(replies.empty(), "go in analyze mode was answered", line);
                 return;
             }
+            if (before.positionRefused) {
+                fuzzRequire(replies.size() == 1 && replies[0] == GO_WITHOUT_POSITION,
+                            "go after a refused set-up was not refused", line);
+                fuzzRequire(
+                    gameUnchanged(before.game, g_board) && session.forceMode == before.forceMode,
+                    "go after a refused set-up changed the game or the mode", line);
+                return;
+            }
             checkEngineReply(replies, 0, whiteToMoveAt(before.ply), before.rulesApply, before.post,
                              line);
             fuzzRequire(session.forceMode != startsWith(replies.back(), MOVE_PREFIX),
@@ -332,6 +342,7 @@ bool handleOneLine(XboardSession& session, SearchBudget& budget, RecordPrints& p
                         session.edit.has_value(),
                         session.post,
                         session.analyzing,
+                        session.positionRefused,
                         g_board.recordedMoves(),
                         go && full_rules::positionIsLegal(g_board, white)};
     g_replies.clear();

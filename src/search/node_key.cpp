@@ -67,14 +67,11 @@ bool onCorner(Square square) {
     return ((CORNERS >> square) & 1) != 0;
 }
 
-// The pawns beside `pawn` it may take en passant now, as bits: 1 toward the a-file,
-// 2 toward the h-file.
-uint32_t passantVictims(const ChessPiece& pawn, const ChessPiece* const* squares) {
-    const bool white = pawn.m_type == piece_id::WHITE_PAWN;
-    const destinations::PawnRules& rules =
-        white ? destinations::WHITE_PAWN_RULES : destinations::BLACK_PAWN_RULES;
-    const int32_t rank = rankOf(pawn.m_curPos);
-    if (rank != rules.passantRank) return 0;
+// The pawns beside `pawn`, which stands on its passant rank, it may take en passant
+// now, as bits: 1 toward the a-file, 2 toward the h-file.
+uint32_t passantVictims(const ChessPiece& pawn, const destinations::PawnRules& rules,
+                        const ChessPiece* const* squares) {
+    const int32_t rank = rules.passantRank;
     const int32_t file = fileOf(pawn.m_curPos);
     uint32_t victims = 0;
     for (int32_t side = 0; side < 2; ++side) {
@@ -87,9 +84,13 @@ uint32_t passantVictims(const ChessPiece& pawn, const ChessPiece* const* squares
 }
 
 // With All the parts are known at compile time: the search's own keys take this path.
+// It is forced inline, the passant rank tested before any call: the search makes a
+// key per cached node, and the calls for each of its 32 slots cost more than the
+// work they do.
 template <bool All>
-uint64_t pieceKey(const ChessPiece& piece, int32_t slot, const ChessPiece* const* squares,
-                  int32_t roomLimit, uint32_t parts) {
+[[gnu::always_inline]] inline uint64_t pieceKey(const ChessPiece& piece, int32_t slot,
+                                                const ChessPiece* const* squares, int32_t roomLimit,
+                                                uint32_t parts) {
     if (!piece.m_alive) return 0;
     auto uses = [parts](uint32_t part) { return All || (parts & part) != 0; };
     const Square square = piece.m_curPos;
@@ -99,8 +100,11 @@ uint64_t pieceKey(const ChessPiece& piece, int32_t slot, const ChessPiece* const
         key ^= WORDS.unmoved[slot];
     }
     const bool pawn = piece.m_type == piece_id::WHITE_PAWN || piece.m_type == piece_id::BLACK_PAWN;
-    if (uses(EN_PASSANT) && pawn) {
-        const uint32_t victims = passantVictims(piece, squares);
+    const destinations::PawnRules& rules = piece.m_type == piece_id::WHITE_PAWN
+                                               ? destinations::WHITE_PAWN_RULES
+                                               : destinations::BLACK_PAWN_RULES;
+    if (uses(EN_PASSANT) && pawn && rankOf(square) == rules.passantRank) {
+        const uint32_t victims = passantVictims(piece, rules, squares);
         for (int32_t side = 0; side < 2; ++side) {
             if (victims & (1u << side)) key ^= WORDS.passant[slot][side];
         }
