@@ -5,7 +5,6 @@
 #include "movegen/movegen.h"
 #include "search/search_scores.h"
 #include "search/searcher.h"
-#include "search/subtree_hook.h"
 
 namespace {
 
@@ -16,10 +15,12 @@ constexpr int32_t MOVE_SLOTS = 512;
 }  // namespace
 
 // The search move by move through forwardMove and reverseMove, with the material
-// recounted after every move. It serves the boards the fast walk is not written
-// for (see TreeWalk::suits): hand-made states that no game reaches. The parallel
-// search walks the plies above its split with it too, the subtrees below handed to
-// a hook.
+// recounted after every move. It serves only the boards the fast walk is not
+// written for (see TreeWalk::suits): hand-made states that no game reaches, such as
+// a live piece missing from its square or a record with another set's id. The walk
+// reads the squares from ids and trusts every record, so it would misread them;
+// this search asks the board for every move, and the board refuses what does not
+// fit and logs why, as it does for any move.
 int32_t Searcher::searchPlain(bool& kingCaptured) {
     if (stopRequested(m_movesConsidered)) m_stopped = true;
     if (m_stopped) return 0;
@@ -62,9 +63,7 @@ int32_t Searcher::searchPlain(bool& kingCaptured) {
             int32_t value = score;
             if (ply < depth - 1) {
                 m_searchPly = ply + 1;
-                const bool handedOver = m_subtreeHook != nullptr && ply + 1 == m_subtreeHook->ply();
-                value += handedOver ? m_subtreeHook->subtree(*this, replyCapturedKing)
-                                    : searchPlain(replyCapturedKing);
+                value += searchPlain(replyCapturedKing);
                 m_searchPly = ply;
             }
             const int32_t status = position.reverseMove(move);
@@ -72,7 +71,7 @@ int32_t Searcher::searchPlain(bool& kingCaptured) {
                 if (position.m_log) std::fputs("reverseMove has a booboo\n", position.m_log);
                 position.logMoveError(status);
             }
-            if (m_stopped || (m_subtreeHook != nullptr && m_subtreeHook->walkEnded())) return 0;
+            if (m_stopped) return 0;
             if (replyCapturedKing || !playable) continue;
 
             const bool better = maximizing ? value > bestValue : value < bestValue;

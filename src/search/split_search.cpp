@@ -46,8 +46,8 @@ static_assert((UNWRITTEN >> move_bits::PROMO_SHIFT) == 0, "no move word may look
 
 // A line entry at the split ply or below during a tagging replay: not a move but
 // the name of the subtree whose entry stands there, or of none when the entry stood
-// there before the search. The plain search copies line entries as it copies
-// moves, so a tag travels into the best lines, the chosen line and the line arrays
+// there before the search. The walk copies line entries as it copies moves, so a
+// tag travels into the best lines, the chosen line and the line arrays
 // exactly where the subtree's own entry would.
 class SubtreeTag {
   public:
@@ -435,7 +435,7 @@ void runRound(SplitWorkers& state, Round round) {
     }
 }
 
-// The plain search from the root of the main searcher with the subtrees' results,
+// The walk from the root of the main searcher with the subtrees' results,
 // as described at the top; returns its result. Unless the search was stopped, it met
 // every subtree once. A tagging replay empties the best lines and the chosen line
 // first, so that the lines it writes show, and tags the line arrays' entries from
@@ -449,9 +449,8 @@ int32_t replay(SplitWorkers& state, Searcher& searcher, Replay mode, bool& kingC
             searcher.m_pvMoves[i] = SubtreeTag().entry();
     }
     ReplayHook hook(state, mode);
-    searcher.m_subtreeHook = &hook;
-    const int32_t result = searcher.searchPlain(kingCaptured);
-    searcher.m_subtreeHook = nullptr;
+    TreeWalk walk(searcher, hook);
+    const int32_t result = walk.run(kingCaptured);
     SPLIT_CHECK(searcher.m_stopped || hook.visited() == state.subtrees,
                 "a replay meets every subtree once");
     return result;
@@ -546,15 +545,14 @@ bool need(SplitWorkers& state, SubtreeTag tag) {
     return true;
 }
 
-// The plain search from the root with `hook` below the split.
+// The walk from the root with `hook` below the split.
 void walkAbove(Searcher& searcher, SubtreeHook& hook) {
     searcher.m_stopped = false;
     searcher.m_searchPly = 0;
     searcher.m_position.m_gameOver = false;
-    searcher.m_subtreeHook = &hook;
     bool kingCaptured = false;
-    searcher.searchPlain(kingCaptured);
-    searcher.m_subtreeHook = nullptr;
+    TreeWalk walk(searcher, hook);
+    walk.run(kingCaptured);
 }
 
 // One subtree on a worker's searcher, which has reached it: searched by the fast
