@@ -41,7 +41,8 @@ int32_t Searcher::searchPlain(bool& kingCaptured) {
 
     // True when the search was stopped.
     auto searchPiece = [&](const ChessPiece& piece, const int32_t* entries, int32_t count) {
-        m_movesConsidered += count;
+        m_movesConsidered += static_cast<uint64_t>(count);
+        m_work += static_cast<uint64_t>(count);
         // A piece whose history is full is frozen. Its moves are dropped quietly: a
         // diagnostic per refused move would flood the log in a long game.
         if (!piece.hasHistoryRoom()) return false;
