@@ -345,6 +345,18 @@ class EveryGoIsAnswered(QuorvelTestCase):
         self.assertIn("--> go depth 1\n<-- " + no_position.replace("\n", "\n<-- ", 1)
                       + "--> go movetime 10\n", result.log)
 
+    def test_a_clock_below_zero_is_no_time_left(self):
+        # The lowest clock go reads, and the one just below zero, with the least and
+        # the most Move Overhead: depth 1 and the move, never a budget that wrapped
+        # round to years (the Depth option would then let depth 2 run).
+        lowest = "go wtime -9223372036854775807 btime -9223372036854775807\n"
+        below = "go wtime -1 btime -1\n"
+        script = ("uci\nsetoption name Depth value 2\n" + OPENING + lowest + below
+                  + "setoption name Move Overhead value 10000\n" + lowest + below)
+        result = run(stdin=script)
+        self.assertEqual(masked(result.stdout),
+                         BANNER + UCI_REPLY + (DEPTH_1 + "bestmove e4d5\n") * 4)
+
 
 class OnTheClock(QuorvelTestCase):
     """The engine answers within its time; the bounds leave room for a busy machine."""
@@ -365,7 +377,9 @@ class OnTheClock(QuorvelTestCase):
 
     def test_the_clock_is_never_overstepped(self):
         for go in ("go wtime 2000 btime 2000\n", "go wtime 2000 btime 100000 movestogo 1\n",
-                   "go wtime 30 btime 30 winc 10 binc 10\n"):
+                   "go wtime 30 btime 30 winc 10 binc 10\n",
+                   # A clock it cannot read still limits the move.
+                   "go wtime 1000.0 btime 1000.0 winc 10 binc 10\n"):
             with self.subTest(go=go):
                 self.assertLess(self.timed(go), 2.0)
 
