@@ -54,7 +54,8 @@ std::string fenOf(const Position& board, bool whiteToMove);
 
 // What the board's model cannot hold: more than 16 pieces of a side, more pieces of a
 // kind than the pawn slots leave room for, other than one king a side, pawns on the
-// first or last rank, an en passant square that names no pawn's double step. A
+// first or last rank, an en passant square that names no pawn's double step, the
+// king of the side not to move in check (the side to move could take it). A
 // castling right whose king or rook is not on its home square is dropped, not refused.
 Refusal checkPosition(const Description& position);
 

@@ -158,10 +158,17 @@ class LongLines(QuorvelTestCase):
         self.assertIn("--> " + line, result.log)
 
     def test_a_line_beyond_the_limit_is_refused_whole(self):
-        line = "position startpos moves" + " g1f3 g8f6 f3g1 f6g8" * 4000 + "\n"
-        result = run(stdin="uci\n" + OPENING + line + "go depth 1\n")
+        # Any other line beyond the limit changes nothing; a position beyond it is a
+        # refused position, so the game it was to replace is no longer in play.
+        other = "setoption name MultiPV value 2" + " " * 70000 + "\n"
+        position = "position startpos moves" + " g1f3 g8f6 f3g1 f6g8" * 4000 + "\n"
+        result = run(stdin="uci\n" + OPENING + other + "go depth 1\n" + position
+                     + "go depth 1\n" + OPENING + "go depth 1\n")
         self.assertEqual(masked(result.stdout), BANNER + UCI_REPLY
-                         + "info string line too long\n" + DEPTH_1 + "bestmove e4d5\n")
+                         + "info string line too long\n" + DEPTH_1 + "bestmove e4d5\n"
+                         + "info string line too long\n"
+                         + "info string no position: the last position command was refused\n"
+                         + "bestmove 0000\n" + DEPTH_1 + "bestmove e4d5\n")
 
 
 SPANISH = ("position startpos moves e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5a4 g8f6 e1g1 f8e7 f1e1 b7b5 "
