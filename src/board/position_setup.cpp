@@ -255,7 +255,7 @@ bool sideNotToMoveInCheck(const Description& position) {
 
 }  // namespace
 
-Refusal checkPosition(const Description& position) {
+Refusal checkPosition(const Description& position, Admit admit) {
     for (Square square = 0; square < SQUARE_COUNT; ++square) {
         const int32_t id = position.squares[square];
         if (id != piece_id::EMPTY && !isPieceId(id)) return "an unknown piece";
@@ -270,12 +270,14 @@ Refusal checkPosition(const Description& position) {
     if (position.enPassant != NO_SQUARE && doubleStepper(position) == NO_SQUARE) {
         return "the en passant square names no pawn that has just double-stepped";
     }
-    if (sideNotToMoveInCheck(position)) return "the side not to move is in check";
+    if (admit == Admit::GAME_POSITIONS && sideNotToMoveInCheck(position)) {
+        return "the side not to move is in check";
+    }
     return nullptr;
 }
 
-Refusal applyPosition(const Description& position, Position& board) {
-    if (Refusal refusal = checkPosition(position)) return refusal;
+Refusal applyPosition(const Description& position, Position& board, Admit admit) {
+    if (Refusal refusal = checkPosition(position, admit)) return refusal;
     bool rights[CASTLING_RIGHT_COUNT];
     effectiveRights(position, rights);
     const Square stepper = position.enPassant == NO_SQUARE ? NO_SQUARE : doubleStepper(position);
