@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "board/decimal_integer.h"
 #include "platform/zeroed_pages.h"
 
 namespace {
@@ -133,10 +134,9 @@ TranspositionTable& transpositionTable() {
 }
 
 uint32_t defaultHashMib() {
+    long long mib = 0;
     if (const char* text = std::getenv("QUORVEL_HASH")) {
-        char* end = nullptr;
-        const unsigned long long mib = std::strtoull(text, &end, 10);
-        if (end != text && *end == '\0' && text[0] != '-' && mib <= TranspositionTable::MAX_MIB) {
+        if (parseLineInteger(text, 0, TranspositionTable::MAX_MIB, mib)) {
             return static_cast<uint32_t>(mib);
         }
     }

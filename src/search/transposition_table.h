@@ -93,6 +93,7 @@ class TranspositionTable {
 // off until then.
 TranspositionTable& transpositionTable();
 
-// The size QUORVEL_HASH asks for in MiB when it holds a number from 0 up to
-// TranspositionTable::MAX_MIB, else the default.
+// The size QUORVEL_HASH asks for in MiB when it holds a whole number from 0 up to
+// TranspositionTable::MAX_MIB, read as every number from outside is
+// (board/decimal_integer.h), else the default.
 uint32_t defaultHashMib();

@@ -68,10 +68,32 @@ class HashDefault(QuorvelTestCase):
     interface that sends every option at its default keeps that size."""
 
     def test_default_follows_the_environment(self):
-        for asked, shown in (("8", 8), ("0", 0), ("16385", 64), ("x", 64)):
+        # Read as every number the engine reads: a sign and digits, nothing more.
+        for asked, shown in (("8", 8), ("+8", 8), ("0", 0), ("16385", 64), ("x", 64),
+                             (" 8", 64), ("8 ", 64), ("-0", 0), (" -1", 64),
+                             ("18446744073709551624", 64)):
             with self.subTest(asked=asked):
                 result = run(stdin="uci\nquit\n", environment={"QUORVEL_HASH": asked})
                 self.assertIn(f"option name Hash type spin default {shown} min 0 max 16384\n",
+                              result.stdout)
+
+
+class ThreadsDefault(QuorvelTestCase):
+    """QUORVEL_THREADS is read as every number the engine reads: a sign and digits,
+    nothing more, from 1 up; more than 256 is 256. Anything else leaves the threads
+    the process may run on."""
+
+    def test_only_a_whole_number_from_one_up_counts(self):
+        default = len(os.sched_getaffinity(0))
+        for asked, shown in (("3", 3), ("+3", 3), ("300", 256), ("9223372036854775807", 256),
+                             (" -1", default), ("-1", default), ("0", default), (" 3", default),
+                             ("3 ", default), ("3x", default), ("", default),
+                             ("9223372036854775808", default),
+                             ("18446744073709551616", default),
+                             ("18446744073709551619", default)):
+            with self.subTest(asked=asked):
+                result = run(stdin="uci\nquit\n", environment={"QUORVEL_THREADS": asked})
+                self.assertIn(f"option name Threads type spin default {shown} min 1 max ",
                               result.stdout)
 
 
