@@ -5,10 +5,14 @@ figures that depend on the clock (nps, time) are masked before comparing."""
 
 import os
 import re
+import shutil
+import subprocess
+import tempfile
 import time
 import unittest
 
-from quorvel_driver import (BANNER, CRLF_AS_READ, EXIT_LOOP_ENDED, FEATURES, UNDER_WINE,
+from quorvel_driver import (BANNER, BINARY, CRLF_AS_READ, EXIT_LOOP_ENDED, FEATURES,
+                            RUN_TIMEOUT, UNDER_WINE,
                             QuorvelTestCase, Running, run, thinking, white_lines)
 
 
@@ -95,6 +99,60 @@ class ThreadsDefault(QuorvelTestCase):
                 result = run(stdin="uci\nquit\n", environment={"QUORVEL_THREADS": asked})
                 self.assertIn(f"option name Threads type spin default {shown} min 1 max ",
                               result.stdout)
+
+
+@unittest.skipIf(UNDER_WINE, "prlimit limits the host's processes, not Wine's")
+class HashRefused(QuorvelTestCase):
+    """A table the system refuses is never switched off without a word: the engine
+    says so and keeps the largest table the system gives, named in the message."""
+
+    ADDRESS_SPACE = 2 << 30  # 2 GiB: far less than the largest table
+
+    def limited(self, stdin: str, environment: dict = None):
+        """Standard output, standard error and the log of a run in 2 GiB of address
+        space."""
+        prlimit = shutil.which("prlimit")
+        if prlimit is None:
+            self.skipTest("prlimit is not installed")
+        with tempfile.TemporaryDirectory(prefix="quorvel-") as directory:
+            done = subprocess.run(
+                [prlimit, f"--as={self.ADDRESS_SPACE}", BINARY], cwd=directory,
+                input=stdin.encode(), capture_output=True, timeout=RUN_TIMEOUT,
+                env={**os.environ, **(environment or {})})
+            with open(os.path.join(directory, "log.txt"), encoding="latin-1") as log:
+                return done.stdout.decode("latin-1"), done.stderr.decode("latin-1"), log.read()
+
+    def setUp(self):
+        # The sanitizers' shadow memory alone takes more address space than this.
+        stdout, _, _ = self.limited("uci\nquit\n")
+        if "uciok" not in stdout:
+            self.skipTest("this build does not run in 2 GiB of address space")
+
+    def assertTableNamed(self, text: str, asker: str) -> int:
+        found = re.search(asker + r" 16384 MiB refused by the system: the table has ([0-9]+) MiB\n",
+                          text)
+        self.assertIsNotNone(found, text)
+        had = int(found.group(1))
+        self.assertTrue(64 <= had <= 1024 and had & (had - 1) == 0, had)
+        return had
+
+    def test_the_hash_option(self):
+        script = "uci\nsetoption name Hash value 16384\nisready\n" + OPENING + "go depth 2\n"
+        stdout, _, log = self.limited(script)
+        had = self.assertTableNamed(stdout, "info string Hash")
+        self.assertTrue(masked(stdout).endswith(
+            f"the table has {had} MiB\nreadyok\n" + DEPTH_1 + DEPTH_2 + "bestmove e4d5\n"),
+            stdout)
+        self.assertIn(f"<-- info string Hash 16384 MiB refused by the system: the table has "
+                      f"{had} MiB\n", log)
+
+    def test_the_environment(self):
+        stdout, stderr, log = self.limited("uci\nquit\n", {"QUORVEL_HASH": "16384"})
+        had = self.assertTableNamed(stderr, "QUORVEL_HASH")
+        self.assertIn(f"QUORVEL_HASH 16384 MiB refused by the system: the table has {had} MiB\n",
+                      log)
+        # The option's default shows the table there is.
+        self.assertIn(f"option name Hash type spin default {had} min 0 max 16384\n", stdout)
 
 
 class ProtocolChoice(QuorvelTestCase):

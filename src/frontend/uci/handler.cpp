@@ -41,7 +41,8 @@ LineResult onNewGame(UciSession& session, LineWords&) {
 
 LineResult onSetOption(UciSession& session, LineWords& words) {
     std::string reason;
-    if (!applySetOption(session.options, words.rest(), reason)) sendInfoString(reason);
+    applySetOption(session.options, words.rest(), reason);
+    if (!reason.empty()) sendInfoString(reason);
     return LineResult::Continue;
 }
 
