@@ -1,22 +1,44 @@
 #include "frontend/quit_watch.h"
 
-QuitWatch::QuitWatch(ChessBoard& board, InputReader* input, QuitTest isQuit,
-                     std::atomic<bool>& quitHeard)
-    : m_board(board), m_input(input) {
+#include <cstring>
+
+#include "frontend/protocol_output.h"
+
+QuitWatch::QuitWatch(ChessBoard& board, InputReader* input, LineTest isQuit,
+                     std::atomic<bool>& quitHeard, LineTest isMoveNow, std::atomic<bool>* moveNow)
+    : m_board(board),
+      m_input(input),
+      m_isQuit(isQuit),
+      m_quitHeard(quitHeard),
+      m_isMoveNow(moveNow != nullptr ? isMoveNow : nullptr),
+      m_moveNow(moveNow),
+      m_stop(quitHeard.load(std::memory_order_relaxed)) {
     if (m_input == nullptr) return;
-    m_board.setStopFlag(&quitHeard);
-    // Runs on the reader thread.
-    m_input->setArrivalHook(
-        [isQuit, &quitHeard](const char* piece) {
-            if (piece != nullptr && !isQuit(piece)) return Arrival::Leave;
-            quitHeard.store(true, std::memory_order_relaxed);
-            return Arrival::EndAfter;
-        },
-        Backlog::Keep);
+    m_board.setStopFlag(&m_stop);
+    m_input->setArrivalHook([this](const char* piece) { return hear(piece); }, Backlog::Keep);
 }
 
 QuitWatch::~QuitWatch() {
     if (m_input == nullptr) return;
     m_input->clearArrivalHook();
     m_board.setStopFlag(nullptr);
+}
+
+Arrival QuitWatch::hear(const char* piece) {
+    if (piece != nullptr) {
+        const std::size_t length = std::strlen(piece);
+        const bool endsLine = length > 0 && piece[length - 1] == '\n';
+        const bool wholeLine = m_atLineStart && endsLine;
+        m_atLineStart = endsLine;
+        if (wholeLine && m_isMoveNow != nullptr && m_isMoveNow(piece)) {
+            logLineRead(PROTOCOL_READ_PREFIX, piece);
+            m_moveNow->store(true, std::memory_order_relaxed);
+            m_stop.store(true, std::memory_order_relaxed);
+            return Arrival::Consume;
+        }
+        if (!m_isQuit(piece)) return Arrival::Leave;
+    }
+    m_quitHeard.store(true, std::memory_order_relaxed);
+    m_stop.store(true, std::memory_order_relaxed);
+    return Arrival::EndAfter;
 }
