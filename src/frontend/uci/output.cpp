@@ -5,22 +5,13 @@
 #include <cstdio>
 #include <string>
 
-#include "frontend/coordinate_moves.h"
-#include "frontend/globals.h"
+#include "board/move_text.h"
 #include "frontend/protocol_output.h"
 #include "frontend/search_score.h"
 #include "search/principal_line.h"
 
 void sendUciLine(const char* text) {
-    const auto hold = holdProtocolOutput();
-    std::fputs(text, stdout);
-    std::fputs("\n", stdout);
-    std::fflush(stdout);
-    if (g_logFile == nullptr) return;
-    std::fputs(SENT_LINE_PREFIX, g_logFile);
-    std::fputs(text, g_logFile);
-    std::fputs("\n", g_logFile);
-    std::fflush(g_logFile);
+    sendLine(text, LineEnd::Added);
 }
 
 void sendUciFormatted(const char* format, ...) {
@@ -30,14 +21,6 @@ void sendUciFormatted(const char* format, ...) {
     std::vsnprintf(text, sizeof text, format, arguments);
     va_end(arguments);
     sendUciLine(text);
-}
-
-void logUciLineRead(const char* line) {
-    const auto hold = holdProtocolOutput();
-    if (g_logFile == nullptr || line[0] == '\0') return;
-    std::fputs(PROTOCOL_READ_PREFIX, g_logFile);
-    std::fputs(line, g_logFile);
-    std::fflush(g_logFile);
 }
 
 namespace {
@@ -91,23 +74,24 @@ void sendDepthInfo(ChessBoard& board, uint32_t depth, uint32_t multiPv, int64_t 
                       moves, movesPerSecond(moves, elapsedMs), elapsedMs);
         std::string text = head;
         if (shown.length > 0) text += " pv";
-        for (uint32_t i = 0; i < shown.length; ++i)
-            text += " " + coordinateMoveText(line.moves[i]);
+        for (uint32_t i = 0; i < shown.length; ++i) {
+            text += ' ';
+            text += moveToText(line.moves[i], false).c_str();
+        }
         sendUciLine(text.c_str());
     }
 }
 
 void sendCurrentMove(MoveWord move, uint32_t number) {
-    sendUciFormatted("info currmove %s currmovenumber %u", coordinateMoveText(move).c_str(),
-                     number);
+    sendUciFormatted("info currmove %s currmovenumber %u", moveToText(move, false).c_str(), number);
 }
 
 void sendBestMove(MoveWord move, bool found) {
-    sendUciFormatted("bestmove %s", found ? coordinateMoveText(move).c_str() : "0000");
+    sendUciFormatted("bestmove %s", found ? moveToText(move, false).c_str() : "0000");
 }
 
 void sendPerftCount(MoveWord move, uint64_t count) {
-    sendUciFormatted("%s: %" PRIu64, coordinateMoveText(move).c_str(), count);
+    sendUciFormatted("%s: %" PRIu64, moveToText(move, false).c_str(), count);
 }
 
 void sendPerftTotal(uint64_t total) {

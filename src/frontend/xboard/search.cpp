@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "frontend/coordinate_moves.h"
+#include "board/move_text.h"
 #include "frontend/globals.h"
 #include "frontend/ply_count.h"
 #include "frontend/protocol_limits.h"
@@ -30,8 +30,10 @@ ShownLine shownLine(const SearchLine& line, uint32_t first, int32_t ply) {
     g_board.setPly(ply);
     ShownLine shown{"", realLine(g_board, rest)};
     g_board.setPly(searched);
-    for (uint32_t i = 0; i < shown.real.length; ++i)
-        shown.text += " " + coordinateMoveText(rest.moves[i]);
+    for (uint32_t i = 0; i < shown.real.length; ++i) {
+        shown.text += ' ';
+        shown.text += moveToText(rest.moves[i], false).c_str();
+    }
     shown.real.length += first;
     return shown;
 }
