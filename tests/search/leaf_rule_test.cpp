@@ -25,15 +25,12 @@ struct Choice {
 Choice searchFen(const char* fen, uint32_t depth, SearchRule rule = SearchRule::LEAF) {
     ChessBoard board;
     board.setLogFile(nullptr);
-    setup::Description set;
-    EXPECT_EQ(setup::parseFen(fen, set), nullptr) << fen;
-    EXPECT_EQ(setup::applyPosition(set, board), nullptr) << fen;
-    board.setPly(set.whiteToMove ? 0 : 1);
+    EXPECT_EQ(setup::loadFen(fen, board), nullptr) << fen;
     board.setMaxDepth(static_cast<int32_t>(depth));
     board.m_rule = rule;
     const MoveWord move = board.chooseMove(SEED);
     if (board.isGameOver()) return {"none", 0};
-    return {moveToText(move, false), board.chosenLine().score};
+    return {moveToText(move, false).c_str(), board.chosenLine().score};
 }
 
 constexpr int32_t mateFound(uint32_t matedAtPly) {
