@@ -25,10 +25,13 @@ void sendUciFormatted(const char* format, ...) {
 
 namespace {
 
-constexpr int64_t MS_PER_SECOND = 1000;
+constexpr double MS_PER_SECOND = 1000.0;
 
-int64_t movesPerSecond(int64_t moves, int64_t elapsedMs) {
-    return elapsedMs > 0 ? moves * MS_PER_SECOND / elapsedMs : moves * MS_PER_SECOND;
+// In floating point, so that no product overflows; below a millisecond the work
+// counts as done in one.
+uint64_t perSecond(uint64_t work, int64_t elapsedMs) {
+    const double ms = static_cast<double>(elapsedMs > 0 ? elapsedMs : 1);
+    return static_cast<uint64_t>(static_cast<double>(work) * MS_PER_SECOND / ms);
 }
 
 // "cp X", or "mate N" with N negative when the side to move is mated.
@@ -58,7 +61,7 @@ uint32_t orderLines(const ChessBoard& board, const SearchLine** order) {
 
 }  // namespace
 
-void sendDepthInfo(ChessBoard& board, uint32_t depth, uint32_t multiPv, int64_t moves,
+void sendDepthInfo(ChessBoard& board, uint32_t depth, uint32_t multiPv, uint64_t work,
                    int64_t elapsedMs) {
     const auto hold = holdProtocolOutput();
     const SearchLine* order[BEST_LINE_COUNT] = {};
@@ -68,10 +71,10 @@ void sendDepthInfo(ChessBoard& board, uint32_t depth, uint32_t multiPv, int64_t 
         const RealLine shown = realLine(board, line);
         char head[UCI_REPLY_SIZE];
         std::snprintf(head, sizeof head,
-                      "info depth %u seldepth %u multipv %u score %s nodes %" PRId64 " nps %" PRId64
-                      " time %" PRId64,
+                      "info depth %u seldepth %u multipv %u score %s nodes %" PRIu64
+                      " nps %" PRIu64 " time %" PRId64,
                       depth, depth, k + 1, uciScore(shownScore(line, board.m_rule, shown)).c_str(),
-                      moves, movesPerSecond(moves, elapsedMs), elapsedMs);
+                      work, perSecond(work, elapsedMs), elapsedMs);
         std::string text = head;
         if (shown.length > 0) text += " pv";
         for (uint32_t i = 0; i < shown.length; ++i) {
@@ -80,6 +83,11 @@ void sendDepthInfo(ChessBoard& board, uint32_t depth, uint32_t multiPv, int64_t 
         }
         sendUciLine(text.c_str());
     }
+}
+
+void sendMovesConsidered(const MoveCount& moves) {
+    sendUciFormatted("info string moves considered %s%s", moves.decimal().text,
+                     moves.saturated() ? " (the count stops at its limit: there were more)" : "");
 }
 
 void sendCurrentMove(MoveWord move, uint32_t number) {
