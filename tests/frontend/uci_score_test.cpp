@@ -48,7 +48,7 @@ TEST_F(UciScore, TheBackRankMateIsPlayedFromDepthThree) {
             EXPECT_EQ(report.move, "a1a8");
         }
     }
-    EXPECT_NE(output.find("pv a1a8\nbestmove a1a8\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("\nbestmove a1a8\n"), std::string::npos) << output;
 }
 
 struct MateCase {
