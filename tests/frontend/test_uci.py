@@ -540,19 +540,35 @@ class EveryGoIsAnswered(QuorvelTestCase):
 class OnTheClock(QuorvelTestCase):
     """The engine answers within its time; the bounds leave room for a busy machine."""
 
-    def timed(self, go: str) -> float:
+    def timed(self, go: str, position: str = SPANISH) -> float:
+        return self.timed_search(go, position)[0]
+
+    def timed_search(self, go: str, position: str = SPANISH):
         child = Running([], with_input=True)
-        child.send("uci\n" + SPANISH)
+        child.send("uci\n" + position)
         child.read_until("uciok\n")
         started = time.monotonic()
         child.send(go)
         child.read_until("bestmove")
         elapsed = time.monotonic() - started
-        child.finish()
-        return elapsed
+        return elapsed, child.finish().stdout
 
     def test_movetime(self):
         self.assertLess(self.timed("go movetime 1000\n"), 1.0 + 1.0)
+
+    def test_movetime_is_used_whole(self):
+        # From the start depth 7 ends well within the time and depth 8 takes several
+        # times all of it: it starts anyway, the deadline cuts it, it says how far it
+        # came, and the move is depth 7's.
+        elapsed, stdout = self.timed_search("go movetime 1500\n", "position startpos\n")
+        self.assertGreater(elapsed, 1.5 - 0.1)
+        completed = [int(depth) for depth, _ in FIRST_LINE.findall(stdout)]
+        cut = re.search(r"\ninfo depth ([0-9]+) currmove [a-h][1-8][a-h][1-8] "
+                        r"currmovenumber ([0-9]+)\nbestmove ", stdout)
+        self.assertIsNotNone(cut, stdout)
+        self.assertEqual(int(cut.group(1)), completed[-1] + 1)
+        self.assertLessEqual(int(cut.group(2)), 20)
+        self.assertEqual(BESTMOVE.search(stdout).group(1), FIRST_LINE.findall(stdout)[-1][1])
 
     def test_the_clock_is_never_overstepped(self):
         for go in ("go wtime 2000 btime 2000\n", "go wtime 2000 btime 100000 movestogo 1\n",
