@@ -2,6 +2,8 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
 #include "frontend/globals.h"
 #include "frontend/protocol_limits.h"
@@ -17,9 +19,11 @@ std::recursive_mutex g_outputLock;
 
 // The prefix and the text as one record, the text cut so that the whole fits.
 void writeRecord(const char* prefix, const char* text) {
-    char record[LOG_RECORD_SIZE];
-    std::snprintf(record, sizeof record, "%s%s", prefix, text);
-    std::fputs(record, g_logFile);
+    const std::size_t prefixLength = std::strlen(prefix);
+    // The record's newline and the terminator it replaces take the last two places.
+    const std::size_t room = LOG_RECORD_SIZE - 2 - prefixLength;
+    const std::string_view whole(text);
+    writeLogRecord(prefix, whole.substr(0, room));
 }
 
 void logBoardAndFlush() {
@@ -29,6 +33,13 @@ void logBoardAndFlush() {
 }
 
 }  // namespace
+
+void writeLogRecord(const char* prefix, std::string_view text) {
+    std::fputs(prefix, g_logFile);
+    std::fwrite(text.data(), 1, text.size(), g_logFile);
+    // A cut line, or the last one before the end of input, has none of its own.
+    if (text.empty() || text.back() != '\n') std::fputc('\n', g_logFile);
+}
 
 std::unique_lock<std::recursive_mutex> holdProtocolOutput() {
     return std::unique_lock<std::recursive_mutex>(g_outputLock);

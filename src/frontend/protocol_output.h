@@ -8,6 +8,7 @@
 // input_reader.h) and from the main thread never interleave.
 
 #include <mutex>
+#include <string_view>
 
 // What marks each record in the protocol log, the same in both protocols: a line
 // read from an xboard or UCI interface, a line typed at the console, a reply made
@@ -39,6 +40,11 @@ const char* resultLine(bool whiteWasToMove);
 
 // The result line as a reply; the board follows in the log.
 void sendResult(bool whiteWasToMove);
+
+// One record in the open log, with the writers' lock held: the prefix, the text as it
+// is, NUL bytes included, and a newline unless the text ends with one, so that every
+// record ends its own line.
+void writeLogRecord(const char* prefix, std::string_view text);
 
 // The record of a line just read: the prefix and the line as read. Empty lines
 // leave no record.

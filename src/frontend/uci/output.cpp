@@ -32,11 +32,10 @@ void sendUciFormatted(const char* format, ...) {
     sendUciLine(text);
 }
 
-void logUciLineRead(const char* line) {
+void logUciLineRead(std::string_view line) {
     const auto hold = holdProtocolOutput();
-    if (g_logFile == nullptr || line[0] == '\0') return;
-    std::fputs(PROTOCOL_READ_PREFIX, g_logFile);
-    std::fputs(line, g_logFile);
+    if (g_logFile == nullptr || line.empty()) return;
+    writeLogRecord(PROTOCOL_READ_PREFIX, line);
     std::fflush(g_logFile);
 }
 

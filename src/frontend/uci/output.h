@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "search/chessboard.h"
 
@@ -16,8 +17,9 @@ void sendUciLine(const char* text);
 // at UCI_REPLY_SIZE - 1 characters.
 void sendUciFormatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// The record of a UCI line read: "--> " and the whole line as read, however long.
-void logUciLineRead(const char* line);
+// The record of a UCI line read: "--> " and the whole line as read, however long,
+// NUL bytes included.
+void logUciLineRead(std::string_view line);
 
 // Room for the longest reply: an info line with a full 41-move line.
 constexpr unsigned UCI_REPLY_SIZE = 1024;
