@@ -114,7 +114,7 @@ void checkConsistent(const ChessBoard& board, const char* after) {
 
 // A move's text as an interface sends it; a promotion names the piece `choice` picks.
 std::string moveText(MoveWord move, uint8_t choice) {
-    std::string text(moveToText(move, false), 4);
+    std::string text(moveToText(move, false).c_str(), 4);
     if (isPromotionMove(move)) text += PROMOTION_LETTERS[(choice >> 6) % PROMOTION_KIND_COUNT];
     return text;
 }
@@ -152,7 +152,7 @@ void repeatCycle(Game& game, uint8_t count) {
     ChessBoard& board = game.board;
     std::string cycle[CYCLE_LENGTH];
     for (int32_t i = 0; i < CYCLE_LENGTH; ++i)
-        cycle[i] = moveToText(board.m_record[n - CYCLE_LENGTH + i], false);
+        cycle[i] = moveToText(board.m_record[n - CYCLE_LENGTH + i], false).c_str();
     QuietLog quiet(board);
     const int32_t steps = (count % 32 + 1) * CYCLES_PER_STEP * CYCLE_LENGTH;
     for (int32_t i = 0; i < steps && !game.full(); ++i) {

@@ -47,9 +47,10 @@ int32_t Searcher::thinkSeeded(uint32_t seed) {
     if (!m_position.m_gameOver) {
         m_position.playMove(best);
         // The text is at most six characters, so it fits with its terminator.
-        const char* text = moveToText(best, false);
+        const MoveText text = moveToText(best, false);
         std::memset(m_moveText, 0, sizeof m_moveText);
-        std::memcpy(m_moveText, text, std::min(std::strlen(text), sizeof m_moveText - 1));
+        std::memcpy(m_moveText, text.chars,
+                    std::min(std::strlen(text.chars), sizeof m_moveText - 1));
     }
     if (m_position.m_log) writeThinking();
     return 1;
@@ -65,7 +66,7 @@ void Searcher::writeThinking() const {
         std::fprintf(log, "[%5d ] ", line.score);
         for (uint32_t j = 0; j < line.length; ++j) {
             std::fprintf(log, "%5d ", line.scores[j]);
-            std::fprintf(log, "%-5s ", moveToText(line.moves[j], true));
+            std::fprintf(log, "%-5s ", moveToText(line.moves[j], true).c_str());
         }
         std::fputs("\n", log);
         std::fflush(log);

@@ -94,7 +94,7 @@ TEST_F(TakeBackTest, TheEnginesMoveIsRecordedToo) {
     board.setMaxDepth(2);
     board.thinkSeeded(1);
     ASSERT_EQ(board.recordedMoves(), 2);
-    EXPECT_STREQ(moveToText(board.m_record[1], false), board.getMoveText());
+    EXPECT_STREQ(moveToText(board.m_record[1], false).c_str(), board.getMoveText());
     ASSERT_TRUE(board.takeBack());
     EXPECT_TRUE(sameState(afterUser, stateOf(board)));
     ASSERT_TRUE(board.takeBack());

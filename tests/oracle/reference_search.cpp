@@ -64,7 +64,7 @@ void writeThinking(const ChessBoard& board) {
         std::fprintf(board.m_log, "[%5d ] ", line.score);
         for (uint32_t j = 0; j < line.length; ++j) {
             std::fprintf(board.m_log, "%5d ", line.scores[j]);
-            std::fprintf(board.m_log, "%-5s ", moveToText(line.moves[j], true));
+            std::fprintf(board.m_log, "%-5s ", moveToText(line.moves[j], true).c_str());
         }
         std::fputs("\n", board.m_log);
         std::fflush(board.m_log);
@@ -162,10 +162,10 @@ int32_t referenceThinkSeeded(ChessBoard& board, uint32_t seed) {
     MoveWord best = static_cast<MoveWord>(referenceSearch(board, kingCaptured));
     if (!board.m_gameOver) {
         board.forwardMove(best, kingCaptured);
-        const char* text = moveToText(best, false);
+        const MoveText text = moveToText(best, false);
         std::memset(board.m_moveText, 0, sizeof board.m_moveText);
-        std::memcpy(board.m_moveText, text,
-                    std::min(std::strlen(text), sizeof board.m_moveText - 1));
+        std::memcpy(board.m_moveText, text.chars,
+                    std::min(std::strlen(text.chars), sizeof board.m_moveText - 1));
     }
     if (board.m_log) writeThinking(board);
     return 1;

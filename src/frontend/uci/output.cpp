@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "frontend/coordinate_moves.h"
+#include "board/move_text.h"
 #include "frontend/globals.h"
 #include "frontend/protocol_output.h"
 #include "frontend/search_score.h"
@@ -84,23 +84,24 @@ void sendDepthInfo(ChessBoard& board, uint32_t depth, uint32_t multiPv, int64_t 
         std::string text = head;
         const uint32_t length = realLineLength(board, line);
         if (length > 0) text += " pv";
-        for (uint32_t i = 0; i < length; ++i)
-            text += " " + coordinateMoveText(line.moves[i]);
+        for (uint32_t i = 0; i < length; ++i) {
+            text += ' ';
+            text += moveToText(line.moves[i], false).c_str();
+        }
         sendUciLine(text.c_str());
     }
 }
 
 void sendCurrentMove(MoveWord move, uint32_t number) {
-    sendUciFormatted("info currmove %s currmovenumber %u", coordinateMoveText(move).c_str(),
-                     number);
+    sendUciFormatted("info currmove %s currmovenumber %u", moveToText(move, false).c_str(), number);
 }
 
 void sendBestMove(MoveWord move, bool found) {
-    sendUciFormatted("bestmove %s", found ? coordinateMoveText(move).c_str() : "0000");
+    sendUciFormatted("bestmove %s", found ? moveToText(move, false).c_str() : "0000");
 }
 
 void sendPerftCount(MoveWord move, uint64_t count) {
-    sendUciFormatted("%s: %" PRIu64, coordinateMoveText(move).c_str(), count);
+    sendUciFormatted("%s: %" PRIu64, moveToText(move, false).c_str(), count);
 }
 
 void sendPerftTotal(uint64_t total) {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "frontend/coordinate_moves.h"
+#include "board/move_text.h"
 #include "frontend/globals.h"
 #include "frontend/protocol_limits.h"
 #include "frontend/protocol_output.h"
@@ -90,7 +90,10 @@ void AnalysisStatus::send() const {
     std::snprintf(text, sizeof text, "stat01: %" PRId64 " %" PRId64 " %u %" PRId64 " %" PRId64,
                   centiseconds, m_moves.load(), m_depth.load(), left, total);
     std::string line = text;
-    if (number > 0) line += " " + coordinateMoveText(move);
+    if (number > 0) {
+        line += ' ';
+        line += moveToText(move, false).c_str();
+    }
     sendLine((line + "\n").c_str());
 }
 

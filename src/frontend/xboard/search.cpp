@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "frontend/coordinate_moves.h"
+#include "board/move_text.h"
 #include "frontend/globals.h"
 #include "frontend/ply_count.h"
 #include "frontend/protocol_limits.h"
@@ -25,8 +25,10 @@ std::string lineText(const SearchLine& line, uint32_t first, int32_t ply) {
     const uint32_t length = realLineLength(g_board, rest);
     g_board.setPly(searched);
     std::string text;
-    for (uint32_t i = 0; i < length; ++i)
-        text += " " + coordinateMoveText(rest.moves[i]);
+    for (uint32_t i = 0; i < length; ++i) {
+        text += ' ';
+        text += moveToText(rest.moves[i], false).c_str();
+    }
     return text;
 }
 
