@@ -157,6 +157,15 @@ class LongLines(QuorvelTestCase):
         self.assertEqual(masked(result.stdout), BANNER + UCI_REPLY + DEPTH_1 + "bestmove e4d5\n")
         self.assertIn("--> " + line, result.log)
 
+    def test_lines_longer_than_a_log_record_are_logged_whole(self):
+        # Read and answered: the refusal quotes the word, so the reply is as long.
+        word = "x" * 3000
+        line = "position " + word + "\n"
+        reply = "info string unknown word in position: " + word + "\n"
+        result = run(stdin="uci\n" + line + "quit\n")
+        self.assertIn("\n" + reply, result.stdout)
+        self.assertIn("--> " + line + "<-- " + reply, result.log)
+
     def test_a_line_beyond_the_limit_is_refused_whole(self):
         line = "position startpos moves" + " g1f3 g8f6 f3g1 f6g8" * 4000 + "\n"
         result = run(stdin="uci\n" + OPENING + line + "go depth 1\n")

@@ -7,6 +7,7 @@
 #include "frontend/globals.h"
 #include "frontend/line_words.h"
 #include "frontend/ply_count.h"
+#include "frontend/protocol_output.h"
 #include "frontend/uci/go.h"
 #include "frontend/uci/output.h"
 #include "frontend/uci/position.h"
@@ -137,7 +138,7 @@ bool hearDuringSearch(SearchControl& control, std::string_view line) {
     LineWords words(line);
     const UciCommand* command = findCommand(words);
     if (command == nullptr || command->duringSearch == nullptr) return false;
-    logUciLineRead(line);
+    logLineRead(PROTOCOL_READ_PREFIX, line);
     command->duringSearch(control);
     return true;
 }
@@ -172,7 +173,7 @@ bool readWholeLine(InputReader& input, std::string& line, bool& tooLong) {
 }  // namespace
 
 LineResult handleUciLine(UciSession& session, std::string_view line) {
-    logUciLineRead(line);
+    logLineRead(PROTOCOL_READ_PREFIX, line);
     LineWords words(line);
     const UciCommand* command = findCommand(words);
     return command != nullptr ? command->whenIdle(session, words) : LineResult::Continue;

@@ -6,21 +6,12 @@
 #include <string>
 
 #include "board/move_text.h"
-#include "frontend/globals.h"
 #include "frontend/protocol_output.h"
 #include "frontend/search_score.h"
 #include "search/principal_line.h"
 
 void sendUciLine(const char* text) {
-    const auto hold = holdProtocolOutput();
-    std::fputs(text, stdout);
-    std::fputs("\n", stdout);
-    std::fflush(stdout);
-    if (g_logFile == nullptr) return;
-    std::fputs(SENT_LINE_PREFIX, g_logFile);
-    std::fputs(text, g_logFile);
-    std::fputs("\n", g_logFile);
-    std::fflush(g_logFile);
+    sendLine(text, LineEnd::Added);
 }
 
 void sendUciFormatted(const char* format, ...) {
@@ -30,13 +21,6 @@ void sendUciFormatted(const char* format, ...) {
     std::vsnprintf(text, sizeof text, format, arguments);
     va_end(arguments);
     sendUciLine(text);
-}
-
-void logUciLineRead(std::string_view line) {
-    const auto hold = holdProtocolOutput();
-    if (g_logFile == nullptr || line.empty()) return;
-    writeLogRecord(PROTOCOL_READ_PREFIX, line);
-    std::fflush(g_logFile);
 }
 
 namespace {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "search/chessboard.h"
 
@@ -16,10 +15,6 @@ void sendUciLine(const char* text);
 // One line made of one of the program's own formats and its arguments; it is cut
 // at UCI_REPLY_SIZE - 1 characters.
 void sendUciFormatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-// The record of a UCI line read: "--> " and the whole line as read, however long,
-// NUL bytes included.
-void logUciLineRead(std::string_view line);
 
 // Room for the longest reply: an info line with a full 41-move line.
 constexpr unsigned UCI_REPLY_SIZE = 1024;
