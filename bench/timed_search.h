@@ -54,12 +54,8 @@ inline const BenchPosition* findPosition(const char* name) {
 inline int32_t setUp(ChessBoard& board, const BenchPosition& position) {
     int32_t plies = 0;
     if (position.fen != nullptr) {
-        setup::Description fen;
-        if (setup::parseFen(position.fen, fen) != nullptr ||
-            setup::applyPosition(fen, board) != nullptr) {
-            return -1;
-        }
-        plies = fen.whiteToMove ? 0 : 1;
+        if (setup::loadFen(position.fen, board) != nullptr) return -1;
+        plies = board.m_gamePly;
     } else {
         board.newGame();
     }

@@ -11,11 +11,7 @@ namespace {
 
 class TakeBackTest : public MovesTest {
   protected:
-    void setUpFen(const char* fen) {
-        setup::Description position;
-        ASSERT_EQ(setup::parseFen(fen, position), nullptr);
-        ASSERT_EQ(setup::applyPosition(position, board), nullptr);
-    }
+    void setUpFen(const char* fen) { ASSERT_EQ(setup::loadFen(fen, board), nullptr); }
 
     // Makes the moves one by one, then takes them all back, comparing the whole
     // board with the state before each move.
