@@ -35,5 +35,7 @@ void sendOptionList();
 
 // The text after "setoption": "name N [value V]". Names follow the UCI rules: any
 // letter case, and they may hold blanks. False with a reason when the option is
-// unknown or the value is not one it takes; the options are then unchanged.
+// unknown or the value is not one it takes; the options are then unchanged. True
+// when it was set; `reason` is then empty, or says what the engine did instead when
+// it could not do as asked (a table size the system refuses).
 bool applySetOption(UciOptions& options, std::string_view text, std::string& reason);

@@ -88,6 +88,11 @@ void sendCurrentMove(MoveWord move, uint32_t number) {
     sendUciFormatted("info currmove %s currmovenumber %u", moveToText(move, false).c_str(), number);
 }
 
+void sendCutDepth(uint32_t depth, MoveWord move, uint32_t number) {
+    sendUciFormatted("info depth %u currmove %s currmovenumber %u", depth,
+                     moveToText(move, false).c_str(), number);
+}
+
 void sendBestMove(MoveWord move, bool found) {
     sendUciFormatted("bestmove %s", found ? moveToText(move, false).c_str() : "0000");
 }
