@@ -37,7 +37,7 @@ long long mostThreads() {
 // A reserve beyond ten seconds is no interface's delay.
 constexpr long long MAX_MOVE_OVERHEAD_MS = 10000;
 
-constexpr std::size_t OPTION_COUNT = 7;
+constexpr std::size_t OPTION_COUNT = 8;
 
 // In the order the reply to "uci" lists them. The thread count and the table size
 // are the engine's own settings, so their defaults show what they are now (the
@@ -69,6 +69,8 @@ const std::array<UciOption, OPTION_COUNT>& uciOptions() {
          [](UciOptions& o, long long value, std::string&) { o.ponder = value != 0; }},
         {"Move Overhead", OptionType::Spin, 0, MAX_MOVE_OVERHEAD_MS, DEFAULT_MOVE_OVERHEAD_MS,
          [](UciOptions& o, long long value, std::string&) { o.moveOverheadMs = value; }},
+        {"Classic Search", OptionType::Check, 0, 1, 0,
+         [](UciOptions& o, long long value, std::string&) { o.classicSearch = value != 0; }},
     }};
     return options;
 }

@@ -24,6 +24,9 @@ struct UciOptions {
     bool ponder = false;
     // The time kept back for the answer to reach the interface's clock.
     int64_t moveOverheadMs = DEFAULT_MOVE_OVERHEAD_MS;
+    // Search by the engine's own rule, as in its xboard games, instead of the leaf
+    // rule that interfaces' scores expect.
+    bool classicSearch = false;
 };
 
 // What the Clear Hash button and ucinewgame do: empty the transposition table, so

@@ -151,6 +151,7 @@ bool runUciSearch(InputReader* input, HearDuringSearch hear, int32_t ply, const 
     const SearchClock::time_point start = SearchClock::now();
     const bool white = whiteToMoveAt(ply);
     g_board.setPly(ply);
+    g_board.m_rule = options.classicSearch ? SearchRule::LINE_SUM : SearchRule::LEAF;
     const RestrictedRoot restriction(request);
     const bool unbounded = request.infinite || request.ponder;
     const TimeBudget budget = budgetFor(request, white, options.moveOverheadMs);
