@@ -1,6 +1,6 @@
 #include "frontend/quit_watch.h"
 
-#include <cstring>
+#include <cstddef>
 
 #include "frontend/protocol_output.h"
 
@@ -15,7 +15,9 @@ QuitWatch::QuitWatch(ChessBoard& board, InputReader* input, LineTest isQuit,
       m_stop(quitHeard.load(std::memory_order_relaxed)) {
     if (m_input == nullptr) return;
     m_board.setStopFlag(&m_stop);
-    m_input->setArrivalHook([this](const char* piece) { return hear(piece); }, Backlog::Keep);
+    m_input->setArrivalHook(
+        [this](const char* piece, std::size_t length) { return hear(piece, length); },
+        Backlog::Keep);
 }
 
 QuitWatch::~QuitWatch() {
@@ -24,9 +26,8 @@ QuitWatch::~QuitWatch() {
     m_board.setStopFlag(nullptr);
 }
 
-Arrival QuitWatch::hear(const char* piece) {
+Arrival QuitWatch::hear(const char* piece, std::size_t length) {
     if (piece != nullptr) {
-        const std::size_t length = std::strlen(piece);
         const bool endsLine = length > 0 && piece[length - 1] == '\n';
         const bool wholeLine = m_atLineStart && endsLine;
         m_atLineStart = endsLine;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 
 #include "frontend/input_reader.h"
 #include "search/chessboard.h"
@@ -31,7 +32,7 @@ class QuitWatch {
 
   private:
     // Runs on the reader thread.
-    Arrival hear(const char* piece);
+    Arrival hear(const char* piece, std::size_t length);
 
     ChessBoard& m_board;
     InputReader* m_input;
