@@ -70,7 +70,7 @@ inline int32_t setUp(ChessBoard& board, const BenchPosition& position) {
 }
 
 struct Timing {
-    int64_t movesConsidered = 0;
+    MoveCount movesConsidered;
     double seconds = 0;
     char move[8] = {};
 };

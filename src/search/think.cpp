@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -26,6 +25,7 @@ void Searcher::prepareSearch(uint32_t seed) {
     m_position.m_gameOver = false;
     m_searchPly = 0;
     m_movesConsidered = 0;
+    m_work = 0;
     m_whiteToMove = m_position.m_gamePly % 2 == 0;
     resetBestLines();
     m_chosenLine.length = 0;
@@ -56,11 +56,20 @@ int32_t Searcher::thinkSeeded(uint32_t seed) {
     return 1;
 }
 
+namespace {
+
+// Below a count that reached its limit: the search considered more.
+constexpr const char* COUNT_AT_LIMIT_NOTE =
+    "(the count of moves considered stops at its limit: there were more)\n";
+
+}  // namespace
+
 // The count of generated moves, then the best lines, best first: the root value,
 // and for every ply the static score and the move, captures marked.
 void Searcher::writeThinking() const {
     FILE* const log = m_position.m_log;
-    std::fprintf(log, "%" PRId64 " moves considered\n", m_movesConsidered);
+    std::fprintf(log, "%s moves considered\n", m_movesConsidered.decimal().text);
+    if (m_movesConsidered.saturated()) std::fputs(COUNT_AT_LIMIT_NOTE, log);
     for (uint32_t i = 0; i < m_nBestLines; ++i) {
         const SearchLine& line = *m_bestLines[i];
         std::fprintf(log, "[%5d ] ", line.score);

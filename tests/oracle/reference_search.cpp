@@ -58,7 +58,7 @@ void updateBestLines(ChessBoard& board, MoveWord move, int32_t score, int32_t va
 }
 
 void writeThinking(const ChessBoard& board) {
-    std::fprintf(board.m_log, "%" PRId64 " moves considered\n", board.m_movesConsidered);
+    std::fprintf(board.m_log, "%s moves considered\n", board.m_movesConsidered.decimal().text);
     for (uint32_t i = 0; i < board.m_nBestLines; ++i) {
         const SearchLine& line = *board.m_bestLines[i];
         std::fprintf(board.m_log, "[%5d ] ", line.score);

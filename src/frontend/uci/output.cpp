@@ -25,10 +25,13 @@ void sendUciFormatted(const char* format, ...) {
 
 namespace {
 
-constexpr int64_t MS_PER_SECOND = 1000;
+constexpr double MS_PER_SECOND = 1000.0;
 
-int64_t movesPerSecond(int64_t moves, int64_t elapsedMs) {
-    return elapsedMs > 0 ? moves * MS_PER_SECOND / elapsedMs : moves * MS_PER_SECOND;
+// In floating point, so that no product overflows; below a millisecond the work
+// counts as done in one.
+uint64_t perSecond(uint64_t work, int64_t elapsedMs) {
+    const double ms = static_cast<double>(elapsedMs > 0 ? elapsedMs : 1);
+    return static_cast<uint64_t>(static_cast<double>(work) * MS_PER_SECOND / ms);
 }
 
 bool sameMove(MoveWord a, MoveWord b) {
@@ -52,7 +55,7 @@ uint32_t orderLines(const ChessBoard& board, const SearchLine** order) {
 
 }  // namespace
 
-void sendDepthInfo(ChessBoard& board, uint32_t depth, uint32_t multiPv, int64_t moves,
+void sendDepthInfo(ChessBoard& board, uint32_t depth, uint32_t multiPv, uint64_t work,
                    int64_t elapsedMs) {
     const auto hold = holdProtocolOutput();
     const SearchLine* order[BEST_LINE_COUNT] = {};
@@ -61,10 +64,10 @@ void sendDepthInfo(ChessBoard& board, uint32_t depth, uint32_t multiPv, int64_t 
         const SearchLine& line = *order[k];
         char head[UCI_REPLY_SIZE];
         std::snprintf(head, sizeof head,
-                      "info depth %u seldepth %u multipv %u score cp %d nodes %" PRId64
-                      " nps %" PRId64 " time %" PRId64,
-                      depth, depth, k + 1, centipawns(line), moves,
-                      movesPerSecond(moves, elapsedMs), elapsedMs);
+                      "info depth %u seldepth %u multipv %u score cp %d nodes %" PRIu64
+                      " nps %" PRIu64 " time %" PRId64,
+                      depth, depth, k + 1, centipawns(line), work, perSecond(work, elapsedMs),
+                      elapsedMs);
         std::string text = head;
         const uint32_t length = realLineLength(board, line);
         if (length > 0) text += " pv";
@@ -74,6 +77,11 @@ void sendDepthInfo(ChessBoard& board, uint32_t depth, uint32_t multiPv, int64_t 
         }
         sendUciLine(text.c_str());
     }
+}
+
+void sendMovesConsidered(const MoveCount& moves) {
+    sendUciFormatted("info string moves considered %s%s", moves.decimal().text,
+                     moves.saturated() ? " (the count stops at its limit: there were more)" : "");
 }
 
 void sendCurrentMove(MoveWord move, uint32_t number) {

@@ -32,9 +32,9 @@ std::string lineText(const SearchLine& line, uint32_t first, int32_t ply) {
     return text;
 }
 
-void sendThinkingLine(uint32_t depth, int64_t centiseconds, int64_t nodes, const std::string& pv) {
+void sendThinkingLine(uint32_t depth, int64_t centiseconds, uint64_t nodes, const std::string& pv) {
     char head[REPLY_BUFFER_SIZE];
-    std::snprintf(head, sizeof head, "%u %d %" PRId64 " %" PRId64, depth,
+    std::snprintf(head, sizeof head, "%u %d %" PRId64 " %" PRIu64, depth,
                   centipawns(g_board.chosenLine()), centiseconds, nodes);
     sendLine((head + pv + "\n").c_str());
 }
@@ -57,13 +57,13 @@ SearchEnd searchEngineMove(int32_t ply, bool post) {
         const std::string pv = std::string(" ") + g_board.getMoveText() +
                                lineText(g_board.chosenLine(), 1, nextPly(ply));
         sendThinkingLine(g_board.getMaxDepth(), centisecondsBetween(start, XboardClock::now()),
-                         g_board.m_movesConsidered, pv);
+                         g_board.m_work, pv);
     }
     return SearchEnd::Found;
 }
 
 SearchEnd searchAnalysisDepth(int32_t ply, uint32_t depth, const std::atomic<bool>* stop,
-                              int64_t& moves) {
+                              uint64_t& work) {
     const uint32_t gameDepth = g_board.getMaxDepth();
     g_board.setPly(ply);
     g_board.setMaxDepth(static_cast<int32_t>(depth));
@@ -73,15 +73,15 @@ SearchEnd searchAnalysisDepth(int32_t ply, uint32_t depth, const std::atomic<boo
     g_board.setMaxDepth(static_cast<int32_t>(gameDepth));
     if (g_board.wasStopped()) return SearchEnd::Stopped;
     if (g_board.isGameOver()) return SearchEnd::NoMove;
-    moves = g_board.m_movesConsidered;
+    work = g_board.m_work;
     return SearchEnd::Found;
 }
 
-void reportAnalysisDepth(int32_t ply, uint32_t depth, XboardClock::time_point start, int64_t nodes,
+void reportAnalysisDepth(int32_t ply, uint32_t depth, XboardClock::time_point start, uint64_t work,
                          bool post) {
     const auto hold = holdProtocolOutput();
     if (post) {
-        sendThinkingLine(depth, centisecondsBetween(start, XboardClock::now()), nodes,
+        sendThinkingLine(depth, centisecondsBetween(start, XboardClock::now()), work,
                          lineText(g_board.chosenLine(), 0, ply));
     }
     if (g_board.m_log != nullptr) g_board.writeThinking();
