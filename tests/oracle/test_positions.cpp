@@ -195,7 +195,8 @@ const std::vector<TestPosition>& testPositions() {
         {"mate in one for Black", nullptr, nullptr, 1, "7k/8/8/8/8/7r/6r1/K7 b - - 0 1"},
         {"mate in two with two rooks", nullptr, nullptr, 0, "7k/8/8/8/8/8/R7/1R4K1 w - - 0 1"},
         {"mate in three with king and rook", nullptr, nullptr, 0, "8/k7/8/2K5/8/8/8/7R w - - 0 1"},
-        {"a queen that may stalemate", nullptr, nullptr, 0, "7k/8/5Q2/8/8/8/8/K7 w - - 0 1"},
+        {"a queen that must free the stalemated king", nullptr, nullptr, 0,
+         "7k/8/6Q1/8/8/8/8/K7 w - - 0 1"},
     };
     return positions;
 }

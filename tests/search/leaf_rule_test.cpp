@@ -78,14 +78,15 @@ TEST(LeafRule, MateInOneNeedsTheDepthThatSeesTheKingLost) {
     }
 }
 
-// A stalemate is a draw, not a mate: the queen that could stalemate keeps its worth.
+// A stalemate is a draw, not a mate: every king move leaves Black stalemated, so
+// the queen must move and free a square, keeping its worth.
 TEST(LeafRule, StalemateIsADraw) {
-    const char* queen = "7k/8/5Q2/8/8/8/8/K7 w - - 0 1";
+    const char* queen = "7k/8/6Q1/8/8/8/8/K7 w - - 0 1";
     for (const uint32_t depth : {3u, 4u}) {
         SCOPED_TRACE("depth " + std::to_string(depth));
         const Choice choice = searchFen(queen, depth);
         EXPECT_EQ(choice.value, 900);
-        EXPECT_NE(choice.move, "f6f7") << "f7 stalemates";
+        EXPECT_EQ(choice.move.substr(0, 2), "g6") << choice.move;
     }
 }
 
