@@ -7,9 +7,11 @@
 
 namespace {
 
-// An empty entry is four zero words: it matches only the key equal to this, which
-// no node is more likely to have than any other 64-bit number.
-constexpr uint64_t CHECK_SALT = 0x9E3779B97F4A7C15ull;
+// An empty entry is four zero words: it matches only the key equal to the check's
+// salt, which no node is more likely to have than any other 64-bit number. Each
+// clearing takes the next salt, so that every entry written before fails the check.
+constexpr uint64_t FIRST_CHECK_SALT = 0x9E3779B97F4A7C15ull;
+constexpr uint64_t CHECK_SALT_STEP = 0xD1B54A32D192ED03ull;
 
 // The fourth word: the subtree's depth and search for the replacement, its king flag
 // and first line entry (at most MAX_LINE), and above them the high part of its count,
@@ -59,10 +61,14 @@ uint8_t generationOf(uint64_t flags) {
 
 struct Words {
     uint64_t w[4];
-    bool holds(uint64_t key) const { return (w[0] ^ w[1] ^ w[2] ^ w[3] ^ CHECK_SALT) == key; }
+    bool holds(uint64_t key, uint64_t salt) const {
+        return (w[0] ^ w[1] ^ w[2] ^ w[3] ^ salt) == key;
+    }
 };
 
 }  // namespace
+
+TranspositionTable::TranspositionTable() : m_checkSalt(FIRST_CHECK_SALT) {}
 
 TranspositionTable::~TranspositionTable() {
     release();
@@ -74,9 +80,8 @@ void TranspositionTable::release() {
     m_mask = 0;
 }
 
-// The system's pages come zeroed and take memory only once written, so a big table
-// costs what the searches fill of it. The old table goes first, so that its room
-// counts towards the new one.
+// The system's pages come zeroed and resident, so no search waits for them. The old
+// table goes first, so that its room counts towards the new one.
 bool TranspositionTable::resize(size_t bytes) {
     release();
     const size_t most = static_cast<size_t>(MAX_MIB) * BYTES_PER_MIB;
@@ -95,9 +100,11 @@ bool TranspositionTable::resize(size_t bytes) {
     }
 }
 
-// Handing the pages back zeroes them and returns their memory.
+// Nothing is written and no page is handed back: a new salt fails every entry's
+// check at once, and a new generation lets the next stores replace them.
 void TranspositionTable::clear() {
-    if (m_buckets != nullptr) rezeroPages(m_buckets, (m_mask + 1) * sizeof(Bucket));
+    m_checkSalt += CHECK_SALT_STEP;
+    newSearch();
 }
 
 namespace {
@@ -117,7 +124,7 @@ bool TranspositionTable::probe(uint64_t key, SubtreeSummary& summary) const {
     const Bucket& bucket = bucketOf(key);
     for (const Entry& entry : bucket.entries) {
         const Words words = load(entry);
-        if (!words.holds(key)) continue;
+        if (!words.holds(key, m_checkSalt)) continue;
         summary.moves = countOf(words.w[1], words.w[3]);
         summary.value = static_cast<int32_t>(static_cast<uint32_t>(words.w[2]));
         summary.draws = static_cast<uint32_t>(words.w[2] >> 32);
@@ -134,19 +141,19 @@ void TranspositionTable::store(uint64_t key, uint32_t remaining, const SubtreeSu
     Bucket& bucket = bucketOf(key);
     const uint8_t generation = m_generation.load(std::memory_order_relaxed);
     const Words kept = load(bucket.entries[0]);
-    const bool keepsOlder = generationOf(kept.w[3]) == generation && !kept.holds(key) &&
-                            remainingOf(kept.w[3]) > remaining;
+    const bool keepsOlder = generationOf(kept.w[3]) == generation &&
+                            !kept.holds(key, m_checkSalt) && remainingOf(kept.w[3]) > remaining;
     Entry& entry = bucket.entries[keepsOlder ? 1 : 0];
     // The entry the first place gives up moves to the second, so a bucket keeps the
     // two newest of the shallowest subtrees, which are the most.
-    if (!keepsOlder && !kept.holds(key)) {
+    if (!keepsOlder && !kept.holds(key, m_checkSalt)) {
         for (int i = 0; i < 4; ++i)
             bucket.entries[1].words[i].store(kept.w[i], std::memory_order_relaxed);
     }
     const uint64_t w1 = summary.moves.low();
     const uint64_t w2 = packValue(summary);
     const uint64_t w3 = packFlags(summary, remaining, generation);
-    entry.words[0].store(key ^ w1 ^ w2 ^ w3 ^ CHECK_SALT, std::memory_order_relaxed);
+    entry.words[0].store(key ^ w1 ^ w2 ^ w3 ^ m_checkSalt, std::memory_order_relaxed);
     entry.words[1].store(w1, std::memory_order_relaxed);
     entry.words[2].store(w2, std::memory_order_relaxed);
     entry.words[3].store(w3, std::memory_order_relaxed);

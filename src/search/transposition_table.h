@@ -40,7 +40,8 @@ struct SubtreeSummary {
 // deeper subtree (a newer search's entry replaces an older search's), the second
 // takes every entry the first refuses, and the one the first gives up.
 //
-// The table is made when it is sized and only then: never while a search runs.
+// The table is made when it is sized and only then: never while a search runs. Its
+// memory is resident from then on, so a search neither takes nor faults in pages.
 class TranspositionTable {
   public:
     static constexpr size_t BYTES_PER_MIB = size_t{1} << 20;
@@ -49,7 +50,7 @@ class TranspositionTable {
     // of buckets holds the size without overflowing.
     static constexpr uint32_t MAX_MIB = 16384;
 
-    TranspositionTable() = default;
+    TranspositionTable();
     ~TranspositionTable();
     TranspositionTable(const TranspositionTable&) = delete;
     TranspositionTable& operator=(const TranspositionTable&) = delete;
@@ -62,7 +63,8 @@ class TranspositionTable {
     bool resizeMib(uint32_t mib) { return resize(static_cast<size_t>(mib) * BYTES_PER_MIB); }
     static constexpr size_t SMALLEST_FALLBACK_BYTES = BYTES_PER_MIB;
     size_t bytes() const { return enabled() ? (m_mask + 1) * BUCKET_BYTES : 0; }
-    // Every entry gone; the size stays.
+    // Every entry gone, at once and in place; the size and the memory stay. Only
+    // between searches.
     void clear();
     bool enabled() const { return m_buckets != nullptr; }
     size_t entryCount() const { return enabled() ? (m_mask + 1) * ENTRIES_PER_BUCKET : 0; }
@@ -91,6 +93,8 @@ class TranspositionTable {
     Bucket* m_buckets = nullptr;
     size_t m_mask = 0;
     std::atomic<uint8_t> m_generation{0};
+    // Mixed into each entry's first word; changed only between searches (clear).
+    uint64_t m_checkSalt;
 };
 
 // The engine's table: sized by the front end (UCI's Hash, QUORVEL_HASH elsewhere),

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <new>
@@ -50,6 +51,37 @@ TEST(SearchAllocation, NothingIsAllocatedWhileSearching) {
             g_counting = false;
             EXPECT_EQ(g_allocations, 0);
         }
+    }
+}
+
+long pageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+// The table's pages are resident once it is sized, and clearing keeps them: a search
+// that stores all over a fresh or a cleared table faults in none of its memory. (A
+// table whose pages came at first write would fault here on every page it reaches,
+// a whole large page at a time.)
+TEST(SearchAllocation, NoTablePageIsFaultedInWhileSearching) {
+    const TestPosition* start = nullptr;
+    for (const TestPosition& position : testPositions())
+        if (std::string(position.name) == "start, White") start = &position;
+    ASSERT_NE(start, nullptr);
+    ChessBoard board;
+    ASSERT_EQ(setUp(board, *start), "");
+    board.setMaxDepth(4);
+    bool kingCaptured = false;
+    board.search(kingCaptured);  // the search's own stack and frames, without a table
+
+    const HashSetting hash(DEFAULT_TABLE_BYTES);
+    for (const char* when : {"fresh", "cleared"}) {
+        SCOPED_TRACE(when);
+        const long before = pageFaults();
+        board.search(kingCaptured);
+        EXPECT_EQ(pageFaults() - before, 0);
+        transpositionTable().clear();
     }
 }
 

@@ -108,6 +108,31 @@ TEST(TranspositionTable, OffWhenSizedBelowABucketAndEmptyWhenCleared) {
     EXPECT_FALSE(table.probe(7, found));
 }
 
+// Clearing writes nothing: what was stored before is gone however often the table is
+// cleared, the key an empty entry could be mistaken for is refused as before, and
+// the old entries give way as empty ones would, so two shallow subtrees stored after
+// it both stay in a bucket that held a deep one.
+TEST(TranspositionTable, ClearingLeavesNothingBehind) {
+    TranspositionTable table;
+    ASSERT_TRUE(table.resize(ONE_BUCKET));
+    for (int clears = 1; clears <= 3; ++clears) {
+        SCOPED_TRACE(clears);
+        table.store(1, 9, summaryOf(1, 1));
+        table.store(2, 8, summaryOf(2, 2));
+        for (int i = 0; i < clears; ++i)
+            table.clear();
+        SubtreeSummary found;
+        EXPECT_FALSE(table.probe(1, found));
+        EXPECT_FALSE(table.probe(2, found));
+        EXPECT_FALSE(table.probe(0, found));
+        table.store(3, 1, summaryOf(3, 3));
+        table.store(4, 1, summaryOf(4, 4));
+        EXPECT_TRUE(holds(table, 3, summaryOf(3, 3)));
+        EXPECT_TRUE(holds(table, 4, summaryOf(4, 4)));
+        table.clear();
+    }
+}
+
 TEST(TranspositionTable, SizesArePowersOfTwoOfBuckets) {
     TranspositionTable table;
     ASSERT_TRUE(table.resize(3 * ONE_BUCKET));
