@@ -91,6 +91,15 @@ void reportDepth(const Deepening& state, uint32_t depth, const UciOptions& optio
     if (g_board.m_log != nullptr) g_board.writeThinking();
 }
 
+// A depth cut short shows how far it came: the root move it was on, after those
+// it had done.
+void reportCutDepth(uint32_t depth) {
+    MoveWord move = 0;
+    uint32_t number = 0;
+    g_board.m_rootProgress.read(move, number);
+    if (number > 0) sendCutDepth(depth, move, number);
+}
+
 // Depth 1 always runs to its end, so there is a move to play however soon the
 // search is stopped; from depth 2 on the stop flag cuts a depth short.
 Deepening deepen(const UciOptions& options, const GoRequest& request, const TimeBudget& budget,
@@ -104,7 +113,12 @@ Deepening deepen(const UciOptions& options, const GoRequest& request, const Time
         control.depthStarted();
         const SearchClock::time_point depthStart = SearchClock::now();
         const MoveWord move = g_board.chooseMove(searchSeed());
-        if (g_board.wasStopped() || g_board.isGameOver()) break;
+        if (g_board.wasStopped()) {
+            // After quit nothing more is said.
+            if (!control.quitRequested()) reportCutDepth(depth);
+            break;
+        }
+        if (g_board.isGameOver()) break;
         state.best = move;
         state.found = true;
         state.work += g_board.m_work;
@@ -137,6 +151,7 @@ bool runUciSearch(InputReader* input, HearDuringSearch hear, int32_t ply, const 
     const SearchClock::time_point start = SearchClock::now();
     const bool white = whiteToMoveAt(ply);
     g_board.setPly(ply);
+    g_board.m_rule = options.classicSearch ? SearchRule::LINE_SUM : SearchRule::LEAF;
     const RestrictedRoot restriction(request);
     const bool unbounded = request.infinite || request.ponder;
     const TimeBudget budget = budgetFor(request, white, options.moveOverheadMs);

@@ -116,5 +116,7 @@ bool runAnalysis(InputReader& input, int32_t ply, bool post, AnalysisStatus& sta
         reportAnalysisDepth(ply, depth, start, work, post);
     }
     status.end();
+    // The engine's games value lines by its own rule.
+    g_board.m_rule = SearchRule::LINE_SUM;
     return end != SearchEnd::Stopped;
 }
