@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "board/position_setup.h"
-#include "search/chessboard.h"
+#include "search/engine.h"
 
 // Helpers shared by the fuzz targets.
 
@@ -21,7 +21,7 @@ inline void fuzzRequire(bool holds, const char* rule, const std::string& detail 
 }
 
 // " in " and the board's position as FEN, for the detail of a broken rule.
-inline std::string inPosition(const ChessBoard& board, bool white) {
+inline std::string inPosition(const Position& board, bool white) {
     return " in " + setup::fenOf(board, white);
 }
 
@@ -44,7 +44,7 @@ inline std::vector<std::string> splitLines(const uint8_t* data, size_t size) {
 // may refuse, and gives the stream back afterwards.
 class QuietLog {
   public:
-    explicit QuietLog(ChessBoard& board) : m_board(board), m_saved(board.m_log) {
+    explicit QuietLog(Position& board) : m_board(board), m_saved(board.m_log) {
         board.setLogFile(nullptr);
     }
     ~QuietLog() { m_board.setLogFile(m_saved); }
@@ -52,6 +52,6 @@ class QuietLog {
     QuietLog& operator=(const QuietLog&) = delete;
 
   private:
-    ChessBoard& m_board;
+    Position& m_board;
     FILE* m_saved;
 };

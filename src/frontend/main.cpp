@@ -8,7 +8,6 @@
 #include "frontend/self_play.h"
 #include "platform/standard_streams.h"
 #include "search/search_threads.h"
-#include "search/transposition_table.h"
 
 namespace {
 
@@ -38,22 +37,24 @@ int main(int argc, char** argv) {
         return EXIT_NO_LINE_BUFFERING;
     }
 
-    g_board.newGame();
-    g_board.setMaxDepth(options.depth);
+    // The one engine the program plays with; every session is handed it.
+    Engine engine;
+    engine.newGame();
+    engine.setMaxDepth(options.depth);
     // The only place the program starts its search threads, once the switches
     // are read: help and usage errors start none.
-    g_board.setThreads(defaultSearchThreads());
+    engine.setThreads(defaultSearchThreads());
     // Sized once, before any search: QUORVEL_HASH in MiB, 0 for none. UCI's Hash
     // option sizes it again. When the memory is refused the engine searches without.
-    transpositionTable().resizeMib(defaultHashMib());
-    if (!options.xboardMode) showConsoleStartup();
-    if (options.selfPlay) selfPlayLoop();
+    engine.setHashMib(defaultHashMib());
+    if (!options.xboardMode) showConsoleStartup(engine);
+    if (options.selfPlay) selfPlayLoop(engine);
     InputReader input(STANDARD_INPUT_DESCRIPTOR);
     if (options.xboardMode) {
-        protocolLoop(input);
+        protocolLoop(engine, input);
     } else {
-        consoleLoop(input);
+        consoleLoop(engine, input);
     }
-    closeLog();
+    closeLog(engine);
     return EXIT_LOOP_ENDED;
 }

@@ -1,10 +1,10 @@
 #include "frontend/quit_watch.h"
 
-QuitWatch::QuitWatch(ChessBoard& board, InputReader* input, QuitTest isQuit,
+QuitWatch::QuitWatch(Searcher& searcher, InputReader* input, QuitTest isQuit,
                      std::atomic<bool>& quitHeard)
-    : m_board(board), m_input(input) {
+    : m_searcher(searcher), m_input(input) {
     if (m_input == nullptr) return;
-    m_board.setStopFlag(&quitHeard);
+    m_searcher.setStopFlag(&quitHeard);
     // Runs on the reader thread.
     m_input->setArrivalHook(
         [isQuit, &quitHeard](const char* piece) {
@@ -18,5 +18,5 @@ QuitWatch::QuitWatch(ChessBoard& board, InputReader* input, QuitTest isQuit,
 QuitWatch::~QuitWatch() {
     if (m_input == nullptr) return;
     m_input->clearArrivalHook();
-    m_board.setStopFlag(nullptr);
+    m_searcher.setStopFlag(nullptr);
 }

@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "frontend/input_reader.h"
-#include "search/chessboard.h"
+#include "search/searcher.h"
 
 // While it lives, the loop's input is watched during one search. A line `isQuit`
 // accepts becomes the last line of the input; it, or the end of input, raises
@@ -19,12 +19,13 @@ class QuitWatch {
   public:
     using QuitTest = bool (*)(const char* line);
 
-    QuitWatch(ChessBoard& board, InputReader* input, QuitTest isQuit, std::atomic<bool>& quitHeard);
+    QuitWatch(Searcher& searcher, InputReader* input, QuitTest isQuit,
+              std::atomic<bool>& quitHeard);
     ~QuitWatch();
     QuitWatch(const QuitWatch&) = delete;
     QuitWatch& operator=(const QuitWatch&) = delete;
 
   private:
-    ChessBoard& m_board;
+    Searcher& m_searcher;
     InputReader* m_input;
 };

@@ -11,7 +11,7 @@
 #include "moves/board_state.h"
 #include "robustness/board_consistency.h"
 #include "rules/interface_rules.h"
-#include "search/chessboard.h"
+#include "search/engine.h"
 #include "search/tree_walk.h"
 #include "support/board_builder.h"
 #include "support/log_capture.h"
@@ -44,7 +44,7 @@ std::string castlingOf(const setup::Description& position) {
 // where, with what history, and the move serial. Boards differ in their records'
 // addresses, so the squares and the jail, which point at them, are left out; on a
 // consistent board they follow from the records.
-BoardState layoutOf(const ChessBoard& board) {
+BoardState layoutOf(const Position& board) {
     BoardState state = stateOf(board);
     state.squares.fill(nullptr);
     state.jail.fill(nullptr);
@@ -58,7 +58,7 @@ setup::Description fenPosition(const char* fen) {
 }
 
 // The refusal of a FEN, whether its text or its position is at fault.
-std::string refusalOf(const char* fen, ChessBoard& board) {
+std::string refusalOf(const char* fen, Position& board) {
     setup::Description position;
     if (setup::Refusal refusal = setup::parseFen(fen, position)) return refusal;
     if (setup::Refusal refusal = setup::applyPosition(position, board)) return refusal;
@@ -67,7 +67,8 @@ std::string refusalOf(const char* fen, ChessBoard& board) {
 
 class PositionSetupTest : public ::testing::Test {
   protected:
-    ChessBoard board;
+    Engine engine;
+    Position& board = engine.position();
     LogCapture log{board};
 
     void setUpFen(const char* fen) {
@@ -187,7 +188,8 @@ TEST_F(PositionSetupTest, RefusedFensLeaveTheBoardAlone) {
 // The start position by FEN is exactly what newGame lays out, and the position after
 // 1.e4 exactly what the game reaches: slots, histories and serials.
 TEST_F(PositionSetupTest, GamePositionsMatchTheGameExactly) {
-    ChessBoard game;
+    Engine gameEngine;
+    Position& game = gameEngine.position();
     game.newGame();
     setUpFen(START_FEN);
     EXPECT_TRUE(sameState(layoutOf(game), layoutOf(board)));
@@ -202,9 +204,9 @@ TEST_F(PositionSetupTest, GamePositionsMatchTheGameExactly) {
     game.setPly(1);
     board.setPly(1);
     LogCapture gameLog{game};
-    game.thinkSeeded(7);
-    board.thinkSeeded(7);
-    EXPECT_STREQ(game.getMoveText(), board.getMoveText());
+    gameEngine.searcher().thinkSeeded(7);
+    engine.searcher().thinkSeeded(7);
+    EXPECT_STREQ(gameEngine.getMoveText(), engine.getMoveText());
 }
 
 // A king or rook with a castling right is unmoved, one without it moved, so the
@@ -323,7 +325,7 @@ TEST_F(PositionSetupTest, SetUpBoardsAreConsistentAndSearchedAtFullSpeed) {
         SCOPED_TRACE(fen);
         setUpFen(fen);
         EXPECT_EQ(consistency::checkBoard(board), "");
-        EXPECT_TRUE(TreeWalk::suits(board));
+        EXPECT_TRUE(TreeWalk::suits(engine.searcher()));
         EXPECT_EQ(board.recordedMoves(), 0);
         EXPECT_FALSE(board.takeBack());
     }

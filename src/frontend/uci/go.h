@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "board/move_word.h"
-#include "search/chessboard.h"
+#include "board/position.h"
 
 // What a "go" asks for. Times are in milliseconds; NO_LIMIT where a word was not given.
 struct GoRequest {
@@ -37,7 +37,7 @@ struct GoRequest {
 // means every move. False only when "perft" has no depth it can count to: a count
 // owes no bestmove, so that request is refused as a whole. The board, whose side to
 // move `white` names, is only read.
-bool readGoRequest(ChessBoard& board, bool white, std::string_view text, GoRequest& request,
+bool readGoRequest(Position& board, bool white, std::string_view text, GoRequest& request,
                    std::vector<std::string>& notes);
 
 // How long one move may take, in milliseconds from the start of its search.

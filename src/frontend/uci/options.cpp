@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <thread>
 
-#include "frontend/globals.h"
 #include "frontend/line_words.h"
 #include "frontend/uci/output.h"
 #include "search/search_threads.h"
@@ -22,13 +21,13 @@ struct UciOption {
     long long max;
     long long byDefault;
     // The value read (a check's as 0 or 1; a button's is 0).
-    void (*set)(UciOptions& options, long long value);
+    void (*set)(Engine& engine, UciOptions& options, long long value);
 };
 
-// The threads the machine has, or more when the environment asks for more.
-long long mostThreads() {
+// The threads the machine has, or more when the environment asked for more.
+long long mostThreads(uint32_t startThreads) {
     const long long hardware = std::thread::hardware_concurrency();
-    return std::clamp<long long>(std::max<long long>(hardware, g_board.threads()), 1,
+    return std::clamp<long long>(std::max<long long>(hardware, startThreads), 1,
                                  MAX_SEARCH_THREADS);
 }
 
@@ -38,30 +37,33 @@ constexpr long long MAX_MOVE_OVERHEAD_MS = 10000;
 constexpr std::size_t OPTION_COUNT = 7;
 
 // In the order the reply to "uci" lists them. The thread count and the table size
-// are the engine's own settings, so their defaults show what they are now (the
-// environment may have set them): an interface that sends every option at its
-// default then changes neither.
-const std::array<UciOption, OPTION_COUNT>& uciOptions() {
-    static const std::array<UciOption, OPTION_COUNT> options = {{
+// are the engine's own settings, so their defaults show what they were when the
+// session began (the environment may have set them): an interface that sends every
+// option at its default then changes neither.
+std::array<UciOption, OPTION_COUNT> uciOptions(const UciOptions& session) {
+    const long long most = mostThreads(session.startThreads);
+    return {{
         {"MultiPV", OptionType::Spin, 1, BEST_LINE_COUNT, 1,
-         [](UciOptions& o, long long value) { o.multiPv = static_cast<uint32_t>(value); }},
-        {"Threads", OptionType::Spin, 1, mostThreads(),
-         std::clamp<long long>(g_board.threads(), 1, mostThreads()),
-         [](UciOptions&, long long value) { g_board.setThreads(static_cast<uint32_t>(value)); }},
-        {"Depth", OptionType::Spin, 1, MAX_DEPTH, MAX_DEPTH,
-         [](UciOptions& o, long long value) { o.depth = static_cast<uint32_t>(value); }},
-        {"Hash", OptionType::Spin, 0, MAX_HASH_MIB, defaultHashMib(),
-         [](UciOptions& o, long long value) {
-             o.hashMiB = static_cast<uint32_t>(value);
-             transpositionTable().resizeMib(o.hashMiB);
+         [](Engine& e, UciOptions&, long long value) {
+             e.setMultiPv(static_cast<uint32_t>(value));
          }},
-        {"Clear Hash", OptionType::Button, 0, 0, 0, [](UciOptions& o, long long) { clearHash(o); }},
+        {"Threads", OptionType::Spin, 1, most, std::clamp<long long>(session.startThreads, 1, most),
+         [](Engine& e, UciOptions&, long long value) {
+             e.setThreads(static_cast<uint32_t>(value));
+         }},
+        {"Depth", OptionType::Spin, 1, MAX_DEPTH, MAX_DEPTH,
+         [](Engine&, UciOptions& o, long long value) { o.depth = static_cast<uint32_t>(value); }},
+        {"Hash", OptionType::Spin, 0, MAX_HASH_MIB, defaultHashMib(),
+         [](Engine& e, UciOptions&, long long value) {
+             e.setHashMib(static_cast<uint32_t>(value));
+         }},
+        {"Clear Hash", OptionType::Button, 0, 0, 0,
+         [](Engine& e, UciOptions&, long long) { e.clearHash(); }},
         {"Ponder", OptionType::Check, 0, 1, 0,
-         [](UciOptions& o, long long value) { o.ponder = value != 0; }},
+         [](Engine&, UciOptions& o, long long value) { o.ponder = value != 0; }},
         {"Move Overhead", OptionType::Spin, 0, MAX_MOVE_OVERHEAD_MS, DEFAULT_MOVE_OVERHEAD_MS,
-         [](UciOptions& o, long long value) { o.moveOverheadMs = value; }},
+         [](Engine&, UciOptions& o, long long value) { o.moveOverheadMs = value; }},
     }};
-    return options;
 }
 
 char lowerCase(char c) {
@@ -90,12 +92,8 @@ void splitNameAndValue(LineWords& words, std::string& name, std::string_view& va
 
 }  // namespace
 
-void clearHash(UciOptions&) {
-    transpositionTable().clear();
-}
-
-void sendOptionList() {
-    for (const UciOption& option : uciOptions()) {
+void sendOptionList(const UciOptions& options) {
+    for (const UciOption& option : uciOptions(options)) {
         switch (option.type) {
             case OptionType::Spin:
                 sendUciFormatted("option name %s type spin default %lld min %lld max %lld",
@@ -142,7 +140,8 @@ bool readValue(const UciOption& option, std::string_view value, long long& numbe
 
 }  // namespace
 
-bool applySetOption(UciOptions& options, std::string_view text, std::string& reason) {
+bool applySetOption(Engine& engine, UciOptions& options, std::string_view text,
+                    std::string& reason) {
     LineWords words(text);
     std::string_view word;
     if (!words.next(word) || word != "name") {
@@ -152,11 +151,11 @@ bool applySetOption(UciOptions& options, std::string_view text, std::string& rea
     std::string name;
     std::string_view value;
     splitNameAndValue(words, name, value);
-    for (const UciOption& option : uciOptions()) {
+    for (const UciOption& option : uciOptions(options)) {
         if (!sameName(name, option.name)) continue;
         long long number = 0;
         if (!readValue(option, value, number, reason)) return false;
-        option.set(options, number);
+        option.set(engine, options, number);
         return true;
     }
     reason = "unknown option: " + name;

@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-#include "frontend/globals.h"
 #include "frontend/ply_count.h"
 #include "frontend/protocol_output.h"
 #include "frontend/uci/go.h"
@@ -24,32 +23,36 @@ double secondsSince(SearchClock::time_point start) {
 
 // The tie-break draws are seeded as think seeds them.
 uint32_t searchSeed() {
-    return ChessBoard::tieBreakSeed();
+    return Searcher::tieBreakSeed();
 }
 
-bool hasAllowedMove(bool white) {
+bool hasAllowedMove(Engine& engine, bool white) {
     LegalMoves legal;
-    listLegalMoves(g_board, white, legal);
+    listLegalMoves(engine.position(), white, legal);
     for (int32_t i = 0; i < legal.count; ++i) {
-        if (g_board.m_rootRestriction.allows(legal.moves[i])) return true;
+        if (engine.searcher().rootRestriction().allows(legal.moves[i])) return true;
     }
     return false;
 }
 
-// The root moves the request allows, on the board for the time of the search.
+// The root moves the request allows, given to the searcher for the time of the search.
 class RestrictedRoot {
   public:
-    explicit RestrictedRoot(const GoRequest& request) {
-        g_board.m_rootRestriction.clear();
+    RestrictedRoot(Searcher& searcher, const GoRequest& request) : m_searcher(searcher) {
+        RootRestriction allowed;
         for (const MoveWord move : request.searchMoves)
-            g_board.m_rootRestriction.add(move);
+            allowed.add(move);
+        m_searcher.restrictRoot(allowed);
     }
     ~RestrictedRoot() {
-        g_board.m_rootRestriction.clear();
-        g_board.setStopFlag(nullptr);
+        m_searcher.restrictRoot(RootRestriction{});
+        m_searcher.setStopFlag(nullptr);
     }
     RestrictedRoot(const RestrictedRoot&) = delete;
     RestrictedRoot& operator=(const RestrictedRoot&) = delete;
+
+  private:
+    Searcher& m_searcher;
 };
 
 // How the deepening has gone so far.
@@ -73,35 +76,37 @@ bool goesDeeper(const Deepening& state, const GoRequest& request, const TimeBudg
     return fitsBudget(budget, millisecondsSince(control.budgetStart()), predicted);
 }
 
-void reportDepth(const Deepening& state, uint32_t depth, const UciOptions& options,
+void reportDepth(Engine& engine, const Deepening& state, uint32_t depth,
                  SearchClock::time_point start) {
     const auto hold = holdProtocolOutput();
-    sendDepthInfo(g_board, depth, options.multiPv, state.moves, millisecondsSince(start));
-    if (g_board.m_log != nullptr) g_board.writeThinking();
+    sendDepthInfo(engine.searcher(), engine.position(), depth, engine.multiPv(), state.moves,
+                  millisecondsSince(start));
+    if (engine.position().m_log != nullptr) engine.searcher().writeThinking();
 }
 
 // Depth 1 always runs to its end, so there is a move to play however soon the
 // search is stopped; from depth 2 on the stop flag cuts a depth short.
-Deepening deepen(const UciOptions& options, const GoRequest& request, const TimeBudget& budget,
-                 SearchControl& control, SearchClock::time_point start) {
+Deepening deepen(Engine& engine, const UciOptions& options, const GoRequest& request,
+                 const TimeBudget& budget, SearchControl& control, SearchClock::time_point start) {
+    Searcher& searcher = engine.searcher();
     Deepening state;
     const uint32_t deepest = request.depth != 0 ? request.depth : options.depth;
     for (uint32_t depth = 1; depth <= deepest; ++depth) {
         if (depth > 1 && control.stopRequested()) break;
-        g_board.setStopFlag(depth == 1 ? nullptr : control.stopFlag());
-        g_board.setMaxDepth(static_cast<int32_t>(depth));
+        searcher.setStopFlag(depth == 1 ? nullptr : control.stopFlag());
+        searcher.setMaxDepth(static_cast<int32_t>(depth));
         control.depthStarted();
         const SearchClock::time_point depthStart = SearchClock::now();
-        const MoveWord move = g_board.chooseMove(searchSeed());
-        if (g_board.wasStopped() || g_board.isGameOver()) break;
+        const MoveWord move = searcher.chooseMove(searchSeed());
+        if (searcher.wasStopped() || engine.isGameOver()) break;
         state.best = move;
         state.found = true;
-        state.moves += g_board.m_movesConsidered;
+        state.moves += searcher.movesConsidered();
         state.previousMoves = state.lastMoves;
-        state.lastMoves = g_board.m_movesConsidered;
+        state.lastMoves = searcher.movesConsidered();
         state.previousSeconds = state.lastSeconds;
         state.lastSeconds = secondsSince(depthStart);
-        reportDepth(state, depth, options, start);
+        reportDepth(engine, state, depth, start);
         if (!goesDeeper(state, request, budget, control)) break;
     }
     return state;
@@ -112,30 +117,31 @@ void sendPerftLine(MoveWord move, uint64_t count, void*) {
 }
 
 // A stop ends the count after the root moves counted so far, which the total adds up.
-void perft(bool white, const GoRequest& request, SearchControl& control) {
+void perft(Engine& engine, bool white, const GoRequest& request, SearchControl& control) {
     bool stopped = false;
-    const uint64_t total = dividePaths(g_board, white, request.perft, control.stopFlag(), stopped,
-                                       g_board.m_rootRestriction, sendPerftLine, nullptr);
+    const uint64_t total =
+        dividePaths(engine.position(), white, request.perft, control.stopFlag(), stopped,
+                    engine.searcher().rootRestriction(), sendPerftLine, nullptr);
     if (!control.quitRequested()) sendPerftTotal(total);
 }
 
 }  // namespace
 
-bool runUciSearch(InputReader* input, HearDuringSearch hear, int32_t ply, const UciOptions& options,
-                  const GoRequest& request) {
+bool runUciSearch(Engine& engine, InputReader* input, HearDuringSearch hear, int32_t ply,
+                  const UciOptions& options, const GoRequest& request) {
     const SearchClock::time_point start = SearchClock::now();
     const bool white = whiteToMoveAt(ply);
-    g_board.setPly(ply);
-    const RestrictedRoot restriction(request);
+    engine.setPly(ply);
+    const RestrictedRoot restriction(engine.searcher(), request);
     const bool unbounded = request.infinite || request.ponder;
     const TimeBudget budget = budgetFor(request, white, options.moveOverheadMs);
-    SearchControl control(g_board.m_rootProgress, start, budget.hard, request.ponder, unbounded,
-                          input, hear);
+    SearchControl control(engine.searcher().rootProgress(), start, budget.hard, request.ponder,
+                          unbounded, input, hear);
     Deepening state;
     if (request.perft != 0) {
-        perft(white, request, control);
-    } else if (hasAllowedMove(white)) {
-        state = deepen(options, request, budget, control, start);
+        perft(engine, white, request, control);
+    } else if (hasAllowedMove(engine, white)) {
+        state = deepen(engine, options, request, budget, control, start);
     }
     // Without a reader nobody can say stop: the search ends at its depth limit.
     if (request.perft == 0 && unbounded && input != nullptr) {

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "frontend/coordinate_moves.h"
-#include "frontend/globals.h"
 #include "frontend/protocol_limits.h"
 #include "frontend/protocol_output.h"
 
@@ -74,7 +73,7 @@ void AnalysisStatus::end() {
     m_end.store(XboardClock::now().time_since_epoch().count());
 }
 
-void AnalysisStatus::send() const {
+void AnalysisStatus::send(const RootProgress& progress) const {
     const XboardClock::time_point start{XboardClock::duration(m_start.load())};
     const Ticks end = m_end.load();
     const XboardClock::time_point now =
@@ -82,7 +81,7 @@ void AnalysisStatus::send() const {
     const int64_t centiseconds = centisecondsBetween(start, now);
     MoveWord move = 0;
     uint32_t number = 0;
-    g_board.m_rootProgress.read(move, number);
+    progress.read(move, number);
     const int64_t total = m_rootMoves.load();
     const int64_t left = total > number ? total - number : 0;
     char text[REPLY_BUFFER_SIZE];
@@ -93,7 +92,7 @@ void AnalysisStatus::send() const {
     sendLine((line + "\n").c_str());
 }
 
-bool runAnalysis(InputReader& input, int32_t ply, bool post, AnalysisStatus& status,
+bool runAnalysis(Engine& engine, InputReader& input, int32_t ply, bool post, AnalysisStatus& status,
                  const AnswerAtOnce& answer) {
     const XboardClock::time_point start = XboardClock::now();
     status.begin(start);
@@ -103,14 +102,14 @@ bool runAnalysis(InputReader& input, int32_t ply, bool post, AnalysisStatus& sta
     SearchEnd end = SearchEnd::Found;
     for (uint32_t depth = 1; depth <= MAX_DEPTH; ++depth) {
         int64_t moves = 0;
-        end = searchAnalysisDepth(ply, depth, watch.stopFlag(), moves);
+        end = searchAnalysisDepth(engine, ply, depth, watch.stopFlag(), moves);
         if (end != SearchEnd::Found) break;
         nodes += moves;
         // The status moves on before the line goes out: a request that the line
         // prompts already sees the next depth under way.
         status.depthDone(moves);
         if (depth < MAX_DEPTH) status.depthStarted(depth + 1);
-        reportAnalysisDepth(ply, depth, start, nodes, post);
+        reportAnalysisDepth(engine, ply, depth, start, nodes, post);
     }
     status.end();
     return end != SearchEnd::Stopped;

@@ -6,7 +6,6 @@
 #include "board/move_text.h"
 #include "board/status.h"
 #include "frontend/depth_text.h"
-#include "frontend/globals.h"
 #include "frontend/input_reader.h"
 #include "frontend/ply_count.h"
 #include "frontend/protocol_limits.h"
@@ -23,23 +22,24 @@ bool isQuitLine(const char* line);
 void makeEngineMove(XboardSession& session) {
     SearchEnd end = SearchEnd::Stopped;
     {
-        const QuitWatch watch(g_board, session.input, isQuitLine, session.quitHeard);
-        end = searchEngineMove(session.ply, session.post);
+        const QuitWatch watch(session.engine.searcher(), session.input, isQuitLine,
+                              session.quitHeard);
+        end = searchEngineMove(session.engine, session.ply, session.post);
     }
     if (end == SearchEnd::Stopped) return;
     if (end == SearchEnd::NoMove) {
-        sendResult(whiteToMoveAt(session.ply));
+        sendResult(session.engine.position(), whiteToMoveAt(session.ply));
         session.forceMode = true;
         return;
     }
     session.ply = nextPly(session.ply);
     char reply[REPLY_BUFFER_SIZE];
-    std::snprintf(reply, sizeof reply, "move %s\n", g_board.getMoveText());
+    std::snprintf(reply, sizeof reply, "move %s\n", session.engine.getMoveText());
     sendLine(reply);
 }
 
 void refuseMove(XboardSession& session, const char* moveText) {
-    sendIllegalMove(moveText);
+    sendIllegalMove(session.engine.position(), moveText);
     session.forceMode = true;
 }
 
@@ -58,23 +58,23 @@ bool isAsciiLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-bool hasWrongPromotionLetter(const char* moveText) {
+bool hasWrongPromotionLetter(const Position& board, const char* moveText) {
     if (std::strlen(moveText) <= COORDINATES_LENGTH) return false;
     const char letter = moveText[COORDINATES_LENGTH];
     if (!isAsciiLetter(letter) || std::strchr(PROMOTION_LETTERS, letter) != nullptr) return false;
     const Square src = parseSquareText(moveText);
     const Square dst = parseSquareText(moveText + 2);
     if (src == NO_SQUARE || dst == NO_SQUARE) return false;
-    const ChessPiece* piece = g_board.m_board[src];
-    return piece != nullptr && ChessBoard::promotes(piece->m_type, dst);
+    const ChessPiece* piece = board.m_board[src];
+    return piece != nullptr && Position::promotes(piece->m_type, dst);
 }
 
 // A move from the interface, given with "usermove" or bare. A refused one is answered
 // in every mode, since the interface must learn that the boards differ; a made one
 // only outside force mode. After a refused set-up the boards differ already.
 void playUserMove(XboardSession& session, const char* moveText) {
-    if (session.positionRefused || hasWrongPromotionLetter(moveText) ||
-        isMoveRefused(g_board.userMove(moveText))) {
+    if (session.positionRefused || hasWrongPromotionLetter(session.engine.position(), moveText) ||
+        isMoveRefused(session.engine.userMove(moveText))) {
         refuseMove(session, moveText);
         return;
     }
@@ -86,7 +86,7 @@ void playUserMove(XboardSession& session, const char* moveText) {
 // Takes back up to `count` moves of the game, each one half-move off the count, so
 // the side to move stays right; nothing before the game's start or the last set-up.
 void takeBackMoves(XboardSession& session, int count) {
-    for (int i = 0; i < count && g_board.takeBack(); ++i)
+    for (int i = 0; i < count && session.engine.takeBack(); ++i)
         session.ply = previousPly(session.ply);
     positionChanged(session);
 }
@@ -106,7 +106,7 @@ void refuseSetUp(XboardSession& session) {
 bool setUpPosition(XboardSession& session, const setup::Description& position) {
     positionChanged(session);
     session.positionRefused = false;
-    if (setup::applyPosition(position, g_board) == nullptr) return true;
+    if (setup::applyPosition(position, session.engine.position()) == nullptr) return true;
     refuseSetUp(session);
     return false;
 }
@@ -148,7 +148,7 @@ LineResult onForce(XboardSession& session, const char*) {
 
 // Edit mode starts from the board as it stands; the side to move stays.
 LineResult onEdit(XboardSession& session, const char*) {
-    session.edit.emplace(g_board, whiteToMoveAt(session.ply));
+    session.edit.emplace(session.engine.position(), whiteToMoveAt(session.ply));
     return LineResult::Continue;
 }
 
@@ -173,7 +173,7 @@ LineResult onGo(XboardSession& session, const char*) {
 // A new game leaves force mode too, or the first move of the next game after a
 // result line would never be answered; analyze mode stays, and analyses the new game.
 LineResult onNew(XboardSession& session, const char*) {
-    g_board.newGame();
+    session.engine.newGame();
     session.ply = 0;
     session.forceMode = session.analyzing;
     session.positionRefused = false;
@@ -219,7 +219,7 @@ LineResult onExit(XboardSession& session, const char*) {
 
 // The status of the analysis, in analyze mode only.
 LineResult onStatus(XboardSession& session, const char*) {
-    if (session.analyzing) session.analysis.send();
+    if (session.analyzing) session.analysis.send(session.engine.searcher().rootProgress());
     return LineResult::Continue;
 }
 
@@ -255,8 +255,8 @@ LineResult onQuit(XboardSession&, const char*) {
     return LineResult::Quit;
 }
 
-LineResult onDepth(XboardSession&, const char* depthText) {
-    g_board.setMaxDepth(parseDepthText(depthText));
+LineResult onDepth(XboardSession& session, const char* depthText) {
+    session.engine.setMaxDepth(parseDepthText(depthText));
     return LineResult::Continue;
 }
 
@@ -370,8 +370,8 @@ void xboardLoop(XboardSession& session, InputReader& input) {
     InputPiece line;
     for (;;) {
         if (session.analyzing && session.analysisDue && !session.edit && !session.positionRefused) {
-            session.analysisDue =
-                !runAnalysis(input, session.ply, session.post, session.analysis, answer);
+            session.analysisDue = !runAnalysis(session.engine, input, session.ply, session.post,
+                                               session.analysis, answer);
         }
         if (!input.next(line)) return;
         if (handleXboardLine(session, line) == LineResult::Quit) return;

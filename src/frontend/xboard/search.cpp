@@ -5,7 +5,6 @@
 #include <string>
 
 #include "frontend/coordinate_moves.h"
-#include "frontend/globals.h"
 #include "frontend/ply_count.h"
 #include "frontend/protocol_limits.h"
 #include "frontend/protocol_output.h"
@@ -16,24 +15,25 @@ namespace {
 
 // The line's moves from `first` on, as far as they are real continuations from the
 // board, whose side to move is the one `ply` names.
-std::string lineText(const SearchLine& line, uint32_t first, int32_t ply) {
+std::string lineText(Position& board, const SearchLine& line, uint32_t first, int32_t ply) {
     SearchLine rest;
     for (uint32_t i = first; i < line.length; ++i)
         rest.moves[rest.length++] = line.moves[i];
-    const int32_t searched = g_board.m_gamePly;
-    g_board.setPly(ply);
-    const uint32_t length = realLineLength(g_board, rest);
-    g_board.setPly(searched);
+    const int32_t searched = board.m_gamePly;
+    board.setPly(ply);
+    const uint32_t length = realLineLength(board, rest);
+    board.setPly(searched);
     std::string text;
     for (uint32_t i = 0; i < length; ++i)
         text += " " + coordinateMoveText(rest.moves[i]);
     return text;
 }
 
-void sendThinkingLine(uint32_t depth, int64_t centiseconds, int64_t nodes, const std::string& pv) {
+void sendThinkingLine(const Searcher& searcher, uint32_t depth, int64_t centiseconds, int64_t nodes,
+                      const std::string& pv) {
     char head[REPLY_BUFFER_SIZE];
     std::snprintf(head, sizeof head, "%u %d %" PRId64 " %" PRId64, depth,
-                  centipawns(g_board.chosenLine()), centiseconds, nodes);
+                  centipawns(searcher.chosenLine()), centiseconds, nodes);
     sendLine((head + pv + "\n").c_str());
 }
 
@@ -44,43 +44,47 @@ int64_t centisecondsBetween(XboardClock::time_point start, XboardClock::time_poi
     return std::chrono::duration_cast<Centiseconds>(end - start).count();
 }
 
-SearchEnd searchEngineMove(int32_t ply, bool post) {
+SearchEnd searchEngineMove(Engine& engine, int32_t ply, bool post) {
     const XboardClock::time_point start = XboardClock::now();
-    g_board.setPly(ply);
-    g_board.think();
-    if (g_board.wasStopped()) return SearchEnd::Stopped;
-    if (g_board.isGameOver()) return SearchEnd::NoMove;
+    const Searcher& searcher = engine.searcher();
+    engine.setPly(ply);
+    engine.think();
+    if (searcher.wasStopped()) return SearchEnd::Stopped;
+    if (engine.isGameOver()) return SearchEnd::NoMove;
     if (post) {
         // The move is on the board already: its line goes on from the reply's position.
-        const std::string pv = std::string(" ") + g_board.getMoveText() +
-                               lineText(g_board.chosenLine(), 1, nextPly(ply));
-        sendThinkingLine(g_board.getMaxDepth(), centisecondsBetween(start, XboardClock::now()),
-                         g_board.m_movesConsidered, pv);
+        const std::string pv = std::string(" ") + engine.getMoveText() +
+                               lineText(engine.position(), searcher.chosenLine(), 1, nextPly(ply));
+        sendThinkingLine(searcher, engine.getMaxDepth(),
+                         centisecondsBetween(start, XboardClock::now()), searcher.movesConsidered(),
+                         pv);
     }
     return SearchEnd::Found;
 }
 
-SearchEnd searchAnalysisDepth(int32_t ply, uint32_t depth, const std::atomic<bool>* stop,
-                              int64_t& moves) {
-    const uint32_t gameDepth = g_board.getMaxDepth();
-    g_board.setPly(ply);
-    g_board.setMaxDepth(static_cast<int32_t>(depth));
-    g_board.setStopFlag(stop);
-    g_board.chooseMove(ChessBoard::tieBreakSeed());
-    g_board.setStopFlag(nullptr);
-    g_board.setMaxDepth(static_cast<int32_t>(gameDepth));
-    if (g_board.wasStopped()) return SearchEnd::Stopped;
-    if (g_board.isGameOver()) return SearchEnd::NoMove;
-    moves = g_board.m_movesConsidered;
+SearchEnd searchAnalysisDepth(Engine& engine, int32_t ply, uint32_t depth,
+                              const std::atomic<bool>* stop, int64_t& moves) {
+    Searcher& searcher = engine.searcher();
+    const uint32_t gameDepth = searcher.getMaxDepth();
+    engine.setPly(ply);
+    searcher.setMaxDepth(static_cast<int32_t>(depth));
+    searcher.setStopFlag(stop);
+    searcher.chooseMove(Searcher::tieBreakSeed());
+    searcher.setStopFlag(nullptr);
+    searcher.setMaxDepth(static_cast<int32_t>(gameDepth));
+    if (searcher.wasStopped()) return SearchEnd::Stopped;
+    if (engine.isGameOver()) return SearchEnd::NoMove;
+    moves = searcher.movesConsidered();
     return SearchEnd::Found;
 }
 
-void reportAnalysisDepth(int32_t ply, uint32_t depth, XboardClock::time_point start, int64_t nodes,
-                         bool post) {
+void reportAnalysisDepth(Engine& engine, int32_t ply, uint32_t depth, XboardClock::time_point start,
+                         int64_t nodes, bool post) {
     const auto hold = holdProtocolOutput();
+    const Searcher& searcher = engine.searcher();
     if (post) {
-        sendThinkingLine(depth, centisecondsBetween(start, XboardClock::now()), nodes,
-                         lineText(g_board.chosenLine(), 0, ply));
+        sendThinkingLine(searcher, depth, centisecondsBetween(start, XboardClock::now()), nodes,
+                         lineText(engine.position(), searcher.chosenLine(), 0, ply));
     }
-    if (g_board.m_log != nullptr) g_board.writeThinking();
+    if (engine.position().m_log != nullptr) searcher.writeThinking();
 }

@@ -4,8 +4,10 @@
 #include <chrono>
 #include <cstdint>
 
+#include "search/engine.h"
+
 // The xboard handler's calls into the search, all of them: the engine's move in a
-// game and one depth of analysis. Each searches the position on the board for the
+// game and one depth of analysis. Each searches the position on the engine's board for the
 // side that the half-move count `ply` names. With `post` on, a completed search
 // sends its thinking line, "ply score time nodes pv": the depth, the value in
 // centipawns for the side to move, centiseconds, the moves considered and the
@@ -22,18 +24,18 @@ enum class SearchEnd {
 // The engine's move, searched to the board's depth and made on the board, its
 // thinking written to the log; its thinking line goes out before the caller sends
 // the move. Whatever stop flag the board has set stops it.
-SearchEnd searchEngineMove(int32_t ply, bool post);
+SearchEnd searchEngineMove(Engine& engine, int32_t ply, bool post);
 
 // The full search of one depth for analysis, no move made: the board and its depth
 // setting are left as found. `moves` receives the moves it considered. `stop` cuts it
 // short at any time.
-SearchEnd searchAnalysisDepth(int32_t ply, uint32_t depth, const std::atomic<bool>* stop,
-                              int64_t& moves);
+SearchEnd searchAnalysisDepth(Engine& engine, int32_t ply, uint32_t depth,
+                              const std::atomic<bool>* stop, int64_t& moves);
 
 // After a completed depth of an analysis that began at `start` and has considered
 // `nodes` moves by now: with `post`, its thinking line; then its thinking in the log.
-void reportAnalysisDepth(int32_t ply, uint32_t depth, XboardClock::time_point start, int64_t nodes,
-                         bool post);
+void reportAnalysisDepth(Engine& engine, int32_t ply, uint32_t depth, XboardClock::time_point start,
+                         int64_t nodes, bool post);
 
 // Centiseconds, the unit of the protocol's times, from `start` to `end`.
 int64_t centisecondsBetween(XboardClock::time_point start, XboardClock::time_point end);
