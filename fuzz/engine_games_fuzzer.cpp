@@ -116,7 +116,7 @@ void checkConsistent(const Position& board, const char* after) {
 
 // A move's text as an interface sends it; a promotion names the piece `choice` picks.
 std::string moveText(MoveWord move, uint8_t choice) {
-    std::string text(moveToText(move, false), 4);
+    std::string text(moveToText(move, false).c_str(), 4);
     if (isPromotionMove(move)) text += PROMOTION_LETTERS[(choice >> 6) % PROMOTION_KIND_COUNT];
     return text;
 }
@@ -154,7 +154,7 @@ void repeatCycle(Game& game, uint8_t count) {
     Position& board = game.board;
     std::string cycle[CYCLE_LENGTH];
     for (int32_t i = 0; i < CYCLE_LENGTH; ++i)
-        cycle[i] = moveToText(board.m_record[n - CYCLE_LENGTH + i], false);
+        cycle[i] = moveToText(board.m_record[n - CYCLE_LENGTH + i], false).c_str();
     QuietLog quiet(board);
     const int32_t steps = (count % 32 + 1) * CYCLES_PER_STEP * CYCLE_LENGTH;
     for (int32_t i = 0; i < steps && !game.full(); ++i) {
@@ -204,7 +204,8 @@ void think(Game& game, uint8_t setting, uint8_t seedByte) {
     engine.setPly(game.ply);
     searcher.thinkSeeded(seedOf(seedByte, game.ply));
     searcher.setMoveBudget(0);
-    game.budgetLeft -= searcher.m_movesConsidered;
+    // A search within a budget counts far below 2^63.
+    game.budgetLeft -= static_cast<int64_t>(searcher.m_movesConsidered.low());
     const uint64_t before = game.gameBefore[game.recorded];
 
     if (searcher.wasStopped() || engine.isGameOver()) {
@@ -228,7 +229,7 @@ void think(Game& game, uint8_t setting, uint8_t seedByte) {
 // draws and lines behind.
 struct SearchRecord {
     int32_t result = 0;
-    int64_t movesConsidered = 0;
+    MoveCount movesConsidered;
     uint32_t random = 0;
     bool gameOver = false;
     int32_t lineCount = 0;
@@ -300,7 +301,8 @@ void compareWithReference(Game& game, uint8_t setting, uint8_t seedByte) {
     static SearchRecord plain;
     searchOnce(engine, Searched::Engine, seed, fast);
     searchOnce(engine, cached ? Searched::Uncached : Searched::Reference, seed, plain);
-    game.budgetLeft -= (1 + REFERENCE_COST_FACTOR) * fast.movesConsidered;
+    game.budgetLeft -=
+        (1 + REFERENCE_COST_FACTOR) * static_cast<int64_t>(fast.movesConsidered.low());
     fuzzRequire(fast == plain, cached ? "the search with and without the table disagree"
                                       : "the search and the reference search disagree");
     fuzzRequire(gamePrint(board) == before, "a search changed the game");

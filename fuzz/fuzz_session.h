@@ -85,7 +85,8 @@ struct SearchBudget {
     }
     // After it: true while the input may go on.
     bool charge() {
-        left -= engine.searcher().m_movesConsidered;
+        // Within a budget the count stays far below 2^63.
+        left -= static_cast<int64_t>(engine.searcher().m_movesConsidered.low());
         engine.searcher().m_movesConsidered = 0;
         return !engine.searcher().wasStopped() && left > 0;
     }

@@ -172,4 +172,10 @@ std::string fenOf(const Position& board, bool whiteToMove) {
     return writeFen(describePosition(board, whiteToMove));
 }
 
+Refusal loadFen(const char* text, Position& board) {
+    Description position;
+    if (Refusal refusal = parseFen(text, position)) return refusal;
+    return applyPosition(position, board);
+}
+
 }  // namespace setup

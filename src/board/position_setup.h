@@ -75,6 +75,12 @@ bool castlingPiecesAtHome(const Description& position, int right);
 //   (0 for White, 1 for Black), which a front end keeps for its own count.
 Refusal applyPosition(const Description& position, Position& board);
 
+// FEN text laid onto the board: parseFen, then applyPosition, the one way every front
+// end, test and tool sets a board up from FEN. A refusal of the text or of its
+// position leaves the board as it was; an accepted one leaves the FEN's side to move
+// as the board's ply parity.
+Refusal loadFen(const char* text, Position& board);
+
 // xboard's edit mode. It starts from the board's pieces and side to move and takes
 // one subcommand per line: `c` switches the colour of the pieces placed (White at
 // first), `Pa4` places a piece of that colour (one of PNBRQK), `xa4` empties a square,

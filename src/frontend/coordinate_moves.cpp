@@ -1,7 +1,6 @@
 #include "frontend/coordinate_moves.h"
 
 #include <cstring>
-#include <initializer_list>
 #include <string>
 
 #include "board/move_text.h"
@@ -60,16 +59,4 @@ bool readCoordinateMove(const Position& board, bool white, std::string_view text
     move = withPromotion(
         withPromotionKind(legal, static_cast<PromotionKind>(letter - PROMOTION_LETTERS)));
     return true;
-}
-
-// Written here rather than by moveToText, whose one buffer is not for several
-// threads: progress reports are written while the search runs.
-std::string coordinateMoveText(MoveWord move) {
-    std::string text;
-    for (const Square square : {moveSrc(move), moveDst(move)}) {
-        text += static_cast<char>('a' + fileOf(square));
-        text += static_cast<char>('1' + rankOf(square));
-    }
-    if (isPromotionMove(move)) text += PROMOTION_LETTERS[static_cast<int>(promotionKind(move))];
-    return text;
 }

@@ -14,7 +14,3 @@
 // one the rules do not allow; the board is left as it was found either way.
 bool readCoordinateMove(const Position& board, bool white, std::string_view text, MoveWord& move,
                         std::string& reason);
-
-// The move in coordinate form: four characters, and the promotion piece's letter
-// once it promoted. Safe to call from any thread.
-std::string coordinateMoveText(MoveWord move);

@@ -15,11 +15,12 @@ constexpr const char* STALEMATE = "1/2-1/2 {Stalemate}\n";
 
 std::recursive_mutex g_outputLock;
 
-// The prefix and the text as one record, the text cut so that the whole fits.
+// The prefix and the text as one record, the text whole: a UCI line may be of any
+// length, and xboard's and the console's lines are read and written in pieces far
+// shorter than any record buffer would be.
 void writeRecord(const char* prefix, const char* text) {
-    char record[LOG_RECORD_SIZE];
-    std::snprintf(record, sizeof record, "%s%s", prefix, text);
-    std::fputs(record, g_logFile);
+    std::fputs(prefix, g_logFile);
+    std::fputs(text, g_logFile);
 }
 
 void logBoardAndFlush(const Position& board) {
@@ -34,12 +35,13 @@ std::unique_lock<std::recursive_mutex> holdProtocolOutput() {
     return std::unique_lock<std::recursive_mutex>(g_outputLock);
 }
 
-void sendLine(const char* text) {
+void sendLine(const char* text, LineEnd end) {
     const auto hold = holdProtocolOutput();
     std::fputs(text, stdout);
     std::fputs("\n", stdout);
     if (g_logFile != nullptr) {
         writeRecord(SENT_LINE_PREFIX, text);
+        if (end == LineEnd::Added) std::fputs("\n", g_logFile);
         std::fflush(g_logFile);
     }
     std::fflush(stdout);

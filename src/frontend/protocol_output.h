@@ -23,9 +23,19 @@ constexpr const char* SENT_LINE_PREFIX = "<-- ";
 // themselves may be called while it is held.
 std::unique_lock<std::recursive_mutex> holdProtocolOutput();
 
-// One complete reply. Standard output gets the text and one more newline; the log
-// gets "<-- " and the text, and is flushed.
-void sendLine(const char* text);
+// Where a reply line's newline comes from. An xboard reply carries its own, and
+// standard output gets one more after it: the empty line that follows every reply.
+// A UCI line comes without one, and gets it on standard output and in the log alike.
+enum class LineEnd { InText, Added };
+
+// One complete reply. Standard output gets the text and a newline; the log gets
+// "<-- ", the text and, when the newline is added, the newline, and is flushed.
+void sendLine(const char* text, LineEnd end);
+
+// An xboard reply, its newline in the text.
+inline void sendLine(const char* text) {
+    sendLine(text, LineEnd::InText);
+}
 
 // A message made of one of the program's own formats and its arguments. The log
 // gets "--> " and exactly the text that went out; it is not flushed here.
@@ -42,6 +52,6 @@ const char* resultLine(const Position& board, bool whiteWasToMove);
 // The result line as a reply; the board follows in the log.
 void sendResult(const Position& board, bool whiteWasToMove);
 
-// The record of a line just read: the prefix and the line as read. Empty lines
-// leave no record.
+// The record of a line just read: the prefix and the whole line as read, however
+// long. Empty lines leave no record.
 void logLineRead(const char* prefix, const char* line);

@@ -43,7 +43,8 @@ int32_t Searcher::searchPlain(bool& kingCaptured) {
         ChessPiece& piece = side[index];
         if (!piece.m_alive || !isPieceId(piece.m_type)) continue;
         const int32_t count = moveGenerators[piece.m_type](piece, position.m_board, entries);
-        m_movesConsidered += count;
+        m_movesConsidered += static_cast<uint64_t>(count);
+        m_work += static_cast<uint64_t>(count);
         // A piece whose history is full is frozen. Its moves are dropped quietly: a
         // diagnostic per refused move would flood the log in a long game.
         if (!piece.hasHistoryRoom()) continue;

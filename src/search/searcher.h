@@ -7,6 +7,7 @@
 #include "board/move_word.h"
 #include "board/position.h"
 #include "board/root_restriction.h"
+#include "search/move_count.h"
 #include "search/root_progress.h"
 #include "search/search_line.h"
 #include "search/split_report.h"
@@ -79,8 +80,9 @@ class Searcher {
     // The minimax from m_searchPly (search.cpp): the chosen move at the root, the
     // node's value below it.
     int32_t search(bool& kingCaptured);
-    // The moves the last search considered.
-    int64_t movesConsidered() const { return m_movesConsidered; }
+    // The last search's exhaustive count, and the work it did (see m_work).
+    MoveCount movesConsidered() const { return m_movesConsidered; }
+    uint64_t work() const { return m_work; }
     // Which root move the running search is on; read from any thread.
     const RootProgress& rootProgress() const { return m_rootProgress; }
     // The root moves every search may choose from until the next call; an empty
@@ -106,12 +108,14 @@ class Searcher {
     // A search that has considered this many moves stops as if the stop flag were
     // set, at the same points: so deep searches can be cut short at a place that
     // repeats, as the fuzz targets need. 0 (the default): no budget.
-    void setMoveBudget(int64_t moves) { m_moveBudget = moves > 0 ? moves : NO_MOVE_BUDGET; }
+    void setMoveBudget(int64_t moves) {
+        m_moveBudget = moves > 0 ? static_cast<uint64_t>(moves) : NO_MOVE_BUDGET;
+    }
     bool hasMoveBudget() const { return m_moveBudget != NO_MOVE_BUDGET; }
     // True once the stop flag is set or the search, having considered `considered`
     // moves, has used up its budget; the search then unwinds.
-    bool stopRequested(int64_t considered) const {
-        return considered >= m_moveBudget ||
+    bool stopRequested(MoveCount considered) const {
+        return (m_moveBudget != NO_MOVE_BUDGET && considered >= MoveCount(m_moveBudget)) ||
                (m_stopFlag != nullptr && m_stopFlag->load(std::memory_order_relaxed));
     }
 
@@ -140,8 +144,13 @@ class Searcher {
     uint32_t m_maxDepth = DEFAULT_DEPTH;
     uint32_t m_searchPly = 0;
     bool m_whiteToMove = true;
-    // 64 bits wide: a deep exhaustive search generates more than 2^31 moves.
-    int64_t m_movesConsidered = 0;
+    // The exhaustive count: every move of the tree, the subtrees from the table at
+    // their full size. The same at every thread count and table size.
+    MoveCount m_movesConsidered;
+    // The work done: the moves the search generated itself and the table entries it
+    // used in their place, its workers' included. It differs with the threads and the
+    // table; 64 bits hold years of it.
+    uint64_t m_work = 0;
     char m_moveText[8] = {};
     MoveWord m_pvMoves[MAX_LINE] = {};
     int32_t m_pvScores[MAX_LINE] = {};
@@ -162,13 +171,14 @@ class Searcher {
     uint64_t m_uncachedReruns = 0;
 
   private:
-    static constexpr int64_t NO_MOVE_BUDGET = INT64_MAX;
+    // Not a count: the exhaustive count passes every 64-bit number.
+    static constexpr uint64_t NO_MOVE_BUDGET = 0;
 
     void releaseBestLines();
 
     TranspositionTable& m_table;
     const std::atomic<bool>* m_stopFlag = nullptr;
-    int64_t m_moveBudget = NO_MOVE_BUDGET;
+    uint64_t m_moveBudget = NO_MOVE_BUDGET;
     // Null while the searcher runs on one thread.
     std::unique_ptr<SplitWorkers, SplitWorkersRelease> m_workers;
 };

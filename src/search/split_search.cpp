@@ -173,6 +173,7 @@ void walkAbove(Searcher& searcher, SubtreeHook& hook);
 SubtreeSummary searchSubtree(Searcher& searcher, uint32_t seed, ExactLines* lines);
 uint32_t fingerprintOf(const Position& position);
 bool stopRaised(const Searcher& searcher);
+void collectWork(SplitWorkers& state, Searcher& searcher);
 
 }  // namespace
 
@@ -180,7 +181,9 @@ bool split_search::run(Searcher& searcher, bool& kingCaptured, int32_t& result) 
     searcher.m_splitReport = SplitReport{};
     SplitWorkers* const state = searcher.workers();
     if (state == nullptr || !worthSplitting(searcher, state->splitPly)) return false;
-    if (!split(*state, searcher, kingCaptured, result)) return false;
+    const bool done = split(*state, searcher, kingCaptured, result);
+    collectWork(*state, searcher);
+    if (!done) return false;
     searcher.m_splitReport.threads = state->pool.size();
     searcher.m_splitReport.splitPly = state->splitPly;
     searcher.m_splitReport.subtrees = state->subtrees;
@@ -566,11 +569,13 @@ SubtreeSummary searchSubtree(Searcher& searcher, uint32_t seed, ExactLines* line
     for (uint32_t i = split; i < depth; ++i)
         searcher.m_pvMoves[i] = UNWRITTEN;
     searcher.m_random.seed(seed);
-    const int64_t before = searcher.m_movesConsidered;
+    const MoveCount before = searcher.m_movesConsidered;
+    searcher.m_movesConsidered = 0;
     SubtreeSummary result;
     TreeWalk walk(searcher);
     result.value = walk.run(result.kingCaptured);
-    result.moves = searcher.m_movesConsidered - before;
+    result.moves = searcher.m_movesConsidered;
+    searcher.m_movesConsidered += before;
     result.draws = TieBreakRandom::stepsBetween(seed, searcher.m_random.state());
     result.firstWritten = walk.firstWritten();
     if (lines != nullptr) {
@@ -596,6 +601,14 @@ uint32_t fingerprintOf(const Position& position) {
 bool stopRaised(const Searcher& searcher) {
     const std::atomic<bool>* flag = searcher.stopFlag();
     return flag != nullptr && flag->load(std::memory_order_relaxed);
+}
+
+// The workers' work joins the searcher's, which they did it for.
+void collectWork(SplitWorkers& state, Searcher& searcher) {
+    for (const std::unique_ptr<Worker>& worker : state.workers) {
+        searcher.m_work += worker->searcher.m_work;
+        worker->searcher.m_work = 0;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "search/move_count.h"
 #include "search/search_line.h"
 
 // What the search keeps of a subtree it has walked, so that the same node reached by
@@ -16,7 +17,7 @@ struct SubtreeSummary {
     int32_t value = 0;
     // Draws modulo 2^32: the generator's period, so the jump over them is the same.
     uint32_t draws = 0;
-    int64_t moves = 0;
+    MoveCount moves;
     bool kingCaptured = false;
     // The first line entry it writes: a node with candidates writes the entries
     // from its own ply on, so the subtree writes those from the ply of its first

@@ -45,6 +45,7 @@ int32_t TreeWalk::run(bool& kingCaptured) {
                                                : start<false, false>(ply, material, kingCaptured));
     m_searcher.m_random.seed(m_random);
     m_searcher.m_movesConsidered += m_movesConsidered;
+    m_searcher.m_work += m_work;
     m_searcher.m_stopped = m_stopped;
     if (m_unsure & linesFrom(ply == 0 ? 1 : ply)) m_unsureOutput = true;
     return result;
@@ -161,7 +162,8 @@ int32_t TreeWalk::node(uint32_t ply, int32_t material, bool& kingCaptured) {
         if (!piece.m_alive) continue;
         EntryList list{entries};
         destinations::anyPiece<White>(piece, view, list);
-        m_movesConsidered += list.count;
+        m_movesConsidered += static_cast<uint64_t>(list.count);
+        m_work += static_cast<uint64_t>(list.count);
         const Square from = piece.m_curPos;
         for (int32_t e = 0; e < list.count; ++e) {
             MoveWord move = makeMoveWord(from, entries[e]);
@@ -241,19 +243,24 @@ int32_t TreeWalk::replies(uint32_t ply, int32_t material, bool& kingCaptured,
         m_random = TieBreakRandom::jump(m_random, summary.draws);
         m_draws += summary.draws;
         m_movesConsidered += summary.moves;
+        ++m_work;
         if (summary.kingCaptured) kingCaptured = true;
         m_unsure |= linesFrom(summary.firstWritten);
         noteWritten(summary.firstWritten);
         return summary.value;
     }
     const uint32_t draws = m_draws;
-    const int64_t moves = m_movesConsidered;
+    // The subtree counts from 0, so that its own count is exact even where the sum
+    // it joins stays at the limit.
+    const MoveCount moves = m_movesConsidered;
+    m_movesConsidered = 0;
     const uint32_t lowest = m_lowestWritten;
     m_lowestWritten = MAX_LINE;
     bool captured = false;
     summary.value = node<White, Maximizing>(ply, material, captured);
     summary.draws = m_draws - draws;
-    summary.moves = m_movesConsidered - moves;
+    summary.moves = m_movesConsidered;
+    m_movesConsidered += moves;
     summary.kingCaptured = captured;
     summary.firstWritten = m_lowestWritten;
     if (captured) kingCaptured = true;
@@ -273,7 +280,7 @@ void TreeWalk::walkPending(uint32_t ply, int32_t material, uint32_t writer) {
         const Pending pending = m_pending;
         const uint32_t random = m_random;
         const uint32_t draws = m_draws;
-        const int64_t moves = m_movesConsidered;
+        const MoveCount moves = m_movesConsidered;
         const uint32_t lowest = m_lowestWritten;
         m_random = pending.random;
         m_unsure |= linesFrom(pending.ply);

@@ -150,7 +150,8 @@ class TreeWalk {
     const uint32_t m_depth;
     uint32_t m_random;
     uint32_t m_draws = 0;  // modulo 2^32, as the table keeps them
-    int64_t m_movesConsidered = 0;
+    MoveCount m_movesConsidered;
+    uint64_t m_work = 0;  // as the searcher's
     TranspositionTable* m_table = nullptr;
     uint32_t m_keyParts;
     // Line entries, as bits by ply, that may differ from the uncached walk's.

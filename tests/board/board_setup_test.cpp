@@ -58,7 +58,7 @@ void expectNoGame(const Engine& board) {
         EXPECT_EQ(slot, nullptr);
 }
 
-TEST(ChessBoardConstruction, StartsWithoutPiecesAndWithDefaultSettings) {
+TEST(EngineConstruction, StartsWithoutPiecesAndWithDefaultSettings) {
     const Engine board;
     expectNoGame(board);
     EXPECT_EQ(board.getMaxDepth(), 4u);
@@ -77,7 +77,7 @@ TEST(ChessBoardConstruction, StartsWithoutPiecesAndWithDefaultSettings) {
     }
 }
 
-TEST(ChessBoardConstruction, HasEightResetBestLines) {
+TEST(EngineConstruction, HasEightResetBestLines) {
     const Engine board;
     ASSERT_EQ(board.searcher().m_nBestLines, 8u);
     ASSERT_NE(board.searcher().m_bestLines, nullptr);

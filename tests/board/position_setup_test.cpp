@@ -59,10 +59,8 @@ setup::Description fenPosition(const char* fen) {
 
 // The refusal of a FEN, whether its text or its position is at fault.
 std::string refusalOf(const char* fen, Position& board) {
-    setup::Description position;
-    if (setup::Refusal refusal = setup::parseFen(fen, position)) return refusal;
-    if (setup::Refusal refusal = setup::applyPosition(position, board)) return refusal;
-    return "";
+    const setup::Refusal refusal = setup::loadFen(fen, board);
+    return refusal == nullptr ? "" : refusal;
 }
 
 class PositionSetupTest : public ::testing::Test {
@@ -71,9 +69,7 @@ class PositionSetupTest : public ::testing::Test {
     Position& board = engine.position();
     LogCapture log{board};
 
-    void setUpFen(const char* fen) {
-        ASSERT_EQ(setup::applyPosition(fenPosition(fen), board), nullptr) << fen;
-    }
+    void setUpFen(const char* fen) { ASSERT_EQ(setup::loadFen(fen, board), nullptr) << fen; }
     ChessPiece* at(const char* square) const { return board.m_board[squareNamed(square)]; }
 };
 

@@ -95,13 +95,17 @@ class Deepening(QuorvelTestCase):
         result = analysis.quit()
         self.assertEqual(result.code, EXIT_LOOP_ENDED)
         self.assertNotIn("\nmove ", result.stdout)
-        # Each line is recorded as a reply, followed by that depth's own thinking.
+        # Each line is recorded as a reply, followed by that depth's own thinking, whose
+        # count is the whole tree's: at least the work the line's nodes add.
         before = 0
         for match in found:
-            considered = int(match.group(4)) - before
+            work = int(match.group(4)) - before
             before = int(match.group(4))
-            self.assertIn("<-- " + match.group(0) + "\n" + f"{considered} moves considered\n",
-                          result.log)
+            logged = re.search(re.escape("<-- " + match.group(0) + "\n") + r"(\d+) moves considered\n",
+                               result.log)
+            self.assertIsNotNone(logged, match.group(0))
+            self.assertLess(0, work)
+            self.assertLessEqual(work, int(logged.group(1)))
         self.assertTrue(result.log.endswith("--> exit\n--> quit\n"), result.log[-200:])
 
     def test_without_post_only_the_log_shows_it(self):

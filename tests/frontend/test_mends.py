@@ -412,12 +412,17 @@ class ThinkingOutput(QuorvelTestCase):
 
     def test_the_line_follows_the_played_move(self):
         # Black's queen takes with check, White's king steps aside, Black moves again:
-        # the line is the played move and its continuation, the count the log's.
+        # the line is the played move and its continuation. Its nodes are the work
+        # done, the moves generated and the table entries used, which the subtrees
+        # from the table keep below the whole tree's count in the log.
         result = run(stdin="sd 3\npost\nsetboard " + BLACK_WINS_ROOK + "\ngo\n")
         line = re.search(r"\n(3 (-?\d+) \d+ (\d+) d4d1 h1[gh]2 [a-h][1-8][a-h][1-8])\n\nmove d4d1\n\n$",
                          result.stdout)
         self.assertIsNotNone(line, result.stdout)
-        self.assertIn("\n" + line.group(3) + " moves considered\n", "\n" + result.log)
+        considered = re.search(r"\n(\d+) moves considered\n", result.log)
+        self.assertIsNotNone(considered, result.log)
+        self.assertLess(0, int(line.group(3)))
+        self.assertLessEqual(int(line.group(3)), int(considered.group(1)))
 
     def test_no_line_without_a_move(self):
         script = "sd 2\npost\n" + forced("f2f3 e7e5 g2g4 d8h4") + "go\n"

@@ -45,8 +45,12 @@ LOGGED_UCI_REPLY = "".join("<-- " + line + "\n" for line in UCI_REPLY.splitlines
 
 # 1. e4 d5: the capture e4d5 is the one best move at depths 1 and 2.
 OPENING = "position startpos moves e2e4 d7d5\n"
-DEPTH_1 = "info depth 1 seldepth 1 multipv 1 score cp 100 nodes 31 nps X time T pv e4d5\n"
-DEPTH_2 = "info depth 2 seldepth 2 multipv 1 score cp 100 nodes 954 nps X time T pv e4d5 d8d5\n"
+# Each depth's line shows the work done so far as its nodes, and the whole tree's
+# count follows it.
+DEPTH_1 = ("info depth 1 seldepth 1 multipv 1 score cp 100 nodes 31 nps X time T pv e4d5\n"
+           "info string moves considered 31\n")
+DEPTH_2 = ("info depth 2 seldepth 2 multipv 1 score cp 100 nodes 129 nps X time T pv e4d5 d8d5\n"
+           "info string moves considered 923\n")
 # White's thinking at depth 2 there: the best line is fixed, Black's replies in the
 # other seven lines hang on tie-break draws.
 THINKING_2 = (re.escape("923 moves considered\n[  100 ]   100 e4d5*     0 d8d5* \n")
@@ -57,6 +61,15 @@ CLOCKED = re.compile(r" nps [0-9]+ time [0-9]+")
 
 def masked(text: str) -> str:
     return CLOCKED.sub(" nps X time T", text)
+
+
+def notes(text: str) -> list:
+    """The info strings that are notes, not a depth's count."""
+    return [line for line in text.splitlines()
+            if line.startswith("info string ") and not COUNT_NOTE.match(line + "\n")]
+
+
+COUNT_NOTE = re.compile(r"info string moves considered [0-9]+\n")
 
 
 def logged(line: str) -> str:
@@ -156,6 +169,15 @@ class LongLines(QuorvelTestCase):
         result = run(stdin="uci\n" + line + "go depth 1\n")
         self.assertEqual(masked(result.stdout), BANNER + UCI_REPLY + DEPTH_1 + "bestmove e4d5\n")
         self.assertIn("--> " + line, result.log)
+
+    def test_lines_longer_than_a_log_record_are_logged_whole(self):
+        # Read and answered: the refusal quotes the word, so the reply is as long.
+        word = "x" * 3000
+        line = "position " + word + "\n"
+        reply = "info string unknown word in position: " + word + "\n"
+        result = run(stdin="uci\n" + line + "quit\n")
+        self.assertIn("\n" + reply, result.stdout)
+        self.assertIn("--> " + line + "<-- " + reply, result.log)
 
     def test_a_line_beyond_the_limit_is_refused_whole(self):
         line = "position startpos moves" + " g1f3 g8f6 f3g1 f6g8" * 4000 + "\n"
@@ -272,7 +294,7 @@ class DuringASearch(QuorvelTestCase):
         self.assertEqual(result.stdout.count("bestmove"), 1)
         self.assertTrue(result.stdout.endswith("\nreadyok\n"))
         self.assertEqual(result.stdout.count("readyok"), 2)
-        self.assertNotIn("info string", result.stdout)
+        self.assertEqual(notes(result.stdout), [])
         self.assertIn("--> joho isready\n<-- readyok\n", result.log)
         self.assertRegex(result.log, r"--> now stop\n(.*\n)*<-- bestmove [a-h1-8]{4}\n"
                          r"--> joho position startpos\n--> setoption name MultiPV value 2\n")
@@ -292,7 +314,7 @@ class DuringASearch(QuorvelTestCase):
                 result = child.finish()
                 self.assertTrue(result.stdout.startswith(BANNER + UCI_REPLY + note + "info depth 1 "),
                                 result.stdout)
-                self.assertEqual(result.stdout.count("info string"), 1 if note else 0)
+                self.assertEqual(len(notes(result.stdout)), 1 if note else 0)
                 self.assertEqual(result.stdout.count("bestmove"), 1)
                 self.assertAnswersWithTheDeepestLine(result.stdout)
 
@@ -304,6 +326,72 @@ class DuringASearch(QuorvelTestCase):
         result = child.finish()
         self.assertRegex(result.stdout,
                          r"\ninfo currmove [a-h][1-8][a-h][1-8] currmovenumber [1-9][0-9]*\n")
+
+
+def king_walk_count(mover: int, other: int, depth: int, known: dict) -> int:
+    """The moves of the whole tree of depth `depth` with the two kings alone: each
+    king's steps onto the board, the capture of the other king among them, after
+    which the side without its king has no move."""
+    if depth == 0:
+        return 0
+    key = (mover, other, depth)
+    if key not in known:
+        file, rank = mover % 8, mover // 8
+        total = 0
+        for to_file in range(max(file - 1, 0), min(file + 2, 8)):
+            for to_rank in range(max(rank - 1, 0), min(rank + 2, 8)):
+                to = to_file + 8 * to_rank
+                if to != mover:
+                    total += 1 + (0 if to == other else king_walk_count(other, to, depth - 1, known))
+        known[key] = total
+    return known[key]
+
+
+DEPTH_FIGURES = re.compile(r"info depth ([0-9]+) seldepth [0-9]+ multipv 1 score cp -?[0-9]+ "
+                           r"nodes (-?[0-9]+) nps (-?[0-9]+) time [0-9]+ pv .*\n"
+                           r"info string moves considered ([0-9]+)\n")
+
+
+class WorkFigures(QuorvelTestCase):
+    """nodes and nps are the work done; the whole tree's count goes in an info string
+    after each depth, exact far past 64 bits."""
+
+    def search(self, position: str, go: str) -> list:
+        # The input stays open until the answer, which the search must reach by itself.
+        child = Running([], with_input=True)
+        child.send("uci\n" + position + go)
+        child.read_until("bestmove")
+        result = child.finish()
+        figures = [tuple(int(n) for n in found.groups())
+                   for found in DEPTH_FIGURES.finditer(result.stdout)]
+        self.assertTrue(figures, result.stdout)
+        return figures, result
+
+    def test_bare_kings_count_every_depth_exactly(self):
+        # From depth 21 the count passes 2^63, from depth 38 a table entry's 107 bits.
+        figures, result = self.search("position fen 8/8/8/8/8/8/8/K6k w - - 0 1\n",
+                                      "go depth 41\n")
+        known = {}
+        self.assertEqual([f[0] for f in figures], list(range(1, 42)))
+        for depth, nodes, nps, considered in figures:
+            with self.subTest(depth=depth):
+                self.assertEqual(considered, king_walk_count(0, 7, depth, known))
+                self.assertGreaterEqual(nps, 0)
+                self.assertLessEqual(nodes, sum(f[3] for f in figures[:depth]))
+        # The table spares nearly all of the tree: the work is a tiny part of it.
+        self.assertLess(figures[-1][1] * 10**20, figures[-1][3])
+        # The log's thinking holds the same count.
+        self.assertIn("\n" + str(figures[-1][3]) + " moves considered\n", result.log)
+
+    def test_nodes_grow_with_the_work_and_stay_below_the_tree(self):
+        figures, _ = self.search(SPANISH, "go depth 5\n")
+        tree = 0
+        for depth, nodes, nps, considered in figures:
+            tree += considered
+            with self.subTest(depth=depth):
+                self.assertLess(0, nodes)
+                self.assertLessEqual(nodes, tree)
+        self.assertEqual([f[1] for f in figures], sorted(f[1] for f in figures))
 
 
 class EveryGoIsAnswered(QuorvelTestCase):

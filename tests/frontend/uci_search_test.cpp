@@ -14,10 +14,15 @@ using UciGo = UciSessionTest;
 
 // 1. e4 d5: at depth 1 and 2 the capture e4d5 is the one best move.
 constexpr const char* OPENING = "position startpos moves e2e4 d7d5\n";
+// The nodes are the work so far: depth 2 adds the 31 root moves, Black's replies
+// listed once on the board and those of the pieces a root move touches listed again,
+// 98 in all, where the whole tree has 923 moves.
 constexpr const char* DEPTH_1 =
-    "info depth 1 seldepth 1 multipv 1 score cp 100 nodes 31 nps X time T pv e4d5\n";
+    "info depth 1 seldepth 1 multipv 1 score cp 100 nodes 31 nps X time T pv e4d5\n"
+    "info string moves considered 31\n";
 constexpr const char* DEPTH_2 =
-    "info depth 2 seldepth 2 multipv 1 score cp 100 nodes 954 nps X time T pv e4d5 d8d5\n";
+    "info depth 2 seldepth 2 multipv 1 score cp 100 nodes 129 nps X time T pv e4d5 d8d5\n"
+    "info string moves considered 923\n";
 
 TEST_F(UciGo, DepthDeepensToExactlyThatDepth) {
     send(OPENING);
@@ -33,6 +38,7 @@ TEST_F(UciGo, MultiPvShowsTheBestLinesInOrder) {
               "info depth 1 seldepth 1 multipv 1 score cp 100 nodes 31 nps X time T pv e4d5\n"
               "info depth 1 seldepth 1 multipv 2 score cp 0 nodes 31 nps X time T pv f1e2\n"
               "info depth 1 seldepth 1 multipv 3 score cp 0 nodes 31 nps X time T pv e1e2\n"
+              "info string moves considered 31\n"
               "bestmove e4d5\n");
 }
 
@@ -41,6 +47,7 @@ TEST_F(UciGo, ScoresAreFromTheSideToMove) {
     send("position startpos moves e2e4 d7d5 a2a3\n");
     EXPECT_EQ(sendTimed("go depth 1\n"),
               "info depth 1 seldepth 1 multipv 1 score cp 100 nodes 29 nps X time T pv d5e4\n"
+              "info string moves considered 29\n"
               "bestmove d5e4\n");
 }
 
@@ -81,18 +88,22 @@ TEST_F(UciGo, SearchMovesRestrictTheRootMoves) {
     EXPECT_EQ(sendTimed("go depth 1 searchmoves a2a3 e4d5\n"),
               "info depth 1 seldepth 1 multipv 1 score cp 100 nodes 31 nps X time T pv e4d5\n"
               "info depth 1 seldepth 1 multipv 2 score cp 0 nodes 31 nps X time T pv a2a3\n"
+              "info string moves considered 31\n"
               "bestmove e4d5\n");
     // The list ends at the next word of go, as some clients send it first.
     EXPECT_EQ(sendTimed("go searchmoves a2a3 depth 2\n"),
               "info depth 1 seldepth 1 multipv 1 score cp 0 nodes 31 nps X time T pv a2a3\n"
-              "info depth 2 seldepth 2 multipv 1 score cp -100 nodes 954 nps X time T pv a2a3 "
+              "info string moves considered 31\n"
+              "info depth 2 seldepth 2 multipv 1 score cp -100 nodes 129 nps X time T pv a2a3 "
               "d5e4\n"
+              "info string moves considered 923\n"
               "bestmove a2a3\n");
     // The restriction lasts for its go only.
     EXPECT_EQ(sendTimed("go depth 1\n"),
               "info depth 1 seldepth 1 multipv 1 score cp 100 nodes 31 nps X time T pv e4d5\n"
               "info depth 1 seldepth 1 multipv 2 score cp 0 nodes 31 nps X time T pv f1e2\n"
               "info depth 1 seldepth 1 multipv 3 score cp 0 nodes 31 nps X time T pv e1e2\n"
+              "info string moves considered 31\n"
               "bestmove e4d5\n");
 }
 

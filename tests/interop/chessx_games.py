@@ -32,8 +32,8 @@ import time
 
 from stockfish_referee import START_FEN, RefereeError, StockfishReferee, line_problem
 from x_desktop import Desktop, Program, selection_reader_works, wait_until
-from xboard_harness import (fresh_directory, play_on_display, read_text, require_program,
-                            script_arguments, skip)
+from required_programs import DESKTOP_GAME, require_programs, skip
+from xboard_harness import fresh_directory, play_on_display, read_text, script_arguments
 
 # Quorvel's command-line options for each part. Over the xboard protocol ChessX asks
 # for a timed search ("st"), which Quorvel answers at its depth; the pane shows no
@@ -441,13 +441,7 @@ def run_case(programs, desktop, workdir, quorvel, case, referee):
 
 def main():
     args = script_arguments(__doc__.splitlines()[0])
-    programs = {
-        "chessx": require_program("chessx", "chessx"),
-        "hoichess": require_program("hoichess", "hoichess"),
-        "Xvfb": require_program("Xvfb", "xvfb"),
-        "xdotool": require_program("xdotool", "xdotool"),
-        "stockfish": require_program("stockfish", "stockfish"),
-    }
+    programs = require_programs("chessx", "hoichess", *DESKTOP_GAME)
     if not selection_reader_works():
         skip("GTK 3 is not importable by %s (Debian packages python3-gi, gir1.2-gtk-3.0)"
              % sys.executable)

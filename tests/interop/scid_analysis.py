@@ -34,8 +34,8 @@ import time
 
 from stockfish_referee import START_FEN, StockfishReferee, line_problem
 from x_desktop import Desktop, Program, wait_until
-from xboard_harness import (fresh_directory, play_on_display, read_text, require_program,
-                            script_arguments)
+from required_programs import DESKTOP_GAME, require_programs
+from xboard_harness import fresh_directory, play_on_display, read_text, script_arguments
 
 CASES = [
     {"name": "uci", "uci": True, "options": [["MultiPV", 3]]},
@@ -392,13 +392,7 @@ def run_case(programs, desktop, workdir, quorvel, case, referee):
 
 def main():
     args = script_arguments(__doc__.splitlines()[0])
-    programs = {
-        "scid": require_program("scid", "scid"),
-        "wish": require_program("wish", "tk"),
-        "Xvfb": require_program("Xvfb", "xvfb"),
-        "xdotool": require_program("xdotool", "xdotool"),
-        "stockfish": require_program("stockfish", "stockfish"),
-    }
+    programs = require_programs("scid", "wish", *DESKTOP_GAME)
     quorvel = os.path.abspath(args.quorvel)
     workdir = fresh_directory(args.workdir)
     referee = StockfishReferee(programs["stockfish"])

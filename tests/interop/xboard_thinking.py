@@ -30,8 +30,8 @@ from stockfish_referee import START_FEN, RefereeError, StockfishReferee, line_pr
 from x_desktop import Desktop, Program, wait_until
 from xboard_harness import MOVE_TEXT as MOVE
 from xboard_harness import (bad_debug_lines, base_command, fresh_directory, game_problem,
-                            parse_games, play_on_display, read_text, require_program,
-                            script_arguments)
+                            parse_games, play_on_display, read_text, script_arguments)
+from required_programs import DESKTOP_GAME, require_programs
 
 FIRST_DISPLAY = 250
 # After 1.e4 e5: White to move, so a White move can be clicked.
@@ -301,12 +301,7 @@ class ThinkingGame:
 
 def main():
     args = script_arguments(__doc__.splitlines()[0])
-    programs = {
-        "xboard": require_program("xboard", "xboard"),
-        "Xvfb": require_program("Xvfb", "xvfb"),
-        "xdotool": require_program("xdotool", "xdotool"),
-        "stockfish": require_program("stockfish", "stockfish"),
-    }
+    programs = require_programs("xboard", *DESKTOP_GAME)
     require_gdk()
     quorvel = os.path.abspath(args.quorvel)
     workdir = fresh_directory(args.workdir)

@@ -89,7 +89,7 @@ TEST(ParallelEquivalenceLines, StaleEntriesFromEarlierSubtrees) {
 std::string lineText(const LineRecord& line) {
     std::string text;
     for (const uint32_t move : line.moves)
-        text += std::string(text.empty() ? "" : " ") + moveToText(move, true);
+        text += std::string(text.empty() ? "" : " ") + moveToText(move, true).c_str();
     return text;
 }
 

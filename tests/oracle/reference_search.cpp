@@ -57,18 +57,19 @@ void updateBestLines(Engine& board, MoveWord move, int32_t score, int32_t value)
     board.searcher().m_bestLines[i] = line;
 }
 
-void writeThinking(const Engine& board) {
-    std::fprintf(board.position().m_log, "%" PRId64 " moves considered\n",
-                 board.searcher().m_movesConsidered);
-    for (uint32_t i = 0; i < board.searcher().m_nBestLines; ++i) {
-        const SearchLine& line = *board.searcher().m_bestLines[i];
-        std::fprintf(board.position().m_log, "[%5d ] ", line.score);
+void writeThinking(const Engine& engine) {
+    const Searcher& searcher = engine.searcher();
+    FILE* const log = engine.position().m_log;
+    std::fprintf(log, "%s moves considered\n", searcher.m_movesConsidered.decimal().text);
+    for (uint32_t i = 0; i < searcher.m_nBestLines; ++i) {
+        const SearchLine& line = *searcher.m_bestLines[i];
+        std::fprintf(log, "[%5d ] ", line.score);
         for (uint32_t j = 0; j < line.length; ++j) {
-            std::fprintf(board.position().m_log, "%5d ", line.scores[j]);
-            std::fprintf(board.position().m_log, "%-5s ", moveToText(line.moves[j], true));
+            std::fprintf(log, "%5d ", line.scores[j]);
+            std::fprintf(log, "%-5s ", moveToText(line.moves[j], true).c_str());
         }
-        std::fputs("\n", board.position().m_log);
-        std::fflush(board.position().m_log);
+        std::fputs("\n", log);
+        std::fflush(log);
     }
 }
 
@@ -167,10 +168,10 @@ int32_t referenceThinkSeeded(Engine& board, uint32_t seed) {
     MoveWord best = static_cast<MoveWord>(referenceSearch(board, kingCaptured));
     if (!board.position().m_gameOver) {
         board.position().forwardMove(best, kingCaptured);
-        const char* text = moveToText(best, false);
+        const MoveText text = moveToText(best, false);
         std::memset(board.searcher().m_moveText, 0, sizeof board.searcher().m_moveText);
-        std::memcpy(board.searcher().m_moveText, text,
-                    std::min(std::strlen(text), sizeof board.searcher().m_moveText - 1));
+        std::memcpy(board.searcher().m_moveText, text.chars,
+                    std::min(std::strlen(text.chars), sizeof board.searcher().m_moveText - 1));
     }
     if (board.position().m_log) writeThinking(board);
     return 1;

@@ -130,10 +130,9 @@ int32_t countMoves(const char* moves) {
 std::string setUp(Position& board, const TestPosition& position) {
     board.setLogFile(nullptr);
     if (position.fen != nullptr) {
-        setup::Description set;
-        setup::Refusal refusal = setup::parseFen(position.fen, set);
-        if (refusal == nullptr) refusal = setup::applyPosition(set, board);
-        if (refusal != nullptr) return std::string("FEN refused: ") + refusal;
+        if (setup::Refusal refusal = setup::loadFen(position.fen, board)) {
+            return std::string("FEN refused: ") + refusal;
+        }
     } else if (position.build != nullptr) {
         position.build(board);
     } else {

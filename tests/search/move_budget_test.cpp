@@ -45,7 +45,7 @@ class MoveBudget : public testing::TestWithParam<BudgetCase> {
         prepare(m_board, true, depth);
         m_board.searcher().thinkSeeded(7);
         return std::string(m_board.getMoveText()) + " " +
-               std::to_string(m_board.searcher().m_movesConsidered) + " " +
+               m_board.searcher().m_movesConsidered.decimal().text + " " +
                std::to_string(m_board.searcher().m_random.state());
     }
 
@@ -69,7 +69,7 @@ TEST_P(MoveBudget, UsedUpBudgetStopsThinkWithoutAMove) {
 TEST_P(MoveBudget, BudgetNotReachedOrZeroChangesNothing) {
     const std::string unlimited = thinkUnder(0, 3);
     EXPECT_FALSE(m_board.searcher().wasStopped());
-    const int64_t needed = m_board.searcher().m_movesConsidered;
+    const int64_t needed = static_cast<int64_t>(m_board.searcher().m_movesConsidered.low());
     ASSERT_EQ(m_board.takeBack(), true);
 
     for (const int64_t budget : {needed + 1, int64_t{1} << 40, int64_t{-5}, int64_t{0}}) {

@@ -163,7 +163,7 @@ inline std::string lineMoves(const SearchLine& line) {
     std::string text;
     for (uint32_t i = 0; i < line.length; ++i) {
         if (i > 0) text += ' ';
-        text += moveToText(line.moves[i], true);
+        text += moveToText(line.moves[i], true).c_str();
     }
     return text;
 }

@@ -237,11 +237,10 @@ TimeBudget budgetFor(const GoRequest& request, bool white, int64_t overheadMs) {
     return budget;
 }
 
-double predictNextDepth(double lastSeconds, double previousSeconds, int64_t lastMoves,
-                        int64_t previousMoves) {
-    const double growth = previousMoves > 0 && lastMoves > 0
-                              ? static_cast<double>(lastMoves) / static_cast<double>(previousMoves)
-                              : TYPICAL_GROWTH;
+double predictNextDepth(double lastSeconds, double previousSeconds, double lastMoves,
+                        double previousMoves) {
+    const double growth =
+        previousMoves > 0 && lastMoves > 0 ? lastMoves / previousMoves : TYPICAL_GROWTH;
     const double timeGrowth =
         previousSeconds >= SHORTEST_TIMED_DEPTH_S ? lastSeconds / previousSeconds : growth;
     return lastSeconds * std::min(growth, timeGrowth);

@@ -65,8 +65,8 @@ TimeBudget budgetFor(const GoRequest& request, bool white, int64_t overheadMs);
 // table makes a deeper search cheaper per move considered, so when the time grew
 // less than the moves, and the depth before took long enough to be timed, the
 // growth in time stands in.
-double predictNextDepth(double lastSeconds, double previousSeconds, int64_t lastMoves,
-                        int64_t previousMoves);
+double predictNextDepth(double lastSeconds, double previousSeconds, double lastMoves,
+                        double previousMoves);
 
 // True when a depth predicted to take `predictedSeconds` ends within the soft
 // budget, `elapsedMs` after the search began.

@@ -6,6 +6,7 @@
 
 #include "frontend/line_words.h"
 #include "frontend/ply_count.h"
+#include "frontend/protocol_output.h"
 #include "frontend/uci/go.h"
 #include "frontend/uci/output.h"
 #include "frontend/uci/position.h"
@@ -140,7 +141,7 @@ bool hearDuringSearch(SearchControl& control, const char* line) {
     LineWords words(line);
     const UciCommand* command = findCommand(words);
     if (command == nullptr || command->duringSearch == nullptr) return false;
-    logUciLineRead(line);
+    logLineRead(PROTOCOL_READ_PREFIX, line);
     command->duringSearch(control);
     return true;
 }
@@ -174,7 +175,7 @@ bool readWholeLine(InputReader& input, std::string& line, bool& tooLong) {
 }  // namespace
 
 LineResult handleUciLine(UciSession& session, const char* line) {
-    logUciLineRead(line);
+    logLineRead(PROTOCOL_READ_PREFIX, line);
     LineWords words(line);
     const UciCommand* command = findCommand(words);
     return command != nullptr ? command->whenIdle(session, words) : LineResult::Continue;

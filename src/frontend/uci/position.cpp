@@ -51,14 +51,11 @@ bool setUpStart(Position& board, const PositionRequest& request, int32_t& ply,
         ply = 0;
         return true;
     }
-    setup::Description position;
-    setup::Refusal refusal = setup::parseFen(request.fen.c_str(), position);
-    if (refusal == nullptr) refusal = setup::applyPosition(position, board);
-    if (refusal != nullptr) {
+    if (setup::Refusal refusal = setup::loadFen(request.fen.c_str(), board)) {
         reason = std::string("fen refused: ") + refusal;
         return false;
     }
-    ply = position.whiteToMove ? 0 : 1;
+    ply = board.m_gamePly;
     return true;
 }
 

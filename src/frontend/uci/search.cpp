@@ -59,28 +59,39 @@ class RestrictedRoot {
 struct Deepening {
     MoveWord best = 0;
     bool found = false;
-    int64_t moves = 0;          // considered in this go by the completed depths
-    int64_t lastMoves = 0;      // considered by the last completed depth
-    int64_t previousMoves = 0;  // and by the one before it
+    uint64_t work = 0;  // done in this go by the completed depths: UCI's nodes
+    // The exhaustive counts of the last completed depth and of the one before it.
+    MoveCount lastMoves;
+    MoveCount previousMoves;
     double lastSeconds = 0;
     double previousSeconds = 0;
 };
 
-// Whether the deepening goes on after a completed depth.
+// Whether the deepening goes on after a completed depth. A fixed time is the
+// interface's to spend: the next depth starts while any of it is left, and the
+// deadline cuts it short, the last completed depth answering. A clock keeps its
+// time for the moves to come: a depth starts only when it is predicted to fit.
 bool goesDeeper(const Deepening& state, const GoRequest& request, const TimeBudget& budget,
                 const SearchControl& control) {
-    if (request.nodes != GoRequest::NO_LIMIT && state.moves >= request.nodes) return false;
+    if (request.nodes != GoRequest::NO_LIMIT &&
+        state.work >= static_cast<uint64_t>(request.nodes)) {
+        return false;
+    }
     if (request.infinite || control.pondering()) return true;
-    const double predicted = predictNextDepth(state.lastSeconds, state.previousSeconds,
-                                              state.lastMoves, state.previousMoves);
-    return fitsBudget(budget, millisecondsSince(control.budgetStart()), predicted);
+    const int64_t elapsedMs = millisecondsSince(control.budgetStart());
+    if (request.moveTime != GoRequest::NO_LIMIT) return elapsedMs < budget.hard;
+    const double predicted =
+        predictNextDepth(state.lastSeconds, state.previousSeconds, state.lastMoves.approximate(),
+                         state.previousMoves.approximate());
+    return fitsBudget(budget, elapsedMs, predicted);
 }
 
 void reportDepth(Engine& engine, const Deepening& state, uint32_t depth,
                  SearchClock::time_point start) {
     const auto hold = holdProtocolOutput();
-    sendDepthInfo(engine.searcher(), engine.position(), depth, engine.multiPv(), state.moves,
+    sendDepthInfo(engine.searcher(), engine.position(), depth, engine.multiPv(), state.work,
                   millisecondsSince(start));
+    sendMovesConsidered(engine.searcher().movesConsidered());
     if (engine.position().m_log != nullptr) engine.searcher().writeThinking();
 }
 
@@ -101,7 +112,7 @@ Deepening deepen(Engine& engine, const UciOptions& options, const GoRequest& req
         if (searcher.wasStopped() || engine.isGameOver()) break;
         state.best = move;
         state.found = true;
-        state.moves += searcher.movesConsidered();
+        state.work += searcher.work();
         state.previousMoves = state.lastMoves;
         state.lastMoves = searcher.movesConsidered();
         state.previousSeconds = state.lastSeconds;

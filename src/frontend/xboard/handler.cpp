@@ -101,12 +101,12 @@ void refuseSetUp(XboardSession& session) {
     sendLine(ILLEGAL_POSITION);
 }
 
-// The end of a set-up: the position replaces the board, or it is refused. True when
+// The end of a set-up, which the board took or refused as `refusal` says. True when
 // it was taken.
-bool setUpPosition(XboardSession& session, const setup::Description& position) {
+bool finishSetUp(XboardSession& session, setup::Refusal refusal) {
     positionChanged(session);
     session.positionRefused = false;
-    if (setup::applyPosition(position, session.engine.position()) == nullptr) return true;
+    if (refusal == nullptr) return true;
     refuseSetUp(session);
     return false;
 }
@@ -124,7 +124,7 @@ LineResult onEditLine(XboardSession& session, const char* line) {
     if (step == setup::EditMode::Step::DONE) {
         const setup::Description position = session.edit->position();
         session.edit.reset();
-        setUpPosition(session, position);
+        finishSetUp(session, setup::applyPosition(position, session.engine.position()));
     }
     return LineResult::Continue;
 }
@@ -183,12 +183,8 @@ LineResult onNew(XboardSession& session, const char*) {
 
 // The count starts again from the parity of the position's side to move.
 LineResult onSetboard(XboardSession& session, const char* fen) {
-    setup::Description position;
-    if (setup::parseFen(fen, position) != nullptr) {
-        positionChanged(session);
-        refuseSetUp(session);
-    } else if (setUpPosition(session, position)) {
-        session.ply = position.whiteToMove ? 0 : 1;
+    if (finishSetUp(session, setup::loadFen(fen, session.engine.position()))) {
+        session.ply = session.engine.position().m_gamePly;
     }
     return LineResult::Continue;
 }

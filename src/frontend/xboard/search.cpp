@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "frontend/coordinate_moves.h"
+#include "board/move_text.h"
 #include "frontend/ply_count.h"
 #include "frontend/protocol_limits.h"
 #include "frontend/protocol_output.h"
@@ -24,15 +24,17 @@ std::string lineText(Position& board, const SearchLine& line, uint32_t first, in
     const uint32_t length = realLineLength(board, rest);
     board.setPly(searched);
     std::string text;
-    for (uint32_t i = 0; i < length; ++i)
-        text += " " + coordinateMoveText(rest.moves[i]);
+    for (uint32_t i = 0; i < length; ++i) {
+        text += ' ';
+        text += moveToText(rest.moves[i], false).c_str();
+    }
     return text;
 }
 
-void sendThinkingLine(const Searcher& searcher, uint32_t depth, int64_t centiseconds, int64_t nodes,
-                      const std::string& pv) {
+void sendThinkingLine(const Searcher& searcher, uint32_t depth, int64_t centiseconds,
+                      uint64_t nodes, const std::string& pv) {
     char head[REPLY_BUFFER_SIZE];
-    std::snprintf(head, sizeof head, "%u %d %" PRId64 " %" PRId64, depth,
+    std::snprintf(head, sizeof head, "%u %d %" PRId64 " %" PRIu64, depth,
                   centipawns(searcher.chosenLine()), centiseconds, nodes);
     sendLine((head + pv + "\n").c_str());
 }
@@ -56,14 +58,13 @@ SearchEnd searchEngineMove(Engine& engine, int32_t ply, bool post) {
         const std::string pv = std::string(" ") + engine.getMoveText() +
                                lineText(engine.position(), searcher.chosenLine(), 1, nextPly(ply));
         sendThinkingLine(searcher, engine.getMaxDepth(),
-                         centisecondsBetween(start, XboardClock::now()), searcher.movesConsidered(),
-                         pv);
+                         centisecondsBetween(start, XboardClock::now()), searcher.work(), pv);
     }
     return SearchEnd::Found;
 }
 
 SearchEnd searchAnalysisDepth(Engine& engine, int32_t ply, uint32_t depth,
-                              const std::atomic<bool>* stop, int64_t& moves) {
+                              const std::atomic<bool>* stop, uint64_t& work) {
     Searcher& searcher = engine.searcher();
     const uint32_t gameDepth = searcher.getMaxDepth();
     engine.setPly(ply);
@@ -74,16 +75,16 @@ SearchEnd searchAnalysisDepth(Engine& engine, int32_t ply, uint32_t depth,
     searcher.setMaxDepth(static_cast<int32_t>(gameDepth));
     if (searcher.wasStopped()) return SearchEnd::Stopped;
     if (engine.isGameOver()) return SearchEnd::NoMove;
-    moves = searcher.movesConsidered();
+    work = searcher.work();
     return SearchEnd::Found;
 }
 
 void reportAnalysisDepth(Engine& engine, int32_t ply, uint32_t depth, XboardClock::time_point start,
-                         int64_t nodes, bool post) {
+                         uint64_t work, bool post) {
     const auto hold = holdProtocolOutput();
     const Searcher& searcher = engine.searcher();
     if (post) {
-        sendThinkingLine(searcher, depth, centisecondsBetween(start, XboardClock::now()), nodes,
+        sendThinkingLine(searcher, depth, centisecondsBetween(start, XboardClock::now()), work,
                          lineText(engine.position(), searcher.chosenLine(), 0, ply));
     }
     if (engine.position().m_log != nullptr) searcher.writeThinking();
