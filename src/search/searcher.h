@@ -13,7 +13,6 @@
 #include "search/split_report.h"
 #include "search/tie_break_random.h"
 
-class SubtreeHook;
 class TranspositionTable;
 struct SplitWorkers;
 // The parallel search makes and destroys a searcher's workers (split_search.cpp).
@@ -120,7 +119,7 @@ class Searcher {
     }
 
     // The search's own steps, for the walks that make up a search (tree_walk.h,
-    // split_search.h) and for nothing else.
+    // search_plain.cpp) and for nothing else (search_steps.cpp).
     // The root filter every root search applies to every root move: the rules an
     // interface holds the engine's move to (interface_rules.h) and the root
     // restriction. True when the move may not be chosen.
@@ -131,7 +130,8 @@ class Searcher {
     void updateBestLines(MoveWord move, int32_t staticScore, int32_t value);
     // The root keeps its own line, the chosen move's, which it copies nowhere else.
     void keepChosenLine(int32_t value, const MoveWord* moves, const int32_t* scores);
-    // The search move by move through forwardMove and reverseMove (search_plain.cpp).
+    // The search move by move through forwardMove and reverseMove, for the boards the
+    // fast walk refuses (TreeWalk::suits) and for nothing else (search_plain.cpp).
     int32_t searchPlain(bool& kingCaptured);
     // The fast walk with the transposition table, or without it when the table
     // cannot vouch for the lines (search.cpp).
@@ -165,8 +165,6 @@ class Searcher {
     RootRestriction m_rootRestriction;
     SearchLine m_chosenLine;
     bool m_stopped = false;
-    // Below its ply, a parallel search's walk hands each node to this hook.
-    SubtreeHook* m_subtreeHook = nullptr;
     SplitReport m_splitReport;
     uint64_t m_uncachedReruns = 0;
 

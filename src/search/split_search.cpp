@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "board/engine_check.h"
-#include "movegen/movegen.h"
+#include "board/quiet_log.h"
+#include "movegen/side_moves.h"
 #include "search/search_snapshot.h"
 #include "search/search_threads.h"
 #include "search/searcher.h"
@@ -46,8 +47,8 @@ static_assert((UNWRITTEN >> move_bits::PROMO_SHIFT) == 0, "no move word may look
 
 // A line entry at the split ply or below during a tagging replay: not a move but
 // the name of the subtree whose entry stands there, or of none when the entry stood
-// there before the search. The plain search copies line entries as it copies
-// moves, so a tag travels into the best lines, the chosen line and the line arrays
+// there before the search. The walk copies line entries as it copies moves, so a
+// tag travels into the best lines, the chosen line and the line arrays
 // exactly where the subtree's own entry would.
 class SubtreeTag {
   public:
@@ -138,22 +139,6 @@ namespace {
 struct Shape {
     int64_t rootMoves = 0;
     int64_t secondPlyNodes = 0;
-};
-
-// The position's diagnostics stream is closed while the parallel search makes its
-// moves: the walk it stands for writes nothing.
-class QuietLog {
-  public:
-    explicit QuietLog(Position& position) : m_position(position), m_log(position.m_log) {
-        position.setLogFile(nullptr);
-    }
-    ~QuietLog() { m_position.setLogFile(m_log); }
-    QuietLog(const QuietLog&) = delete;
-    QuietLog& operator=(const QuietLog&) = delete;
-
-  private:
-    Position& m_position;
-    FILE* m_log;
 };
 
 // The steps, in the order they run (each is defined below in that order).
@@ -309,11 +294,7 @@ bool worthSplitting(Searcher& searcher, uint32_t& splitPly) {
         searcher.m_nBestLines > BEST_LINE_COUNT || searcher.hasMoveBudget()) {
         return false;
     }
-    Shape shape;
-    {
-        const QuietLog quiet(searcher.m_position);
-        shape = measure(searcher);
-    }
+    const Shape shape = measure(searcher);
     if (shape.rootMoves == 0) return false;
     const double branching =
         static_cast<double>(shape.secondPlyNodes) / static_cast<double>(shape.rootMoves);
@@ -325,32 +306,31 @@ bool worthSplitting(Searcher& searcher, uint32_t& splitPly) {
 }
 
 // The root's moves and the replies to them, as the generators list them; the
-// position is left as it was.
+// position is left as it was. The moves it makes are none of the game's, so the
+// board's refusals of them (a piece whose history is full) are not logged.
 Shape measure(Searcher& searcher) {
     Position& position = searcher.m_position;
+    const QuietLog quiet(position);
     Shape shape;
     const bool white = position.m_gamePly % 2 == 0;
-    ChessPiece* const side = white ? position.m_whitePieces : position.m_blackPieces;
+    const ChessPiece* const side = white ? position.m_whitePieces : position.m_blackPieces;
     const ChessPiece* const other = white ? position.m_blackPieces : position.m_whitePieces;
-    int32_t entries[MAX_DESTINATIONS];
-    for (int32_t index = 0; index < PIECES_PER_SIDE; ++index) {
-        ChessPiece& piece = side[index];
-        if (!piece.m_alive) continue;
-        const int32_t count = moveGenerators[piece.m_type](piece, position.m_board, entries);
+    auto countReplies = [&shape](const ChessPiece&, const int32_t*, int32_t count) {
+        shape.secondPlyNodes += count;
+        return false;
+    };
+    auto countMoveAndReplies = [&](const ChessPiece& piece, const int32_t* entries, int32_t count) {
         shape.rootMoves += count;
         for (int32_t e = 0; e < count; ++e) {
             MoveWord move = makeMoveWord(piece.m_curPos, entries[e]);
             bool kingCaptured = false;
             if (position.forwardMove(move, kingCaptured) < 0) continue;
-            int32_t replies[MAX_DESTINATIONS];
-            for (int32_t r = 0; r < PIECES_PER_SIDE; ++r) {
-                if (!other[r].m_alive) continue;
-                shape.secondPlyNodes +=
-                    moveGenerators[other[r].m_type](other[r], position.m_board, replies);
-            }
+            visitSideMoves(other, position.m_board, countReplies);
             position.reverseMove(move);
         }
-    }
+        return false;
+    };
+    visitSideMoves(side, position.m_board, countMoveAndReplies);
     return shape;
 }
 
@@ -379,7 +359,6 @@ bool split(SplitWorkers& state, Searcher& searcher, bool& kingCaptured, int32_t&
     // Every tagging replay starts from the state before the search, and so does the
     // writing replay.
     const SearchSnapshot saved(searcher);
-    const QuietLog quiet(searcher.m_position);
     state.pending.clear();
     state.researched.clear();
     state.staleLineChases = 0;
@@ -439,7 +418,7 @@ void runRound(SplitWorkers& state, Round round) {
     }
 }
 
-// The plain search from the root of the main searcher with the subtrees' results,
+// The walk from the root of the main searcher with the subtrees' results,
 // as described at the top; returns its result. Unless the search was stopped, it met
 // every subtree once. A tagging replay empties the best lines and the chosen line
 // first, so that the lines it writes show, and tags the line arrays' entries from
@@ -453,9 +432,8 @@ int32_t replay(SplitWorkers& state, Searcher& searcher, Replay mode, bool& kingC
             searcher.m_pvMoves[i] = SubtreeTag().entry();
     }
     ReplayHook hook(state, mode);
-    searcher.m_subtreeHook = &hook;
-    const int32_t result = searcher.searchPlain(kingCaptured);
-    searcher.m_subtreeHook = nullptr;
+    TreeWalk walk(searcher, hook);
+    const int32_t result = walk.run(kingCaptured);
     SPLIT_CHECK(searcher.m_stopped || hook.visited() == state.subtrees,
                 "a replay meets every subtree once");
     return result;
@@ -550,15 +528,14 @@ bool need(SplitWorkers& state, SubtreeTag tag) {
     return true;
 }
 
-// The plain search from the root with `hook` below the split.
+// The walk from the root with `hook` below the split.
 void walkAbove(Searcher& searcher, SubtreeHook& hook) {
     searcher.m_stopped = false;
     searcher.m_searchPly = 0;
     searcher.m_position.m_gameOver = false;
-    searcher.m_subtreeHook = &hook;
     bool kingCaptured = false;
-    searcher.searchPlain(kingCaptured);
-    searcher.m_subtreeHook = nullptr;
+    TreeWalk walk(searcher, hook);
+    walk.run(kingCaptured);
 }
 
 // One subtree on a worker's searcher, which has reached it: searched by the fast

@@ -34,6 +34,11 @@ TreeWalk::TreeWalk(Searcher& searcher, bool cached)
     }
 }
 
+TreeWalk::TreeWalk(Searcher& searcher, SubtreeHook& hook) : TreeWalk(searcher, false) {
+    m_hook = &hook;
+    m_hookPly = hook.ply();
+}
+
 int32_t TreeWalk::run(bool& kingCaptured) {
     const uint32_t ply = m_searcher.m_searchPly;
     const bool white = ((static_cast<uint32_t>(m_position.m_gamePly) + ply) & 1u) == 0;
@@ -46,7 +51,7 @@ int32_t TreeWalk::run(bool& kingCaptured) {
     m_searcher.m_random.seed(m_random);
     m_searcher.m_movesConsidered += m_movesConsidered;
     m_searcher.m_work += m_work;
-    m_searcher.m_stopped = m_stopped;
+    m_searcher.m_stopped = m_stopped && !m_hookEnded;
     if (m_unsure & linesFrom(ply == 0 ? 1 : ply)) m_unsureOutput = true;
     return result;
 }
@@ -232,6 +237,7 @@ bool TreeWalk::tryMove(uint32_t ply, int32_t material, MoveWord& move, int32_t e
 template <bool White, bool Maximizing>
 int32_t TreeWalk::replies(uint32_t ply, int32_t material, bool& kingCaptured,
                           Candidate& candidate) {
+    if (ply == m_hookPly) return handOver(ply, kingCaptured);
     const uint32_t remaining = m_depth - ply;
     const bool looked = m_table != nullptr && ply >= 2 && remaining >= SMALLEST_CACHED_REMAINING;
     if (!looked) return node<White, Maximizing>(ply, material, kingCaptured);
@@ -267,6 +273,30 @@ int32_t TreeWalk::replies(uint32_t ply, int32_t material, bool& kingCaptured,
     noteWritten(lowest);
     if (!m_stopped) m_table->store(key, remaining, summary);
     return summary.value;
+}
+
+// The node at the hook's ply goes to the hook, with the searcher as a search of
+// that node would find it: at that ply, with the walk's random state. What the hook
+// draws and counts becomes the walk's. Its draws are not added up, as only the
+// table needs them and a walk with a hook has none.
+int32_t TreeWalk::handOver(uint32_t ply, bool& kingCaptured) {
+    const uint32_t above = m_searcher.m_searchPly;
+    const MoveCount moves = m_searcher.m_movesConsidered;
+    m_searcher.m_movesConsidered = 0;
+    m_searcher.m_searchPly = ply;
+    m_searcher.m_random.seed(m_random);
+    const int32_t value = m_hook->subtree(m_searcher, kingCaptured);
+    m_random = m_searcher.m_random.state();
+    m_movesConsidered += m_searcher.m_movesConsidered;
+    m_searcher.m_movesConsidered = moves;
+    m_searcher.m_searchPly = above;
+    if (m_searcher.m_stopped) {
+        m_stopped = true;
+    } else if (m_hook->walkEnded()) {
+        m_stopped = true;
+        m_hookEnded = true;
+    }
+    return value;
 }
 
 // While the node at `writer` has just written the line in the arrays, which starts

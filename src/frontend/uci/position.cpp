@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "board/position_setup.h"
+#include "board/quiet_log.h"
 #include "board/status.h"
 #include "frontend/coordinate_moves.h"
 #include "frontend/line_words.h"
@@ -82,11 +83,9 @@ bool applyPositionCommand(Position& board, Position& scratch, std::string_view t
     PositionRequest request;
     if (!readRequest(text, request, reason)) return false;
     int32_t scratchPly = 0;
-    FILE* const log = scratch.m_log;
-    scratch.setLogFile(nullptr);
-    const bool holds = setUp(scratch, request, scratchPly, reason);
-    scratch.setLogFile(log);
-    if (!holds) return false;
+    // A refused step is the interface's news, in `reason`, and not the log's.
+    const QuietLog quiet(scratch);
+    if (!setUp(scratch, request, scratchPly, reason)) return false;
     // The same steps that held on the scratch board hold here.
     std::string unused;
     setUp(board, request, ply, unused);
