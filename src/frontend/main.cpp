@@ -1,8 +1,10 @@
 #include <cstdio>
+#include <string>
 
 #include "frontend/command_line.h"
 #include "frontend/console_mode.h"
 #include "frontend/globals.h"
+#include "frontend/hash_size.h"
 #include "frontend/protocol_choice.h"
 #include "frontend/protocol_limits.h"
 #include "frontend/self_play.h"
@@ -16,6 +18,16 @@ constexpr int EXIT_LOOP_ENDED = 1;
 
 bool setLineBuffered(FILE* stream) {
     return std::setvbuf(stream, nullptr, _IOLBF, STDIO_BUFFER_SIZE) == 0;
+}
+
+// A size the system refuses is said on standard error and in the log, since no
+// protocol has begun to carry it.
+void sizeHashFromEnvironment(Engine& engine) {
+    std::string note;
+    sizeHashTable(engine, "QUORVEL_HASH", defaultHashMib(), note);
+    if (note.empty()) return;
+    std::fprintf(stderr, "%s\n", note.c_str());
+    if (g_logFile != nullptr) std::fprintf(g_logFile, "%s\n", note.c_str());
 }
 
 }  // namespace
@@ -45,8 +57,8 @@ int main(int argc, char** argv) {
     // are read: help and usage errors start none.
     engine.setThreads(defaultSearchThreads());
     // Sized once, before any search: QUORVEL_HASH in MiB, 0 for none. UCI's Hash
-    // option sizes it again. When the memory is refused the engine searches without.
-    engine.setHashMib(defaultHashMib());
+    // option sizes it again.
+    sizeHashFromEnvironment(engine);
     if (!options.xboardMode) showConsoleStartup(engine);
     if (options.selfPlay) selfPlayLoop(engine);
     InputReader input(STANDARD_INPUT_DESCRIPTOR);

@@ -44,10 +44,14 @@ class Engine {
     uint32_t getMaxDepth() const { return m_searcher.getMaxDepth(); }
     void setThreads(uint32_t threads) { m_searcher.setThreads(threads); }
     uint32_t threads() const { return m_searcher.threads(); }
+    // False when the system refused that much: the size is then what the table got.
     bool setHashMib(uint32_t mib) {
         m_hashMib = mib;
-        return m_table.resizeMib(mib);
+        if (m_table.resizeMib(mib)) return true;
+        m_hashMib = static_cast<uint32_t>(m_table.bytes() / TranspositionTable::BYTES_PER_MIB);
+        return false;
     }
+    // The size last asked for, or after a refusal the size the table has.
     uint32_t hashMib() const { return m_hashMib; }
     // Every subtree the table kept is forgotten; its size stays.
     void clearHash() { m_table.clear(); }

@@ -9,9 +9,10 @@
 
 constexpr uint32_t MAX_SEARCH_THREADS = 256;
 
-// The default: QUORVEL_THREADS when it holds a number from 1 up, else the threads
-// the process may run on (its CPU affinity mask, so `taskset` is respected), else
-// the hardware's, at least 1; never above MAX_SEARCH_THREADS.
+// The default: QUORVEL_THREADS when it holds a whole number from 1 up, read as every
+// number from outside is (board/decimal_integer.h), else the threads the process
+// may run on (its CPU affinity mask, so `taskset` is respected), else the
+// hardware's, at least 1; never above MAX_SEARCH_THREADS.
 uint32_t defaultSearchThreads();
 
 // Searches expected to generate fewer moves than this stay on one thread: the

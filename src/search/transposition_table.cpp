@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "board/decimal_integer.h"
 #include "platform/zeroed_pages.h"
 
 namespace {
@@ -75,20 +76,24 @@ void TranspositionTable::release() {
 }
 
 // The system's pages come zeroed and take memory only once written, so a big table
-// costs what the searches fill of it.
+// costs what the searches fill of it. The old table goes first, so that its room
+// counts towards the new one.
 bool TranspositionTable::resize(size_t bytes) {
     release();
     const size_t most = static_cast<size_t>(MAX_MIB) * BYTES_PER_MIB;
     if (bytes > most) bytes = most;
     if (bytes < sizeof(Bucket)) return true;
-    size_t buckets = 1;
-    while (buckets * 2 * sizeof(Bucket) <= bytes)
-        buckets *= 2;
-    void* memory = mapZeroedPages(buckets * sizeof(Bucket));
-    if (memory == nullptr) return false;
-    m_buckets = static_cast<Bucket*>(memory);
-    m_mask = buckets - 1;
-    return true;
+    size_t asked = 1;
+    while (asked * 2 * sizeof(Bucket) <= bytes)
+        asked *= 2;
+    for (size_t buckets = asked;; buckets /= 2) {
+        if (void* memory = mapZeroedPages(buckets * sizeof(Bucket))) {
+            m_buckets = static_cast<Bucket*>(memory);
+            m_mask = buckets - 1;
+            return buckets == asked;
+        }
+        if (buckets * sizeof(Bucket) <= SMALLEST_FALLBACK_BYTES) return false;
+    }
 }
 
 // Handing the pages back zeroes them and returns their memory.
@@ -158,10 +163,9 @@ void TranspositionTable::store(uint64_t key, uint32_t remaining, const SubtreeSu
 }
 
 uint32_t defaultHashMib() {
+    long long mib = 0;
     if (const char* text = std::getenv("QUORVEL_HASH")) {
-        char* end = nullptr;
-        const unsigned long long mib = std::strtoull(text, &end, 10);
-        if (end != text && *end == '\0' && text[0] != '-' && mib <= TranspositionTable::MAX_MIB) {
+        if (parseLineInteger(text, 0, TranspositionTable::MAX_MIB, mib)) {
             return static_cast<uint32_t>(mib);
         }
     }

@@ -55,10 +55,13 @@ class TranspositionTable {
     TranspositionTable& operator=(const TranspositionTable&) = delete;
 
     // Makes room for the largest power of two of buckets within `bytes`, empty; less
-    // than a bucket switches the table off. False, and the table off, when the memory
-    // is refused.
+    // than a bucket switches the table off. When the system refuses that much, the
+    // table takes the largest half, quarter, ... of it that the system gives, down to
+    // SMALLEST_FALLBACK_BYTES, or is off; false then. The one way a size is set.
     bool resize(size_t bytes);
     bool resizeMib(uint32_t mib) { return resize(static_cast<size_t>(mib) * BYTES_PER_MIB); }
+    static constexpr size_t SMALLEST_FALLBACK_BYTES = BYTES_PER_MIB;
+    size_t bytes() const { return enabled() ? (m_mask + 1) * BUCKET_BYTES : 0; }
     // Every entry gone; the size stays.
     void clear();
     // The two tables trade their entries and sizes, so that searchers built with
@@ -93,6 +96,7 @@ class TranspositionTable {
     std::atomic<uint8_t> m_generation{0};
 };
 
-// The size QUORVEL_HASH asks for in MiB when it holds a number from 0 up to
-// TranspositionTable::MAX_MIB, else the default.
+// The size QUORVEL_HASH asks for in MiB when it holds a whole number from 0 up to
+// TranspositionTable::MAX_MIB, read as every number from outside is
+// (board/decimal_integer.h), else the default.
 uint32_t defaultHashMib();

@@ -146,10 +146,12 @@ class EditMode(QuorvelTestCase):
 
     def test_impossible_set_up_leaves_the_board(self):
         # No black king, a second white king, a pawn on the last rank, a third knight
-        # beside eight pawns: each refused, the board stays as it was before, and the
-        # probe is refused as every move is now.
+        # beside eight pawns, a black knight moved to give check with Black to move: each
+        # refused, the board stays as it was before, and the probe is refused as every
+        # move is now.
         after_e4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR"
-        for subcommands in (("c", "xe8"), ("Ke4",), ("Pa8",), ("Nd4",)):
+        for subcommands in (("c", "xe8"), ("Ke4",), ("Pa8",), ("Nd4",),
+                            ("c", "xg8", "Nd3")):
             with self.subTest(subcommands=subcommands):
                 script = "force\nusermove e2e4\n" + edit(*subcommands)
                 result = run(stdin=script + BOARD_PROBE)
@@ -333,9 +335,10 @@ class SetBoard(QuorvelTestCase):
 
     def test_refused_positions_leave_the_game(self):
         # Not a FEN, an empty one, no kings, a pawn on the last rank, no side to move,
-        # an en passant square without a double step.
+        # an en passant square without a double step, a king the side to move could take.
         for fen in ("xx", "", "8/8/8/8/8/8/8/8 w - - 0 1", "4k3/8/8/8/8/8/8/4K2P w - - 0 1",
-                    "4k3/8/8/8/8/8/8/4K3 x - - 0 1", "4k3/8/8/8/8/8/8/4K3 w - e3 0 1"):
+                    "4k3/8/8/8/8/8/8/4K3 x - - 0 1", "4k3/8/8/8/8/8/8/4K3 w - e3 0 1",
+                    "4k3/4Q3/8/8/8/8/8/4K3 w - - 0 1"):
             with self.subTest(fen=fen):
                 script = "force\nusermove e2e4\nsetboard " + fen + "\n"
                 result = run(stdin=script + "usermove e7e5\n")

@@ -5,10 +5,14 @@ figures that depend on the clock (nps, time) are masked before comparing."""
 
 import os
 import re
+import shutil
+import subprocess
+import tempfile
 import time
 import unittest
 
-from quorvel_driver import (BANNER, CRLF_AS_READ, EXIT_LOOP_ENDED, FEATURES, UNDER_WINE,
+from quorvel_driver import (BANNER, BINARY, CRLF_AS_READ, EXIT_LOOP_ENDED, FEATURES,
+                            RUN_TIMEOUT, UNDER_WINE,
                             QuorvelTestCase, Running, run, thinking, white_lines)
 
 
@@ -81,11 +85,87 @@ class HashDefault(QuorvelTestCase):
     interface that sends every option at its default keeps that size."""
 
     def test_default_follows_the_environment(self):
-        for asked, shown in (("8", 8), ("0", 0), ("16385", 64), ("x", 64)):
+        # Read as every number the engine reads: a sign and digits, nothing more.
+        for asked, shown in (("8", 8), ("+8", 8), ("0", 0), ("16385", 64), ("x", 64),
+                             (" 8", 64), ("8 ", 64), ("-0", 0), (" -1", 64),
+                             ("18446744073709551624", 64)):
             with self.subTest(asked=asked):
                 result = run(stdin="uci\nquit\n", environment={"QUORVEL_HASH": asked})
                 self.assertIn(f"option name Hash type spin default {shown} min 0 max 16384\n",
                               result.stdout)
+
+
+class ThreadsDefault(QuorvelTestCase):
+    """QUORVEL_THREADS is read as every number the engine reads: a sign and digits,
+    nothing more, from 1 up; more than 256 is 256. Anything else leaves the threads
+    the process may run on."""
+
+    def test_only_a_whole_number_from_one_up_counts(self):
+        default = len(os.sched_getaffinity(0))
+        for asked, shown in (("3", 3), ("+3", 3), ("300", 256), ("9223372036854775807", 256),
+                             (" -1", default), ("-1", default), ("0", default), (" 3", default),
+                             ("3 ", default), ("3x", default), ("", default),
+                             ("9223372036854775808", default),
+                             ("18446744073709551616", default),
+                             ("18446744073709551619", default)):
+            with self.subTest(asked=asked):
+                result = run(stdin="uci\nquit\n", environment={"QUORVEL_THREADS": asked})
+                self.assertIn(f"option name Threads type spin default {shown} min 1 max ",
+                              result.stdout)
+
+
+@unittest.skipIf(UNDER_WINE, "prlimit limits the host's processes, not Wine's")
+class HashRefused(QuorvelTestCase):
+    """A table the system refuses is never switched off without a word: the engine
+    says so and keeps the largest table the system gives, named in the message."""
+
+    ADDRESS_SPACE = 2 << 30  # 2 GiB: far less than the largest table
+
+    def limited(self, stdin: str, environment: dict = None):
+        """Standard output, standard error and the log of a run in 2 GiB of address
+        space."""
+        prlimit = shutil.which("prlimit")
+        if prlimit is None:
+            self.skipTest("prlimit is not installed")
+        with tempfile.TemporaryDirectory(prefix="quorvel-") as directory:
+            done = subprocess.run(
+                [prlimit, f"--as={self.ADDRESS_SPACE}", BINARY], cwd=directory,
+                input=stdin.encode(), capture_output=True, timeout=RUN_TIMEOUT,
+                env={**os.environ, **(environment or {})})
+            with open(os.path.join(directory, "log.txt"), encoding="latin-1") as log:
+                return done.stdout.decode("latin-1"), done.stderr.decode("latin-1"), log.read()
+
+    def setUp(self):
+        # The sanitizers' shadow memory alone takes more address space than this.
+        stdout, _, _ = self.limited("uci\nquit\n")
+        if "uciok" not in stdout:
+            self.skipTest("this build does not run in 2 GiB of address space")
+
+    def assertTableNamed(self, text: str, asker: str) -> int:
+        found = re.search(asker + r" 16384 MiB refused by the system: the table has ([0-9]+) MiB\n",
+                          text)
+        self.assertIsNotNone(found, text)
+        had = int(found.group(1))
+        self.assertTrue(64 <= had <= 1024 and had & (had - 1) == 0, had)
+        return had
+
+    def test_the_hash_option(self):
+        script = "uci\nsetoption name Hash value 16384\nisready\n" + OPENING + "go depth 2\n"
+        stdout, _, log = self.limited(script)
+        had = self.assertTableNamed(stdout, "info string Hash")
+        self.assertTrue(masked(stdout).endswith(
+            f"the table has {had} MiB\nreadyok\n" + DEPTH_1 + DEPTH_2 + "bestmove e4d5\n"),
+            stdout)
+        self.assertIn(f"<-- info string Hash 16384 MiB refused by the system: the table has "
+                      f"{had} MiB\n", log)
+
+    def test_the_environment(self):
+        stdout, stderr, log = self.limited("uci\nquit\n", {"QUORVEL_HASH": "16384"})
+        had = self.assertTableNamed(stderr, "QUORVEL_HASH")
+        self.assertIn(f"QUORVEL_HASH 16384 MiB refused by the system: the table has {had} MiB\n",
+                      log)
+        # The option's default shows the table there is.
+        self.assertIn(f"option name Hash type spin default {had} min 0 max 16384\n", stdout)
 
 
 class ProtocolChoice(QuorvelTestCase):
@@ -180,10 +260,17 @@ class LongLines(QuorvelTestCase):
         self.assertIn("--> " + line + "<-- " + reply, result.log)
 
     def test_a_line_beyond_the_limit_is_refused_whole(self):
-        line = "position startpos moves" + " g1f3 g8f6 f3g1 f6g8" * 4000 + "\n"
-        result = run(stdin="uci\n" + OPENING + line + "go depth 1\n")
+        # Any other line beyond the limit changes nothing; a position beyond it is a
+        # refused position, so the game it was to replace is no longer in play.
+        other = "setoption name MultiPV value 2" + " " * 70000 + "\n"
+        position = "position startpos moves" + " g1f3 g8f6 f3g1 f6g8" * 4000 + "\n"
+        result = run(stdin="uci\n" + OPENING + other + "go depth 1\n" + position
+                     + "go depth 1\n" + OPENING + "go depth 1\n")
         self.assertEqual(masked(result.stdout), BANNER + UCI_REPLY
-                         + "info string line too long\n" + DEPTH_1 + "bestmove e4d5\n")
+                         + "info string line too long\n" + DEPTH_1 + "bestmove e4d5\n"
+                         + "info string line too long\n"
+                         + "info string no position: the last position command was refused\n"
+                         + "bestmove 0000\n" + DEPTH_1 + "bestmove e4d5\n")
 
 
 SPANISH = ("position startpos moves e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5a4 g8f6 e1g1 f8e7 f1e1 b7b5 "
@@ -433,6 +520,18 @@ class EveryGoIsAnswered(QuorvelTestCase):
         self.assertIn("--> go depth 1\n<-- " + no_position.replace("\n", "\n<-- ", 1)
                       + "--> go movetime 10\n", result.log)
 
+    def test_a_clock_below_zero_is_no_time_left(self):
+        # The lowest clock go reads, and the one just below zero, with the least and
+        # the most Move Overhead: depth 1 and the move, never a budget that wrapped
+        # round to years (the Depth option would then let depth 2 run).
+        lowest = "go wtime -9223372036854775807 btime -9223372036854775807\n"
+        below = "go wtime -1 btime -1\n"
+        script = ("uci\nsetoption name Depth value 2\n" + OPENING + lowest + below
+                  + "setoption name Move Overhead value 10000\n" + lowest + below)
+        result = run(stdin=script)
+        self.assertEqual(masked(result.stdout),
+                         BANNER + UCI_REPLY + (DEPTH_1 + "bestmove e4d5\n") * 4)
+
 
 class OnTheClock(QuorvelTestCase):
     """The engine answers within its time; the bounds leave room for a busy machine."""
@@ -453,7 +552,9 @@ class OnTheClock(QuorvelTestCase):
 
     def test_the_clock_is_never_overstepped(self):
         for go in ("go wtime 2000 btime 2000\n", "go wtime 2000 btime 100000 movestogo 1\n",
-                   "go wtime 30 btime 30 winc 10 binc 10\n"):
+                   "go wtime 30 btime 30 winc 10 binc 10\n",
+                   # A clock it cannot read still limits the move.
+                   "go wtime 1000.0 btime 1000.0 winc 10 binc 10\n"):
             with self.subTest(go=go):
                 self.assertLess(self.timed(go), 2.0)
 

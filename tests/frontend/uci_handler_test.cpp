@@ -246,6 +246,8 @@ TEST_F(UciHandler, FenRefusalsLeaveTheGame) {
          "more than 16 pieces of one side"},
         {"position fen 4k3/8/8/8/8/8/8/4K3 w - e3 0 1\n",
          "the en passant square names no pawn that has just double-stepped"},
+        // White to move could take the king.
+        {"position fen 4k3/4Q3/8/8/8/8/8/4K3 w - - 0 1\n", "the side not to move is in check"},
     };
     for (const auto& [line, reason] : cases) {
         const consistency::Snapshot before(engine.position());

@@ -175,6 +175,9 @@ TEST_F(UciGo, UnreadableWordsAreLeftOutAndTheRestCounts) {
     const std::string toDepth2 = std::string(DEPTH_1) + DEPTH_2 + "bestmove e4d5\n";
     const std::string clampedTo1 =
         "info string depth 0 is outside the depths 1 to 41: depth 1 is searched\n";
+    // A time it cannot read still limits the search.
+    const std::string shortClock =
+        "info string go has a time it cannot read: it plays as on a clock of 1000 ms\n";
     const std::pair<const char*, std::string> cases[] = {
         {"go depth 0\n", clampedTo1 + searched},
         {"go depth -7\n",
@@ -190,12 +193,13 @@ TEST_F(UciGo, UnreadableWordsAreLeftOutAndTheRestCounts) {
         {"go depth two depth 2\n", "info string go depth needs a number in its range\n" + toDepth2},
         {"go depth movetime 60000\n",
          "info string go depth needs a number in its range\n" + searched},
-        {"go movetime -1\n", "info string go movetime needs a number in its range\n" + searched},
+        {"go movetime -1\n",
+         "info string go movetime needs a number in its range\n" + shortClock + searched},
         {"go nodes 1e6\n", "info string go nodes needs a number in its range\n" + searched},
         {"go wtime 100000 btime\n",
          "info string go btime needs a number in its range\n" + searched},
         {"go movestogo 99999999999999999999\n",
-         "info string go movestogo needs a number in its range\n" + searched},
+         "info string go movestogo needs a number in its range\n" + shortClock + searched},
         {"go searchmoves\n", searched},
         {"go infinite searchmoves\n", searched},
         {"go searchmoves e2e4\n",

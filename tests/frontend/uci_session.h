@@ -7,15 +7,19 @@
 #include "frontend/globals.h"
 #include "frontend/uci/handler.h"
 
+// The engine as main makes it: the table of the size QUORVEL_HASH asks for.
+struct MainEngine : Engine {
+    MainEngine() { setHashMib(defaultHashMib()); }
+};
+
 // The UCI handler driven line by line in this process on an engine of its own, its
 // standard output caught per line. The log stays closed: the black-box tests read
-// log.txt. The table has the size main gives it.
+// log.txt.
 class UciSessionTest : public ::testing::Test {
   protected:
     void SetUp() override {
         g_logFile = nullptr;
         engine.setLogFile(nullptr);
-        engine.setHashMib(defaultHashMib());
         engine.newGame();
     }
 
@@ -36,7 +40,7 @@ class UciSessionTest : public ::testing::Test {
 
     LineResult lastResult() const { return m_result; }
 
-    Engine engine;
+    MainEngine engine;
     UciSession session{engine};
 
   private:

@@ -130,7 +130,8 @@ int32_t countMoves(const char* moves) {
 std::string setUp(Position& board, const TestPosition& position) {
     board.setLogFile(nullptr);
     if (position.fen != nullptr) {
-        if (setup::Refusal refusal = setup::loadFen(position.fen, board)) {
+        // Some of the sparse boards leave a king for the side to move to take.
+        if (setup::Refusal refusal = setup::loadFen(position.fen, board, setup::Admit::ANY_HELD)) {
             return std::string("FEN refused: ") + refusal;
         }
     } else if (position.build != nullptr) {

@@ -41,9 +41,8 @@ LineResult onNewGame(UciSession& session, LineWords&) {
 
 LineResult onSetOption(UciSession& session, LineWords& words) {
     std::string reason;
-    if (!applySetOption(session.engine, session.options, words.rest(), reason)) {
-        sendInfoString(reason);
-    }
+    applySetOption(session.engine, session.options, words.rest(), reason);
+    if (!reason.empty()) sendInfoString(reason);
     return LineResult::Continue;
 }
 
@@ -150,8 +149,8 @@ bool hearDuringSearch(SearchControl& control, const char* line) {
 constexpr std::size_t MAX_UCI_LINE = 1 << 16;
 
 // Reads one whole line, piece by piece. False at the end of input when nothing
-// was read. A line longer than MAX_UCI_LINE is read to its end and comes back
-// empty, with `tooLong` set.
+// was read. A line longer than MAX_UCI_LINE is read to its end and comes back cut
+// to that length, with `tooLong` set.
 bool readWholeLine(InputReader& input, std::string& line, bool& tooLong) {
     line.clear();
     tooLong = false;
@@ -164,12 +163,22 @@ bool readWholeLine(InputReader& input, std::string& line, bool& tooLong) {
             line.append(text);
             if (line.size() > MAX_UCI_LINE) {
                 tooLong = true;
-                line.clear();
+                line.resize(MAX_UCI_LINE);
             }
         }
         if (!text.empty() && text.back() == '\n') break;
     }
     return any;
+}
+
+// A line beyond MAX_UCI_LINE is refused with one note. When what was kept of it
+// is a position command, that is a refused position, which leaves none: the game
+// the interface meant to set up is not the one on the board.
+void refuseLongLine(UciSession& session, const std::string& kept) {
+    LineWords words(kept);
+    const UciCommand* command = findCommand(words);
+    if (command != nullptr && command->whenIdle == onPosition) session.hasPosition = false;
+    sendInfoString("line too long");
 }
 
 }  // namespace
@@ -189,7 +198,7 @@ void uciLoop(Engine& engine, InputReader& input, const char* firstLine) {
     bool tooLong = false;
     while (readWholeLine(input, line, tooLong)) {
         if (tooLong) {
-            sendInfoString("line too long");
+            refuseLongLine(session, line);
             continue;
         }
         if (handleUciLine(session, line.c_str()) == LineResult::Quit) return;

@@ -12,6 +12,7 @@
 struct UciSession {
     explicit UciSession(Engine& playing) : engine(playing) {
         options.startThreads = playing.threads();
+        options.startHashMib = playing.hashMib();
     }
     Engine& engine;
     int32_t ply = 0;  // half-moves played; even: White to move

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "frontend/hash_size.h"
 #include "frontend/line_words.h"
 #include "frontend/uci/output.h"
 #include "search/search_threads.h"
@@ -20,8 +21,9 @@ struct UciOption {
     long long min;
     long long max;
     long long byDefault;
-    // The value read (a check's as 0 or 1; a button's is 0).
-    void (*set)(Engine& engine, UciOptions& options, long long value);
+    // The value read (a check's as 0 or 1; a button's is 0). What the engine could
+    // not do as asked, it does as near as it can and says in `note`.
+    void (*set)(Engine& engine, UciOptions& options, long long value, std::string& note);
 };
 
 // The threads the machine has, or more when the environment asked for more.
@@ -44,25 +46,27 @@ std::array<UciOption, OPTION_COUNT> uciOptions(const UciOptions& session) {
     const long long most = mostThreads(session.startThreads);
     return {{
         {"MultiPV", OptionType::Spin, 1, BEST_LINE_COUNT, 1,
-         [](Engine& e, UciOptions&, long long value) {
+         [](Engine& e, UciOptions&, long long value, std::string&) {
              e.setMultiPv(static_cast<uint32_t>(value));
          }},
         {"Threads", OptionType::Spin, 1, most, std::clamp<long long>(session.startThreads, 1, most),
-         [](Engine& e, UciOptions&, long long value) {
+         [](Engine& e, UciOptions&, long long value, std::string&) {
              e.setThreads(static_cast<uint32_t>(value));
          }},
         {"Depth", OptionType::Spin, 1, MAX_DEPTH, MAX_DEPTH,
-         [](Engine&, UciOptions& o, long long value) { o.depth = static_cast<uint32_t>(value); }},
-        {"Hash", OptionType::Spin, 0, MAX_HASH_MIB, defaultHashMib(),
-         [](Engine& e, UciOptions&, long long value) {
-             e.setHashMib(static_cast<uint32_t>(value));
+         [](Engine&, UciOptions& o, long long value, std::string&) {
+             o.depth = static_cast<uint32_t>(value);
+         }},
+        {"Hash", OptionType::Spin, 0, MAX_HASH_MIB, session.startHashMib,
+         [](Engine& e, UciOptions&, long long value, std::string& note) {
+             sizeHashTable(e, "Hash", static_cast<uint32_t>(value), note);
          }},
         {"Clear Hash", OptionType::Button, 0, 0, 0,
-         [](Engine& e, UciOptions&, long long) { e.clearHash(); }},
+         [](Engine& e, UciOptions&, long long, std::string&) { e.clearHash(); }},
         {"Ponder", OptionType::Check, 0, 1, 0,
-         [](Engine&, UciOptions& o, long long value) { o.ponder = value != 0; }},
+         [](Engine&, UciOptions& o, long long value, std::string&) { o.ponder = value != 0; }},
         {"Move Overhead", OptionType::Spin, 0, MAX_MOVE_OVERHEAD_MS, DEFAULT_MOVE_OVERHEAD_MS,
-         [](Engine&, UciOptions& o, long long value) { o.moveOverheadMs = value; }},
+         [](Engine&, UciOptions& o, long long value, std::string&) { o.moveOverheadMs = value; }},
     }};
 }
 
@@ -155,7 +159,7 @@ bool applySetOption(Engine& engine, UciOptions& options, std::string_view text,
         if (!sameName(name, option.name)) continue;
         long long number = 0;
         if (!readValue(option, value, number, reason)) return false;
-        option.set(engine, options, number);
+        option.set(engine, options, number, reason);
         return true;
     }
     reason = "unknown option: " + name;

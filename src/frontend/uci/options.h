@@ -16,8 +16,10 @@ constexpr uint32_t MAX_HASH_MIB = TranspositionTable::MAX_MIB;
 // values it starts with. Threads, Hash and MultiPV are the engine's settings.
 struct UciOptions {
     uint32_t depth = 41;  // the deepest depth played under a clock
-    // The engine's threads when the session began: the Threads option's default.
+    // The engine's threads and table size when the session began: the Threads and
+    // Hash options' defaults.
     uint32_t startThreads = 1;
+    uint32_t startHashMib = DEFAULT_HASH_MIB;
     // Whether the interface may send "go ponder": nothing to change for the engine,
     // which ponders whenever it is asked to, but interfaces offer pondering only to
     // engines that show the option.
@@ -33,6 +35,8 @@ void sendOptionList(const UciOptions& options);
 
 // The text after "setoption": "name N [value V]". Names follow the UCI rules: any
 // letter case, and they may hold blanks. False with a reason when the option is
-// unknown or the value is not one it takes; the options are then unchanged.
+// unknown or the value is not one it takes; the options are then unchanged. True
+// when it was set; `reason` is then empty, or says what the engine did instead when
+// it could not do as asked (a table size the system refuses).
 bool applySetOption(Engine& engine, UciOptions& options, std::string_view text,
                     std::string& reason);
