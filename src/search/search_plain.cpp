@@ -56,12 +56,13 @@ int32_t Searcher::searchPlain(bool& kingCaptured) {
             ++usedSlots;
             if (ply == 0) m_progressNotes->note(move, static_cast<uint32_t>(usedSlots));
 
-            const int32_t score = staticScore(material(), maximizing, ply);
+            const int32_t after = material();
+            const int32_t score = staticScore(after, maximizing, ply);
             bool replyCapturedKing = false;
-            int32_t value = score;
+            int32_t value = valueWithoutReplies(m_rule, score, after);
             if (ply < depth - 1) {
                 m_searchPly = ply + 1;
-                value += searchPlain(replyCapturedKing);
+                value = valueWithReplies(m_rule, score, searchPlain(replyCapturedKing));
                 m_searchPly = ply;
             }
             const int32_t status = position.reverseMove(move);
@@ -92,7 +93,7 @@ int32_t Searcher::searchPlain(bool& kingCaptured) {
 
     if (foundNoCandidate(bestValue)) {
         if (ply == 0) position.m_gameOver = true;
-        return 0;
+        return ply == 0 ? 0 : noCandidateValue(ply, whiteMoves, maximizing);
     }
     if (ply == 0) {
         keepChosenLine(bestValue, lineMoves, lineScores);

@@ -29,6 +29,11 @@ int32_t Searcher::material() const {
     return m_whiteToMove ? white - black : black - white;
 }
 
+int32_t Searcher::noCandidateValue(uint32_t ply, bool whiteMoves, bool maximizing) const {
+    if (m_rule == SearchRule::LINE_SUM) return 0;
+    return ::noCandidateValue(isKingAttacked(m_position, whiteMoves), maximizing, ply);
+}
+
 // An equal score goes above the older lines of that score.
 void Searcher::updateBestLines(MoveWord move, int32_t staticScore, int32_t value) {
     m_pvMoves[0] = move;

@@ -10,6 +10,7 @@
 #include "search/move_count.h"
 #include "search/root_progress.h"
 #include "search/search_line.h"
+#include "search/search_rule.h"
 #include "search/split_report.h"
 #include "search/tie_break_random.h"
 
@@ -126,6 +127,9 @@ class Searcher {
     bool refusedAtRoot(MoveWord move) const;
     // Material from the point of view of the side the search maximises for.
     int32_t material() const;
+    // What a node below the root at `ply` without candidates is worth, `whiteMoves`
+    // naming its side: nothing to the line sum, a mate or a draw to the leaf rule.
+    int32_t noCandidateValue(uint32_t ply, bool whiteMoves, bool maximizing) const;
     // Keeps the root move among the best lines when it beats the last of them.
     void updateBestLines(MoveWord move, int32_t staticScore, int32_t value);
     // The root keeps its own line, the chosen move's, which it copies nowhere else.
@@ -142,6 +146,8 @@ class Searcher {
 
     Position& m_position;
     uint32_t m_maxDepth = DEFAULT_DEPTH;
+    // How lines are valued: the engine's own rule unless a front end asks otherwise.
+    SearchRule m_rule = SearchRule::LINE_SUM;
     uint32_t m_searchPly = 0;
     bool m_whiteToMove = true;
     // The exhaustive count: every move of the tree, the subtrees from the table at

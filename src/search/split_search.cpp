@@ -388,6 +388,7 @@ bool giveWorkersThePosition(SplitWorkers& state, const Searcher& searcher) {
         copy.m_progressNotes = searcher.m_progressNotes;
         copy.m_maxDepth = searcher.m_maxDepth;
         copy.m_whiteToMove = searcher.m_whiteToMove;
+        copy.m_rule = searcher.m_rule;
         copy.setStopFlag(searcher.stopFlag());
     }
     return true;

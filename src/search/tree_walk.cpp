@@ -20,6 +20,7 @@ TreeWalk::TreeWalk(Searcher& searcher, bool cached)
     : m_searcher(searcher),
       m_position(searcher.m_position),
       m_depth(searcher.m_maxDepth),
+      m_rule(searcher.m_rule),
       m_random(searcher.m_random.state()),
       m_keyParts(node_key::partsInUse()) {
     for (Square square = 0; square < SQUARE_COUNT; ++square) {
@@ -62,7 +63,8 @@ uint64_t TreeWalk::linesFrom(uint32_t from) const {
 }
 
 uint64_t TreeWalk::keyBelow(uint32_t ply, bool whiteMoves) const {
-    const node_key::Node node{m_depth - ply, ply, whiteMoves, m_searcher.m_whiteToMove};
+    const node_key::Node node{m_depth - ply, ply, whiteMoves, m_searcher.m_whiteToMove,
+                              m_rule == SearchRule::LEAF};
     return node_key::keyOf(m_position.m_whitePieces, m_position.m_blackPieces, m_position.m_board,
                            node, m_keyParts);
 }
@@ -204,6 +206,9 @@ int32_t TreeWalk::node(uint32_t ply, int32_t material, bool& kingCaptured) {
         }
     }
     if (ply == 0 && best.lineUnsure != 0) m_unsureOutput = true;
+    if (foundNoCandidate(best.value) && ply != 0) {
+        return m_searcher.noCandidateValue(ply, White, Maximizing);
+    }
     return finishNode(best, ply);
 }
 
@@ -219,14 +224,17 @@ bool TreeWalk::tryMove(uint32_t ply, int32_t material, MoveWord& move, int32_t e
     if (gain < 0) return false;
     const int32_t after = Maximizing ? material + gain : material - gain;
     candidate.score = staticScore(after, Maximizing, ply);
-    candidate.value = candidate.score;
+    candidate.value = valueWithoutReplies(m_rule, candidate.score, after);
     bool replyCapturedKing = false;
     if (ply + 2 == m_depth) {
         const uint32_t relist = m_replies.watching(change.squares);
-        candidate.value += frontier<!White, !Maximizing>(ply + 1, after, replyCapturedKing, relist);
+        const int32_t value =
+            frontier<!White, !Maximizing>(ply + 1, after, replyCapturedKing, relist);
+        candidate.value = valueWithReplies(m_rule, candidate.score, value);
     } else if (ply + 1 < m_depth) {
-        candidate.value +=
+        const int32_t value =
             replies<!White, !Maximizing>(ply + 1, after, replyCapturedKing, candidate);
+        candidate.value = valueWithReplies(m_rule, candidate.score, value);
     }
     unmake<White>(move, change);
     return !replyCapturedKing;

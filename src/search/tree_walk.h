@@ -157,6 +157,7 @@ class TreeWalk {
     Searcher& m_searcher;
     Position& m_position;
     const uint32_t m_depth;
+    const SearchRule m_rule;
     uint32_t m_random;
     uint32_t m_draws = 0;  // modulo 2^32, as the table keeps them
     MoveCount m_movesConsidered;

@@ -113,16 +113,16 @@ int32_t TreeWalk::frontier(uint32_t ply, int32_t material, bool& kingCaptured, u
     if (LeafScorer::kingTaken(result)) kingCaptured = true;
     const MoveWord chosen = LeafScorer::choose(result, ties, m_random);
     m_draws += static_cast<uint32_t>(result.draws);
-    if (result.count == 0) return 0;
-    const int32_t quiet = staticScore(material, Maximizing, ply);
-    const int32_t best = Maximizing ? quiet + result.bestGain : quiet - result.bestGain;
+    if (result.count == 0) return m_searcher.noCandidateValue(ply, White, Maximizing);
+    const int32_t gained = Maximizing ? material + result.bestGain : material - result.bestGain;
+    const int32_t best = staticScore(gained, Maximizing, ply);
     m_searcher.m_pvMoves[ply] = finishLeafMove(chosen);
     m_searcher.m_pvScores[ply] = best;
     m_unsure &= ~(uint64_t{1} << ply);
     m_pending = Pending{};
     m_lastWriter = ply;
     noteWritten(ply);
-    return best;
+    return valueWithoutReplies(m_rule, best, gained);
 }
 
 // The word as making and taking back the move leaves it: a capture on the

@@ -126,6 +126,32 @@ class Deepening(QuorvelTestCase):
         self.assertEqual(result.stdout, BANNER + "\n" + FEATURES + "pong 1\n\n")
 
 
+class Scores(QuorvelTestCase):
+    """Analysis searches by the rule that sees mates, and shows the value searched:
+    material in centipawns, or 100000 + N for a mate in N."""
+
+    def scores(self, fen: str, depth: int) -> list:
+        analysis = Analysis("setboard " + fen + "\n")
+        found = analysis.deepen_to(depth)
+        analysis.quit()
+        return [(int(m.group(2)), m.group(5).split()[0]) for m in found]
+
+    def test_the_back_rank_mate_from_depth_three(self):
+        found = self.scores("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", 4)
+        self.assertEqual([score for score, _ in found[:2]], [500, 500])
+        self.assertEqual(found[2:], [(100001, "a1a8")] * 2)
+
+    def test_being_mated_is_negative(self):
+        found = self.scores("7k/8/8/8/8/7r/6r1/K7 w - - 0 1", 4)
+        self.assertEqual(found[3], (-100001, "a1b1"))
+
+    def test_no_score_grows_with_depth(self):
+        rook_up = self.scores("4k3/pppppppp/8/8/8/8/PPPPPPPP/R3K3 w - - 0 1", 5)
+        self.assertEqual([score for score, _ in rook_up], [500] * 5)
+        start = self.scores("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 5)
+        self.assertTrue(all(abs(score) <= 100 for score, _ in start), start)
+
+
 class CommandsDuringADepth(QuorvelTestCase):
     def restarted(self, before: str, command: str, root_moves: int, first_move: str,
                   replies=()):

@@ -431,6 +431,13 @@ class ThinkingOutput(QuorvelTestCase):
         script = "sd 2\npost\n" + forced("f2f3 e7e5 g2g4 d8h4") + "go\n"
         self.assertEqual(run(stdin=script).stdout, BANNER + "0-1 {Black mates}\n\n")
 
+    def test_the_score_is_the_material_at_the_line_end(self):
+        # A rook up: the line sums grow with the depth, the material stays.
+        for depth in (2, 3, 4):
+            with self.subTest(depth=depth):
+                script = f"sd {depth}\npost\nsetboard 4k3/8/8/8/8/8/8/R3K3 w - - 0 1\ngo\n"
+                self.assertRegex(run(stdin=script).stdout, rf"\n{depth} 500 \d+ \d+ ")
+
     def test_scores_match_uci(self):
         for fen in (BLACK_WINS_ROOK, WHITE_WINS_ROOK, "4k3/8/8/8/3r4/8/8/3Q3K b - - 0 1"):
             with self.subTest(fen=fen):

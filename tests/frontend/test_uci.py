@@ -44,16 +44,20 @@ UCI_REPLY = ("id name Quorvel 0.42\n"
              "option name Clear Hash type button\n"
              "option name Ponder type check default false\n"
              "option name Move Overhead type spin default 50 min 0 max 10000\n"
+             "option name Classic Search type check default false\n"
              "uciok\n")
 LOGGED_UCI_REPLY = "".join("<-- " + line + "\n" for line in UCI_REPLY.splitlines())
 
-# 1. e4 d5: the capture e4d5 is the one best move at depths 1 and 2.
-OPENING = "position startpos moves e2e4 d7d5\n"
+# 1. e4 d5: the capture e4d5 is the one best move at depths 1 and 2 by the engine's
+# own rule, whose line shows the material at its end.
+CLASSIC = "setoption name Classic Search value true\n"
+OPENING = CLASSIC + "position startpos moves e2e4 d7d5\n"
+LOGGED_OPENING = "".join("--> " + line + "\n" for line in OPENING.splitlines())
 # Each depth's line shows the work done so far as its nodes, and the whole tree's
 # count follows it.
 DEPTH_1 = ("info depth 1 seldepth 1 multipv 1 score cp 100 nodes 31 nps X time T pv e4d5\n"
            "info string moves considered 31\n")
-DEPTH_2 = ("info depth 2 seldepth 2 multipv 1 score cp 100 nodes 129 nps X time T pv e4d5 d8d5\n"
+DEPTH_2 = ("info depth 2 seldepth 2 multipv 1 score cp 0 nodes 129 nps X time T pv e4d5 d8d5\n"
            "info string moves considered 923\n")
 # White's thinking at depth 2 there: the best line is fixed, Black's replies in the
 # other seven lines hang on tie-break draws.
@@ -211,7 +215,7 @@ class Exchange(QuorvelTestCase):
               + "info string illegal move: e2e5\n")
     # A pattern: the log as text, but for the tie-broken thinking lines.
     LOG = (re.escape("--> uci\n" + LOGGED_UCI_REPLY + "--> isready\n<-- readyok\n"
-                     + "--> ucinewgame\n--> " + OPENING + "--> go depth 2\n" + logged(DEPTH_1)
+                     + "--> ucinewgame\n" + LOGGED_OPENING + "--> go depth 2\n" + logged(DEPTH_1)
                      + white_lines("e4d5", 100, 0) + logged(DEPTH_2))
            + THINKING_2
            + re.escape("<-- bestmove e4d5\n--> position startpos moves e2e5\n"
@@ -536,19 +540,35 @@ class EveryGoIsAnswered(QuorvelTestCase):
 class OnTheClock(QuorvelTestCase):
     """The engine answers within its time; the bounds leave room for a busy machine."""
 
-    def timed(self, go: str) -> float:
+    def timed(self, go: str, position: str = SPANISH) -> float:
+        return self.timed_search(go, position)[0]
+
+    def timed_search(self, go: str, position: str = SPANISH):
         child = Running([], with_input=True)
-        child.send("uci\n" + SPANISH)
+        child.send("uci\n" + position)
         child.read_until("uciok\n")
         started = time.monotonic()
         child.send(go)
         child.read_until("bestmove")
         elapsed = time.monotonic() - started
-        child.finish()
-        return elapsed
+        return elapsed, child.finish().stdout
 
     def test_movetime(self):
         self.assertLess(self.timed("go movetime 1000\n"), 1.0 + 1.0)
+
+    def test_movetime_is_used_whole(self):
+        # From the start depth 7 ends well within the time and depth 8 takes several
+        # times all of it: it starts anyway, the deadline cuts it, it says how far it
+        # came, and the move is depth 7's.
+        elapsed, stdout = self.timed_search("go movetime 1500\n", "position startpos\n")
+        self.assertGreater(elapsed, 1.5 - 0.1)
+        completed = [int(depth) for depth, _ in FIRST_LINE.findall(stdout)]
+        cut = re.search(r"\ninfo depth ([0-9]+) currmove [a-h][1-8][a-h][1-8] "
+                        r"currmovenumber ([0-9]+)\nbestmove ", stdout)
+        self.assertIsNotNone(cut, stdout)
+        self.assertEqual(int(cut.group(1)), completed[-1] + 1)
+        self.assertLessEqual(int(cut.group(2)), 20)
+        self.assertEqual(BESTMOVE.search(stdout).group(1), FIRST_LINE.findall(stdout)[-1][1])
 
     def test_the_clock_is_never_overstepped(self):
         for go in ("go wtime 2000 btime 2000\n", "go wtime 2000 btime 100000 movestogo 1\n",

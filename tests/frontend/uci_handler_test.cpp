@@ -45,6 +45,7 @@ TEST_F(UciHandler, UciNamesTheEngineAndItsOptions) {
                   "option name Clear Hash type button\n"
                   "option name Ponder type check default false\n"
                   "option name Move Overhead type spin default 50 min 0 max 10000\n"
+                  "option name Classic Search type check default false\n"
                   "uciok\n");
 }
 

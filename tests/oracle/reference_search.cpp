@@ -9,6 +9,7 @@
 #include "board/status.h"
 #include "movegen/movegen.h"
 #include "rules/interface_rules.h"
+#include "search/search_rule.h"
 
 namespace {
 
@@ -16,6 +17,8 @@ constexpr int32_t MOVE_SLOTS = 512;
 constexpr int32_t MAXIMIZING_START = -2147483640;
 constexpr int32_t MINIMIZING_START = +2147483640;
 constexpr int32_t TIE_TAKES_BEST_BELOW = 3277;
+// The leaf rule's mate at ply p is worth this less p.
+constexpr int32_t MATE = 1000000;
 
 int32_t sideMaterial(const ChessPiece* pieces) {
     int32_t sum = 0;
@@ -82,6 +85,7 @@ int32_t referenceSearch(Engine& board, bool& kingCaptured) {
     ChessPiece* const side =
         whiteMoves ? board.position().m_whitePieces : board.position().m_blackPieces;
     const bool maximizing = whiteMoves == board.searcher().m_whiteToMove;
+    const bool leafRule = board.searcher().m_rule == SearchRule::LEAF;
 
     int32_t bestValue = maximizing ? MAXIMIZING_START : MINIMIZING_START;
     MoveWord bestMove = 0;
@@ -113,10 +117,13 @@ int32_t referenceSearch(Engine& board, bool& kingCaptured) {
             const int32_t lean = static_cast<int32_t>(ply >> 1);
             const int32_t score = maximizing ? material(board) - lean : material(board) + lean;
             bool replyCapturedKing = false;
-            int32_t value = score;
+            // The line sum adds the static scores of every ply; the leaf rule takes
+            // the material after the last move.
+            int32_t value = leafRule ? material(board) : score;
             if (ply < depth - 1) {
                 board.searcher().m_searchPly = ply + 1;
-                value = score + referenceSearch(board, replyCapturedKing);
+                const int32_t replies = referenceSearch(board, replyCapturedKing);
+                value = leafRule ? replies : score + replies;
                 board.searcher().m_searchPly = ply;
             }
             const int32_t status = board.position().reverseMove(move);
@@ -148,7 +155,11 @@ int32_t referenceSearch(Engine& board, bool& kingCaptured) {
 
     if (bestValue <= MAXIMIZING_START || bestValue >= MINIMIZING_START) {
         if (ply == 0) board.position().m_gameOver = true;
-        return 0;
+        // Under the leaf rule a side without a move is mated when its king is
+        // attacked, the sooner the worse, and else drawn.
+        if (ply == 0 || !leafRule || !isKingAttacked(board.position(), whiteMoves)) return 0;
+        const int32_t mated = MATE - static_cast<int32_t>(ply);
+        return maximizing ? -mated : mated;
     }
     if (ply == 0) {
         board.searcher().keepChosenLine(bestValue, lineMoves, lineScores);

@@ -36,7 +36,7 @@ long long mostThreads(uint32_t startThreads) {
 // A reserve beyond ten seconds is no interface's delay.
 constexpr long long MAX_MOVE_OVERHEAD_MS = 10000;
 
-constexpr std::size_t OPTION_COUNT = 7;
+constexpr std::size_t OPTION_COUNT = 8;
 
 // In the order the reply to "uci" lists them. The thread count and the table size
 // are the engine's own settings, so their defaults show what they were when the
@@ -67,6 +67,10 @@ std::array<UciOption, OPTION_COUNT> uciOptions(const UciOptions& session) {
          [](Engine&, UciOptions& o, long long value, std::string&) { o.ponder = value != 0; }},
         {"Move Overhead", OptionType::Spin, 0, MAX_MOVE_OVERHEAD_MS, DEFAULT_MOVE_OVERHEAD_MS,
          [](Engine&, UciOptions& o, long long value, std::string&) { o.moveOverheadMs = value; }},
+        {"Classic Search", OptionType::Check, 0, 1, 0,
+         [](Engine&, UciOptions& o, long long value, std::string&) {
+             o.classicSearch = value != 0;
+         }},
     }};
 }
 

@@ -26,6 +26,9 @@ struct UciOptions {
     bool ponder = false;
     // The time kept back for the answer to reach the interface's clock.
     int64_t moveOverheadMs = DEFAULT_MOVE_OVERHEAD_MS;
+    // Search by the engine's own rule, as in its xboard games, instead of the leaf
+    // rule that interfaces' scores expect.
+    bool classicSearch = false;
 };
 
 // The option lines of the reply to "uci", one per option, in table order, each

@@ -34,6 +34,12 @@ uint64_t perSecond(uint64_t work, int64_t elapsedMs) {
     return static_cast<uint64_t>(static_cast<double>(work) * MS_PER_SECOND / ms);
 }
 
+// "cp X", or "mate N" with N negative when the side to move is mated.
+std::string uciScore(const ShownScore& score) {
+    if (score.mateIn != 0) return "mate " + std::to_string(score.mateIn);
+    return "cp " + std::to_string(score.centipawns);
+}
+
 bool sameMove(MoveWord a, MoveWord b) {
     return moveSrc(a) == moveSrc(b) && moveDst(a) == moveDst(b);
 }
@@ -62,16 +68,17 @@ void sendDepthInfo(const Searcher& searcher, Position& board, uint32_t depth, ui
     const uint32_t count = orderLines(searcher, order);
     for (uint32_t k = 0; k < multiPv && k < count; ++k) {
         const SearchLine& line = *order[k];
+        const RealLine shown = realLine(board, line);
         char head[UCI_REPLY_SIZE];
         std::snprintf(head, sizeof head,
-                      "info depth %u seldepth %u multipv %u score cp %d nodes %" PRIu64
-                      " nps %" PRIu64 " time %" PRId64,
-                      depth, depth, k + 1, centipawns(line), work, perSecond(work, elapsedMs),
-                      elapsedMs);
+                      "info depth %u seldepth %u multipv %u score %s nodes %" PRIu64 " nps %" PRIu64
+                      " time %" PRId64,
+                      depth, depth, k + 1,
+                      uciScore(shownScore(line, searcher.m_rule, shown)).c_str(), work,
+                      perSecond(work, elapsedMs), elapsedMs);
         std::string text = head;
-        const uint32_t length = realLineLength(board, line);
-        if (length > 0) text += " pv";
-        for (uint32_t i = 0; i < length; ++i) {
+        if (shown.length > 0) text += " pv";
+        for (uint32_t i = 0; i < shown.length; ++i) {
             text += ' ';
             text += moveToText(line.moves[i], false).c_str();
         }
@@ -86,6 +93,11 @@ void sendMovesConsidered(const MoveCount& moves) {
 
 void sendCurrentMove(MoveWord move, uint32_t number) {
     sendUciFormatted("info currmove %s currmovenumber %u", moveToText(move, false).c_str(), number);
+}
+
+void sendCutDepth(uint32_t depth, MoveWord move, uint32_t number) {
+    sendUciFormatted("info depth %u currmove %s currmovenumber %u", depth,
+                     moveToText(move, false).c_str(), number);
 }
 
 void sendBestMove(MoveWord move, bool found) {

@@ -37,6 +37,8 @@ void sendMovesConsidered(const MoveCount& moves);
 
 // The root move being searched and its number, counted from 1.
 void sendCurrentMove(MoveWord move, uint32_t number);
+// The same for a depth that was cut short there, with its depth.
+void sendCutDepth(uint32_t depth, MoveWord move, uint32_t number);
 
 // The final answer; 0000 when there is no move.
 void sendBestMove(MoveWord move, bool found);

@@ -95,6 +95,15 @@ void reportDepth(Engine& engine, const Deepening& state, uint32_t depth,
     if (engine.position().m_log != nullptr) engine.searcher().writeThinking();
 }
 
+// A depth cut short shows how far it came: the root move it was on, after those
+// it had done.
+void reportCutDepth(const Searcher& searcher, uint32_t depth) {
+    MoveWord move = 0;
+    uint32_t number = 0;
+    searcher.rootProgress().read(move, number);
+    if (number > 0) sendCutDepth(depth, move, number);
+}
+
 // Depth 1 always runs to its end, so there is a move to play however soon the
 // search is stopped; from depth 2 on the stop flag cuts a depth short.
 Deepening deepen(Engine& engine, const UciOptions& options, const GoRequest& request,
@@ -109,7 +118,12 @@ Deepening deepen(Engine& engine, const UciOptions& options, const GoRequest& req
         control.depthStarted();
         const SearchClock::time_point depthStart = SearchClock::now();
         const MoveWord move = searcher.chooseMove(searchSeed());
-        if (searcher.wasStopped() || engine.isGameOver()) break;
+        if (searcher.wasStopped()) {
+            // After quit nothing more is said.
+            if (!control.quitRequested()) reportCutDepth(searcher, depth);
+            break;
+        }
+        if (engine.isGameOver()) break;
         state.best = move;
         state.found = true;
         state.work += searcher.work();
@@ -143,6 +157,7 @@ bool runUciSearch(Engine& engine, InputReader* input, HearDuringSearch hear, int
     const SearchClock::time_point start = SearchClock::now();
     const bool white = whiteToMoveAt(ply);
     engine.setPly(ply);
+    engine.searcher().m_rule = options.classicSearch ? SearchRule::LINE_SUM : SearchRule::LEAF;
     const RestrictedRoot restriction(engine.searcher(), request);
     const bool unbounded = request.infinite || request.ponder;
     const TimeBudget budget = budgetFor(request, white, options.moveOverheadMs);

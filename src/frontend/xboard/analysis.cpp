@@ -115,5 +115,7 @@ bool runAnalysis(Engine& engine, InputReader& input, int32_t ply, bool post, Ana
         reportAnalysisDepth(engine, ply, depth, start, work, post);
     }
     status.end();
+    // The engine's games value lines by its own rule.
+    engine.searcher().m_rule = SearchRule::LINE_SUM;
     return end != SearchEnd::Stopped;
 }

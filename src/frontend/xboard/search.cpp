@@ -14,29 +14,36 @@
 namespace {
 
 // The line's moves from `first` on, as far as they are real continuations from the
-// board, whose side to move is the one `ply` names.
-std::string lineText(Position& board, const SearchLine& line, uint32_t first, int32_t ply) {
+// board, whose side to move is the one `ply` names; `real` counts the moves before
+// `first` too.
+struct ShownLine {
+    std::string text;
+    RealLine real;
+};
+
+ShownLine shownLine(Position& board, const SearchLine& line, uint32_t first, int32_t ply) {
     SearchLine rest;
     for (uint32_t i = first; i < line.length; ++i)
         rest.moves[rest.length++] = line.moves[i];
     const int32_t searched = board.m_gamePly;
     board.setPly(ply);
-    const uint32_t length = realLineLength(board, rest);
+    ShownLine shown{"", realLine(board, rest)};
     board.setPly(searched);
-    std::string text;
-    for (uint32_t i = 0; i < length; ++i) {
-        text += ' ';
-        text += moveToText(rest.moves[i], false).c_str();
+    for (uint32_t i = 0; i < shown.real.length; ++i) {
+        shown.text += ' ';
+        shown.text += moveToText(rest.moves[i], false).c_str();
     }
-    return text;
+    shown.real.length += first;
+    return shown;
 }
 
 void sendThinkingLine(const Searcher& searcher, uint32_t depth, int64_t centiseconds,
-                      uint64_t nodes, const std::string& pv) {
+                      uint64_t nodes, const ShownLine& pv) {
+    const ShownScore score = shownScore(searcher.chosenLine(), searcher.m_rule, pv.real);
     char head[REPLY_BUFFER_SIZE];
-    std::snprintf(head, sizeof head, "%u %d %" PRId64 " %" PRIu64, depth,
-                  centipawns(searcher.chosenLine()), centiseconds, nodes);
-    sendLine((head + pv + "\n").c_str());
+    std::snprintf(head, sizeof head, "%u %d %" PRId64 " %" PRIu64, depth, xboardScore(score),
+                  centiseconds, nodes);
+    sendLine((head + pv.text + "\n").c_str());
 }
 
 }  // namespace
@@ -48,15 +55,16 @@ int64_t centisecondsBetween(XboardClock::time_point start, XboardClock::time_poi
 
 SearchEnd searchEngineMove(Engine& engine, int32_t ply, bool post) {
     const XboardClock::time_point start = XboardClock::now();
-    const Searcher& searcher = engine.searcher();
+    Searcher& searcher = engine.searcher();
     engine.setPly(ply);
+    searcher.m_rule = SearchRule::LINE_SUM;
     engine.think();
     if (searcher.wasStopped()) return SearchEnd::Stopped;
     if (engine.isGameOver()) return SearchEnd::NoMove;
     if (post) {
         // The move is on the board already: its line goes on from the reply's position.
-        const std::string pv = std::string(" ") + engine.getMoveText() +
-                               lineText(engine.position(), searcher.chosenLine(), 1, nextPly(ply));
+        ShownLine pv = shownLine(engine.position(), searcher.chosenLine(), 1, nextPly(ply));
+        pv.text = std::string(" ") + engine.getMoveText() + pv.text;
         sendThinkingLine(searcher, engine.getMaxDepth(),
                          centisecondsBetween(start, XboardClock::now()), searcher.work(), pv);
     }
@@ -69,6 +77,7 @@ SearchEnd searchAnalysisDepth(Engine& engine, int32_t ply, uint32_t depth,
     const uint32_t gameDepth = searcher.getMaxDepth();
     engine.setPly(ply);
     searcher.setMaxDepth(static_cast<int32_t>(depth));
+    searcher.m_rule = SearchRule::LEAF;
     searcher.setStopFlag(stop);
     searcher.chooseMove(Searcher::tieBreakSeed());
     searcher.setStopFlag(nullptr);
@@ -85,7 +94,7 @@ void reportAnalysisDepth(Engine& engine, int32_t ply, uint32_t depth, XboardCloc
     const Searcher& searcher = engine.searcher();
     if (post) {
         sendThinkingLine(searcher, depth, centisecondsBetween(start, XboardClock::now()), work,
-                         lineText(engine.position(), searcher.chosenLine(), 0, ply));
+                         shownLine(engine.position(), searcher.chosenLine(), 0, ply));
     }
     if (engine.position().m_log != nullptr) searcher.writeThinking();
 }

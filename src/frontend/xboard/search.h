@@ -9,10 +9,12 @@
 // The xboard handler's calls into the search, all of them: the engine's move in a
 // game and one depth of analysis. Each searches the position on the engine's board for the
 // side that the half-move count `ply` names. With `post` on, a completed search
-// sends its thinking line, "ply score time nodes pv": the depth, the value in
-// centipawns for the side to move, centiseconds, the work done (the moves the search
+// sends its thinking line, "ply score time nodes pv": the depth, the score for the
+// side to move (search_score.h), centiseconds, the work done (the moves the search
 // generated and the table entries it used) and the chosen move's line in
-// coordinates. The log's thinking keeps the moves considered, the whole tree's.
+// coordinates. The log's thinking keeps the moves considered, the whole tree's. A
+// game's move is searched by the engine's own rule, analysis by the leaf rule, which
+// sees mates.
 
 using XboardClock = std::chrono::steady_clock;
 
