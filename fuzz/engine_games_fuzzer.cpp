@@ -229,7 +229,7 @@ void think(Game& game, uint8_t setting, uint8_t seedByte) {
 // draws and lines behind.
 struct SearchRecord {
     int32_t result = 0;
-    MoveCount movesConsidered;
+    MoveCount movesConsidered = 0;
     uint32_t random = 0;
     bool gameOver = false;
     int32_t lineCount = 0;

@@ -7,7 +7,9 @@
 
 // A line from an interface, as the protocol choice and UCI read it: a sequence of
 // words between blanks, which are spaces, tabs and the line's end, a carriage
-// return included, as some interfaces send it.
+// return included, as some interfaces send it. A control character, NUL among them,
+// is unreadable: it reads as a blank, so it ends the word before it and hides none
+// of the line.
 class LineWords {
   public:
     explicit LineWords(std::string_view line) : m_rest(line) {}
@@ -44,7 +46,9 @@ class LineWords {
     }
 
     static constexpr bool isBlank(char c) {
-        return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+        constexpr char LAST_CONTROL = 0x1f;
+        constexpr char DELETE = 0x7f;
+        return c == ' ' || (c >= 0 && c <= LAST_CONTROL) || c == DELETE;
     }
 
   private:

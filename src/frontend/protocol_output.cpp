@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string_view>
 
 #include "frontend/globals.h"
 #include "frontend/protocol_limits.h"
@@ -17,10 +18,13 @@ std::recursive_mutex g_outputLock;
 
 // The prefix and the text as one record, the text whole: a UCI line may be of any
 // length, and xboard's and the console's lines are read and written in pieces far
-// shorter than any record buffer would be.
-void writeRecord(const char* prefix, const char* text) {
+// shorter than any record buffer would be. NUL bytes in it are written as they
+// are. A newline ends the record unless the text ends with one, so that a cut line,
+// or the last one before the end of input, does not join the next record.
+void writeRecord(const char* prefix, std::string_view text) {
     std::fputs(prefix, g_logFile);
-    std::fputs(text, g_logFile);
+    std::fwrite(text.data(), 1, text.size(), g_logFile);
+    if (text.empty() || text.back() != '\n') std::fputc('\n', g_logFile);
 }
 
 void logBoardAndFlush(const Position& board) {
@@ -35,13 +39,13 @@ std::unique_lock<std::recursive_mutex> holdProtocolOutput() {
     return std::unique_lock<std::recursive_mutex>(g_outputLock);
 }
 
-void sendLine(const char* text, LineEnd end) {
+// Either way the record ends its line.
+void sendLine(const char* text, LineEnd) {
     const auto hold = holdProtocolOutput();
     std::fputs(text, stdout);
     std::fputs("\n", stdout);
     if (g_logFile != nullptr) {
         writeRecord(SENT_LINE_PREFIX, text);
-        if (end == LineEnd::Added) std::fputs("\n", g_logFile);
         std::fflush(g_logFile);
     }
     std::fflush(stdout);
@@ -84,9 +88,9 @@ void sendResult(const Position& board, bool whiteWasToMove) {
     logBoardAndFlush(board);
 }
 
-void logLineRead(const char* prefix, const char* line) {
+void logLineRead(const char* prefix, std::string_view line) {
     const auto hold = holdProtocolOutput();
-    if (g_logFile == nullptr || line[0] == '\0') return;
+    if (g_logFile == nullptr || line.empty()) return;
     writeRecord(prefix, line);
     std::fflush(g_logFile);
 }

@@ -8,6 +8,7 @@
 // input_reader.h) and from the main thread never interleave.
 
 #include <mutex>
+#include <string_view>
 
 #include "board/position.h"
 
@@ -29,7 +30,8 @@ std::unique_lock<std::recursive_mutex> holdProtocolOutput();
 enum class LineEnd { InText, Added };
 
 // One complete reply. Standard output gets the text and a newline; the log gets
-// "<-- ", the text and, when the newline is added, the newline, and is flushed.
+// "<-- ", the text and a newline unless the text ends with one (so a reply cut
+// before its newline still ends its record), and is flushed.
 void sendLine(const char* text, LineEnd end);
 
 // An xboard reply, its newline in the text.
@@ -53,5 +55,6 @@ const char* resultLine(const Position& board, bool whiteWasToMove);
 void sendResult(const Position& board, bool whiteWasToMove);
 
 // The record of a line just read: the prefix and the whole line as read, however
-// long. Empty lines leave no record.
-void logLineRead(const char* prefix, const char* line);
+// long, NUL bytes included, and a newline unless the line has one. Empty lines leave
+// no record.
+void logLineRead(const char* prefix, std::string_view line);

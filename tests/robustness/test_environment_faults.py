@@ -37,9 +37,14 @@ def pieces(line: bytes) -> list:
     return [line[i:i + READ_SIZE] for i in range(0, len(line), READ_SIZE)]
 
 
+def record(piece: bytes) -> bytes:
+    """The log record of one piece read: each ends its own line."""
+    return b"--> " + piece + (b"" if piece.endswith(b"\n") else b"\n")
+
+
 def records(lines: bytes) -> bytes:
     """The log records of lines read in xboard mode."""
-    return b"".join(b"--> " + piece for line in lines.splitlines(keepends=True)
+    return b"".join(record(piece) for line in lines.splitlines(keepends=True)
                     for piece in pieces(line))
 
 
@@ -252,8 +257,8 @@ class LongLines(FaultTestCase):
         self.assertEndedCleanly(outcome)
         # The first piece is a move and is answered; the others are no moves.
         self.assertEqual(outcome.stdout.count(b"\nmove "), 1)
-        self.assertTrue(outcome.log.startswith(b"--> " + pieces(line)[0]))
-        self.assertTrue(outcome.log.endswith(b"--> " + pieces(line)[-1]))
+        self.assertTrue(outcome.log.startswith(record(pieces(line)[0])))
+        self.assertTrue(outcome.log.endswith(record(pieces(line)[-1])))
         self.assertEqual(outcome.log.count(b"--> "), len(pieces(line)))
 
 

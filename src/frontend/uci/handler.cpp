@@ -54,7 +54,7 @@ LineResult onPosition(UciSession& session, LineWords& words) {
     return LineResult::Continue;
 }
 
-bool hearDuringSearch(SearchControl& control, const char* line);
+bool hearDuringSearch(SearchControl& control, std::string_view line);
 
 LineResult onGo(UciSession& session, LineWords& words) {
     if (!session.hasPosition) {
@@ -136,7 +136,7 @@ const UciCommand* findCommand(LineWords& words) {
     return nullptr;
 }
 
-bool hearDuringSearch(SearchControl& control, const char* line) {
+bool hearDuringSearch(SearchControl& control, std::string_view line) {
     LineWords words(line);
     const UciCommand* command = findCommand(words);
     if (command == nullptr || command->duringSearch == nullptr) return false;
@@ -155,10 +155,11 @@ bool readWholeLine(InputReader& input, std::string& line, bool& tooLong) {
     line.clear();
     tooLong = false;
     InputPiece piece;
+    std::size_t length = 0;
     bool any = false;
-    while (input.next(piece)) {
+    while (input.next(piece, length)) {
         any = true;
-        const std::string_view text(piece);
+        const std::string_view text(piece, length);
         if (!tooLong) {
             line.append(text);
             if (line.size() > MAX_UCI_LINE) {
@@ -183,7 +184,7 @@ void refuseLongLine(UciSession& session, const std::string& kept) {
 
 }  // namespace
 
-LineResult handleUciLine(UciSession& session, const char* line) {
+LineResult handleUciLine(UciSession& session, std::string_view line) {
     logLineRead(PROTOCOL_READ_PREFIX, line);
     LineWords words(line);
     const UciCommand* command = findCommand(words);
@@ -201,6 +202,6 @@ void uciLoop(Engine& engine, InputReader& input, const char* firstLine) {
             refuseLongLine(session, line);
             continue;
         }
-        if (handleUciLine(session, line.c_str()) == LineResult::Quit) return;
+        if (handleUciLine(session, line) == LineResult::Quit) return;
     }
 }

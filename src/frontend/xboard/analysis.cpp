@@ -18,7 +18,9 @@ class AnalysisWatch {
   public:
     AnalysisWatch(InputReader& input, const AnswerAtOnce& answer)
         : m_input(input), m_answer(answer) {
-        m_input.setArrivalHook([this](const char* piece) { return hear(piece); }, Backlog::Offer);
+        m_input.setArrivalHook(
+            [this](const char* piece, std::size_t length) { return hear(piece, length); },
+            Backlog::Offer);
     }
     ~AnalysisWatch() { m_input.clearArrivalHook(); }
     AnalysisWatch(const AnalysisWatch&) = delete;
@@ -30,12 +32,11 @@ class AnalysisWatch {
   private:
     // Runs on the reader thread. Only a whole line can be answered: the pieces of a
     // longer one are a command for the handler.
-    Arrival hear(const char* piece) {
+    Arrival hear(const char* piece, std::size_t length) {
         if (piece == nullptr || stopped()) {
             m_stop.store(true, std::memory_order_relaxed);
             return Arrival::Leave;
         }
-        const std::size_t length = std::strlen(piece);
         const bool endsLine = length > 0 && piece[length - 1] == '\n';
         const bool wholeLine = m_atLineStart && endsLine;
         m_atLineStart = endsLine;

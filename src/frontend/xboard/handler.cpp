@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "board/move_text.h"
 #include "board/status.h"
@@ -229,11 +230,10 @@ LineResult onProtover(XboardSession&, const char*) {
 
 // Lines are carried out one after the other, so by now every earlier one is done;
 // during an analysis it is answered at once, as every line before it is done too.
+// The token is the rest of the piece, which may fill it: the reply is as long as it.
 LineResult onPing(XboardSession&, const char* number) {
-    const int length = static_cast<int>(std::strcspn(number, "\r\n"));
-    char reply[REPLY_BUFFER_SIZE];
-    std::snprintf(reply, sizeof reply, "pong %.*s\n", length, number);
-    sendLine(reply);
+    const std::string reply = "pong " + std::string(number, std::strcspn(number, "\r\n")) + "\n";
+    sendLine(reply.c_str());
     return LineResult::Continue;
 }
 
