@@ -66,6 +66,10 @@ int32_t Position::userMove(const char* text) {
     MoveWord move = 0;
     const int32_t parsed = parseMoveText(text, move);
     if (parsed != MOVE_OK) return parsed;
+    return userMove(move);
+}
+
+int32_t Position::userMove(MoveWord move) {
     bool kingCaptured = false;  // a typed move may take a king; nobody asks
     int32_t flags = 0;
     const int32_t status = makeCheckedMove(move, flags, kingCaptured);

@@ -1,5 +1,7 @@
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <system_error>
 
 #include "frontend/command_line.h"
 #include "frontend/console_mode.h"
@@ -15,19 +17,44 @@ namespace {
 
 constexpr int EXIT_NO_LINE_BUFFERING = 0;
 constexpr int EXIT_LOOP_ENDED = 1;
+constexpr int EXIT_NO_INPUT_READER = 1;
 
 bool setLineBuffered(FILE* stream) {
     return std::setvbuf(stream, nullptr, _IOLBF, STDIO_BUFFER_SIZE) == 0;
 }
 
-// A size the system refuses is said on standard error and in the log, since no
-// protocol has begun to carry it.
+// What the system refused at the start is said on standard error and in the log,
+// since no protocol has begun to carry it.
+void sayAtStart(const std::string& note) {
+    if (note.empty()) return;
+    std::fprintf(stderr, "%s\n", note.c_str());
+    if (g_logFile == nullptr) return;
+    std::fprintf(g_logFile, "%s\n", note.c_str());
+    std::fflush(g_logFile);
+}
+
 void sizeHashFromEnvironment(Engine& engine) {
     std::string note;
     sizeHashTable(engine, "QUORVEL_HASH", defaultHashMib(), note);
-    if (note.empty()) return;
-    std::fprintf(stderr, "%s\n", note.c_str());
-    if (g_logFile != nullptr) std::fprintf(g_logFile, "%s\n", note.c_str());
+    sayAtStart(note);
+}
+
+// The input needs a thread of its own; without one the engine cannot hear a line
+// while it thinks, and ends.
+std::unique_ptr<InputReader> startInputReader() {
+    try {
+        return std::make_unique<InputReader>(STANDARD_INPUT_DESCRIPTOR);
+    } catch (const std::system_error&) {
+        return nullptr;
+    }
+}
+
+// The system may start fewer search threads than asked for: the engine searches on
+// with those, and says so.
+void startSearchThreads(Engine& engine) {
+    const uint32_t asked = defaultSearchThreads();
+    engine.setThreads(asked);
+    if (engine.threads() < asked) sayAtStart(threadsRefusedNote(engine.threads(), asked));
 }
 
 }  // namespace
@@ -53,19 +80,26 @@ int main(int argc, char** argv) {
     Engine engine;
     engine.newGame();
     engine.setMaxDepth(options.depth);
+    // Started before the search threads, so that they cannot take the last thread
+    // the system allows.
+    const std::unique_ptr<InputReader> input = startInputReader();
+    if (!input) {
+        std::fputs("error: couldn't start a thread to read the input\n", stdout);
+        closeLog(engine);
+        return EXIT_NO_INPUT_READER;
+    }
     // The only place the program starts its search threads, once the switches
     // are read: help and usage errors start none.
-    engine.setThreads(defaultSearchThreads());
+    startSearchThreads(engine);
     // Sized once, before any search: QUORVEL_HASH in MiB, 0 for none. UCI's Hash
     // option sizes it again.
     sizeHashFromEnvironment(engine);
     if (!options.xboardMode) showConsoleStartup(engine);
     if (options.selfPlay) selfPlayLoop(engine);
-    InputReader input(STANDARD_INPUT_DESCRIPTOR);
     if (options.xboardMode) {
-        protocolLoop(engine, input);
+        protocolLoop(engine, *input);
     } else {
-        consoleLoop(engine, input);
+        consoleLoop(engine, *input);
     }
     closeLog(engine);
     return EXIT_LOOP_ENDED;

@@ -166,7 +166,7 @@ void readSearchMoves(GoReader& reader, std::string_view) {
     while (takeValue(reader, text)) {
         MoveWord move = 0;
         std::string reason;
-        if (readCoordinateMove(reader.board, reader.white, text, move, reason)) {
+        if (readCoordinateMove(reader.board, reader.white, text, UCI_MOVES, move, reason)) {
             reader.request.searchMoves.push_back(move);
         } else {
             reader.notes.push_back("go searchmoves leaves out " + reason);

@@ -50,8 +50,10 @@ std::array<UciOption, OPTION_COUNT> uciOptions(const UciOptions& session) {
              e.setMultiPv(static_cast<uint32_t>(value));
          }},
         {"Threads", OptionType::Spin, 1, most, std::clamp<long long>(session.startThreads, 1, most),
-         [](Engine& e, UciOptions&, long long value, std::string&) {
-             e.setThreads(static_cast<uint32_t>(value));
+         [](Engine& e, UciOptions&, long long value, std::string& note) {
+             const auto asked = static_cast<uint32_t>(value);
+             e.setThreads(asked);
+             if (e.threads() < asked) note = threadsRefusedNote(e.threads(), asked);
          }},
         {"Depth", OptionType::Spin, 1, MAX_DEPTH, MAX_DEPTH,
          [](Engine&, UciOptions& o, long long value, std::string&) {

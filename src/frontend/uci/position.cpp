@@ -64,7 +64,8 @@ bool setUp(Position& board, const PositionRequest& request, int32_t& ply, std::s
     if (!setUpStart(board, request, ply, reason)) return false;
     for (const std::string_view text : request.moves) {
         MoveWord move = 0;
-        if (!readCoordinateMove(board, whiteToMoveAt(ply), text, move, reason)) return false;
+        if (!readCoordinateMove(board, whiteToMoveAt(ply), text, UCI_MOVES, move, reason))
+            return false;
         bool kingCaptured = false;
         if (board.forwardMove(move, kingCaptured) != MOVE_OK) {
             reason = "illegal move: " + std::string(text);

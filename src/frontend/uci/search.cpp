@@ -1,6 +1,7 @@
 #include "frontend/uci/search.h"
 
 #include <chrono>
+#include <string>
 
 #include "frontend/ply_count.h"
 #include "frontend/protocol_output.h"
@@ -150,11 +151,32 @@ void perft(Engine& engine, bool white, const GoRequest& request, SearchControl& 
     if (!control.quitRequested()) sendPerftTotal(total);
 }
 
+// The timer needs a thread of its own. When the system refuses one, a search thread
+// makes way for it; with none to spare, a search with a time limit has nothing to
+// stop it in time and ends after depth 1. Says so either way.
+void secureTheTimer(Engine& engine, SearchControl& control, const TimeBudget& budget,
+                    GoRequest& request) {
+    const uint32_t threads = engine.threads();
+    while (!control.timerRunning() && engine.threads() > 1) {
+        engine.setThreads(engine.threads() - 1);
+        control.startTimer();
+    }
+    if (engine.threads() < threads) {
+        sendUciLine(("info string the timer took a search thread's place; search threads: " +
+                     std::to_string(engine.threads()))
+                        .c_str());
+    }
+    if (control.timerRunning() || budget.hard < 0) return;
+    sendUciLine("info string no thread for the timer could be started: depth 1 is searched");
+    request.depth = 1;
+}
+
 }  // namespace
 
 bool runUciSearch(Engine& engine, InputReader* input, HearDuringSearch hear, int32_t ply,
-                  const UciOptions& options, const GoRequest& request) {
+                  const UciOptions& options, const GoRequest& asked) {
     const SearchClock::time_point start = SearchClock::now();
+    GoRequest request = asked;
     const bool white = whiteToMoveAt(ply);
     engine.setPly(ply);
     engine.searcher().m_rule = options.classicSearch ? SearchRule::LINE_SUM : SearchRule::LEAF;
@@ -163,6 +185,7 @@ bool runUciSearch(Engine& engine, InputReader* input, HearDuringSearch hear, int
     const TimeBudget budget = budgetFor(request, white, options.moveOverheadMs);
     SearchControl control(engine.searcher().rootProgress(), start, budget.hard, request.ponder,
                           unbounded, input, hear);
+    secureTheTimer(engine, control, budget, request);
     Deepening state;
     if (request.perft != 0) {
         perft(engine, white, request, control);

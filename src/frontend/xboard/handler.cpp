@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "board/move_text.h"
 #include "board/status.h"
+#include "frontend/coordinate_moves.h"
 #include "frontend/depth_text.h"
 #include "frontend/input_reader.h"
 #include "frontend/ply_count.h"
@@ -49,33 +49,21 @@ void positionChanged(XboardSession& session) {
     session.analysisDue = true;
 }
 
-// Four characters of coordinates and then a letter: on a pawn's move to its last
-// rank the letter must name one of the pieces it may become, in either case. On any
-// other move a letter is not looked at.
-constexpr std::size_t COORDINATES_LENGTH = 4;
-constexpr const char* PROMOTION_LETTERS = "qrbnQRBN";
-
-bool isAsciiLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool hasWrongPromotionLetter(const Position& board, const char* moveText) {
-    if (std::strlen(moveText) <= COORDINATES_LENGTH) return false;
-    const char letter = moveText[COORDINATES_LENGTH];
-    if (!isAsciiLetter(letter) || std::strchr(PROMOTION_LETTERS, letter) != nullptr) return false;
-    const Square src = parseSquareText(moveText);
-    const Square dst = parseSquareText(moveText + 2);
-    if (src == NO_SQUARE || dst == NO_SQUARE) return false;
-    const ChessPiece* piece = board.m_board[src];
-    return piece != nullptr && Position::promotes(piece->m_type, dst);
+// The move the text names, made when the piece's generator lists it.
+bool makeUserMove(XboardSession& session, const char* moveText) {
+    Position& board = session.engine.position();
+    MoveWord move = 0;
+    std::string reason;  // every refusal gets the same answer
+    return readCoordinateMove(board, whiteToMoveAt(session.ply), moveText, XBOARD_MOVES, move,
+                              reason) &&
+           !isMoveRefused(board.userMove(move));
 }
 
 // A move from the interface, given with "usermove" or bare. A refused one is answered
 // in every mode, since the interface must learn that the boards differ; a made one
 // only outside force mode. After a refused set-up the boards differ already.
 void playUserMove(XboardSession& session, const char* moveText) {
-    if (session.positionRefused || hasWrongPromotionLetter(session.engine.position(), moveText) ||
-        isMoveRefused(session.engine.userMove(moveText))) {
+    if (session.positionRefused || !makeUserMove(session, moveText)) {
         refuseMove(session, moveText);
         return;
     }
@@ -316,6 +304,9 @@ bool isFileLetter(char c) {
 }
 bool isRankDigit(char c) {
     return c >= '1' && c <= '8';
+}
+bool isAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 bool isBarePromotion(const char* line) {
