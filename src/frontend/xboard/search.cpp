@@ -9,6 +9,7 @@
 #include "frontend/protocol_limits.h"
 #include "frontend/protocol_output.h"
 #include "frontend/search_score.h"
+#include "rules/full_rules.h"
 #include "search/principal_line.h"
 
 namespace {
@@ -68,6 +69,31 @@ SearchEnd searchEngineMove(Engine& engine, int32_t ply, bool post) {
         sendThinkingLine(searcher, engine.getMaxDepth(),
                          centisecondsBetween(start, XboardClock::now()), searcher.work(), pv);
     }
+    return SearchEnd::Found;
+}
+
+namespace {
+
+// The first root move the search takes that it may play: its generators' order, the
+// order of the legal moves' list.
+MoveWord firstPlayableMove(Engine& engine, int32_t ply) {
+    LegalMoves legal;
+    listLegalMoves(engine.position(), whiteToMoveAt(ply), legal);
+    for (int32_t i = 0; i < legal.count; ++i) {
+        if (!engine.searcher().refusedAtRoot(legal.moves[i])) return legal.moves[i];
+    }
+    return 0;
+}
+
+}  // namespace
+
+SearchEnd playMoveNow(Engine& engine, int32_t ply) {
+    Searcher& searcher = engine.searcher();
+    MoveWord move = searcher.bestRootMoveSoFar();
+    if (move == 0) move = firstPlayableMove(engine, ply);
+    if (move == 0) return SearchEnd::Stopped;
+    searcher.playChosenMove(move);
+    if (engine.position().m_log != nullptr) searcher.writeCutThinking();
     return SearchEnd::Found;
 }
 
