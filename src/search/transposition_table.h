@@ -66,6 +66,9 @@ class TranspositionTable {
     // Every entry gone, at once and in place; the size and the memory stay. Only
     // between searches.
     void clear();
+    // The two tables trade their entries and sizes, so that searchers built with
+    // different tables can meet each other's entries. Not while a search runs.
+    void swap(TranspositionTable& other);
     bool enabled() const { return m_buckets != nullptr; }
     size_t entryCount() const { return enabled() ? (m_mask + 1) * ENTRIES_PER_BUCKET : 0; }
 
@@ -96,10 +99,6 @@ class TranspositionTable {
     // Mixed into each entry's first word; changed only between searches (clear).
     uint64_t m_checkSalt;
 };
-
-// The engine's table: sized by the front end (UCI's Hash, QUORVEL_HASH elsewhere),
-// off until then.
-TranspositionTable& transpositionTable();
 
 // The size QUORVEL_HASH asks for in MiB when it holds a whole number from 0 up to
 // TranspositionTable::MAX_MIB, read as every number from outside is
