@@ -111,6 +111,7 @@ void TranspositionTable::clear() {
 void TranspositionTable::swap(TranspositionTable& other) {
     std::swap(m_buckets, other.m_buckets);
     std::swap(m_mask, other.m_mask);
+    std::swap(m_checkSalt, other.m_checkSalt);
     const uint8_t generation = m_generation.load(std::memory_order_relaxed);
     m_generation.store(other.m_generation.load(std::memory_order_relaxed),
                        std::memory_order_relaxed);

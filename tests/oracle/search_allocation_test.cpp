@@ -69,19 +69,19 @@ TEST(SearchAllocation, NoTablePageIsFaultedInWhileSearching) {
     for (const TestPosition& position : testPositions())
         if (std::string(position.name) == "start, White") start = &position;
     ASSERT_NE(start, nullptr);
-    ChessBoard board;
-    ASSERT_EQ(setUp(board, *start), "");
-    board.setMaxDepth(4);
+    Engine engine;
+    ASSERT_EQ(setUp(engine, *start), "");
+    engine.setMaxDepth(4);
     bool kingCaptured = false;
-    board.search(kingCaptured);  // the search's own stack and frames, without a table
+    engine.searcher().search(kingCaptured);  // its own stack and frames, without a table
 
-    const HashSetting hash(DEFAULT_TABLE_BYTES);
+    engine.table().resize(DEFAULT_TABLE_BYTES);
     for (const char* when : {"fresh", "cleared"}) {
         SCOPED_TRACE(when);
         const long before = pageFaults();
-        board.search(kingCaptured);
+        engine.searcher().search(kingCaptured);
         EXPECT_EQ(pageFaults() - before, 0);
-        transpositionTable().clear();
+        engine.table().clear();
     }
 }
 

@@ -133,6 +133,24 @@ TEST(TranspositionTable, ClearingLeavesNothingBehind) {
     }
 }
 
+// A table that was cleared trades its entries whole: each keeps meeting its own keys
+// in the other's place, and the empty one stays empty.
+TEST(TranspositionTable, SwappedTablesKeepTheirEntries) {
+    TranspositionTable cleared;
+    TranspositionTable fresh;
+    ASSERT_TRUE(cleared.resize(SMALL_TABLE));
+    ASSERT_TRUE(fresh.resize(SMALL_TABLE));
+    cleared.clear();
+    cleared.store(5, 2, summaryOf(5, 5));
+    fresh.store(6, 2, summaryOf(6, 6));
+    cleared.swap(fresh);
+    SubtreeSummary found;
+    EXPECT_TRUE(holds(fresh, 5, summaryOf(5, 5)));
+    EXPECT_FALSE(fresh.probe(6, found));
+    EXPECT_TRUE(holds(cleared, 6, summaryOf(6, 6)));
+    EXPECT_FALSE(cleared.probe(5, found));
+}
+
 TEST(TranspositionTable, SizesArePowersOfTwoOfBuckets) {
     TranspositionTable table;
     ASSERT_TRUE(table.resize(3 * ONE_BUCKET));
