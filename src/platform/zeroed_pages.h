@@ -6,7 +6,7 @@
 // out: every page is written once here, so that whoever fills it later (a search)
 // never waits for the system to find or zero a page.
 
-// Null when the system refuses.
+// Null when the system refuses, or has not that much memory to spare.
 void* mapZeroedPages(std::size_t bytes);
 
 // Gives back what mapZeroedPages handed out, with the same size.

@@ -124,13 +124,13 @@ TEST_F(UciHandler, SetOptionTakesNamesInAnyCase) {
         {"setoption  name   Depth   value  12 \r\n", 8, 12, 64, false, 50},
         {"setoption name MultiPV value +2\n", 2, 12, 64, false, 50},
         {"setoption name Hash value 0\n", 2, 12, 0, false, 50},
-        {"setoption name hash value 16384\n", 2, 12, 16384, false, 50},
-        {"setoption name Ponder value true\n", 2, 12, 16384, true, 50},
-        {"setoption name PONDER value False\n", 2, 12, 16384, false, 50},
-        {"setoption name Move Overhead value 0\n", 2, 12, 16384, false, 0},
-        {"setoption name move  overhead value 10000\n", 2, 12, 16384, false, 10000},
-        {"setoption name Clear Hash\n", 2, 12, 16384, false, 10000},
-        {"setoption name clear hash value\n", 2, 12, 16384, false, 10000},
+        {"setoption name hash value 128\n", 2, 12, 128, false, 50},
+        {"setoption name Ponder value true\n", 2, 12, 128, true, 50},
+        {"setoption name PONDER value False\n", 2, 12, 128, false, 50},
+        {"setoption name Move Overhead value 0\n", 2, 12, 128, false, 0},
+        {"setoption name move  overhead value 10000\n", 2, 12, 128, false, 10000},
+        {"setoption name Clear Hash\n", 2, 12, 128, false, 10000},
+        {"setoption name clear hash value\n", 2, 12, 128, false, 10000},
     };
     for (const OptionCase& c : cases) {
         EXPECT_EQ(send(c.line), "") << c.line;

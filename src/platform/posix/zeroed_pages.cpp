@@ -3,7 +3,29 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 namespace {
+
+// What the system says it can still give without taking memory from others, in
+// bytes; the most a size_t holds when it does not say. Writing every page of a
+// mapping it has granted beyond that would not fail: the system would end a
+// process instead, so the mapping is refused here.
+std::size_t availableBytes() {
+    std::size_t most = ~std::size_t{0};
+    if (std::FILE* info = std::fopen("/proc/meminfo", "r")) {
+        char line[128];
+        unsigned long long kib = 0;
+        while (std::fgets(line, sizeof line, info) != nullptr) {
+            if (std::sscanf(line, "MemAvailable: %llu kB", &kib) == 1) {
+                most = static_cast<std::size_t>(kib) * 1024;
+                break;
+            }
+        }
+        std::fclose(info);
+    }
+    return most;
+}
 
 // One write a page makes the system take and zero it now (a whole large page at its
 // first write), not when the search first stores there.
@@ -18,6 +40,7 @@ void touchPages(void* pages, std::size_t bytes) {
 }  // namespace
 
 void* mapZeroedPages(std::size_t bytes) {
+    if (bytes > availableBytes()) return nullptr;
     void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pages == MAP_FAILED) return nullptr;
     // Large pages, where the system has them, spare the walk most address misses.
