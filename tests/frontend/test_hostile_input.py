@@ -128,7 +128,11 @@ class TooFewThreads(QuorvelTestCase):
                 if not line:
                     break
                 answer += line
-            out, err = child.communicate(timeout=RUN_TIMEOUT)
+            # Through the same buffered streams that the lines above came from.
+            child.stdin.close()
+            out = child.stdout.read()
+            err = child.stderr.read()
+            child.wait(timeout=RUN_TIMEOUT)
             log = _read_log(directory) or ""
             return (answer + out).decode("latin-1"), err.decode("latin-1"), child.returncode, log
 
