@@ -17,10 +17,8 @@ MoveWord listedMove(const ChessBoard& board, const std::string& text) {
     if (piece == nullptr) return 0;
     int32_t entries[MAX_DESTINATIONS];
     const int32_t count = listPieceMoves(*piece, board.m_board, entries);
-    for (int32_t e = 0; e < count; ++e) {
-        if ((entries[e] & ENTRY_SQUARE_MASK) == dst) return makeMoveWord(src, entries[e]);
-    }
-    return 0;
+    const int32_t match = findEntryTo(entries, count, dst);
+    return match < count ? makeMoveWord(src, entries[match]) : 0;
 }
 
 struct RootRuleCase {
