@@ -23,14 +23,25 @@ namespace {
 // would make an input a hang.
 constexpr long DEEPEST_FUZZ_PERFT = 3;
 
+// What separates words: spaces and the control characters, tabs, line ends and NUL
+// among them, which are unreadable and so no part of a word.
+bool separatesWords(char c) {
+    constexpr unsigned char FIRST_PRINTABLE = 0x20;
+    constexpr unsigned char DELETE = 0x7f;
+    const auto byte = static_cast<unsigned char>(c);
+    return byte == ' ' || byte < FIRST_PRINTABLE || byte == DELETE;
+}
+
 std::vector<std::string> wordsOf(const std::string& text) {
     std::vector<std::string> words;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = text.find_first_of(" \t\r\n", start);
-        const size_t stop = end == std::string::npos ? text.size() : end;
-        if (stop > start) words.push_back(text.substr(start, stop - start));
-        start = stop + 1;
+    std::string word;
+    for (const char c : text + ' ') {
+        if (!separatesWords(c)) {
+            word.push_back(c);
+        } else if (!word.empty()) {
+            words.push_back(word);
+            word.clear();
+        }
     }
     return words;
 }
