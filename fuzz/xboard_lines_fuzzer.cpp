@@ -345,16 +345,10 @@ bool handleOneLine(XboardSession& session, SearchBudget& budget, RecordPrints& p
                         session.positionRefused,
                         g_board.recordedMoves(),
                         go && full_rules::positionIsLegal(g_board, white)};
-    g_replies.clear();
-    budget.arm();
-    const LineResult result = handleXboardLine(session, line);
-    // A search cut short by the budget stands for a quit during it: what it left
-    // on standard output is no reply, and the input ends.
-    if (!budget.charge()) return false;
-    const std::string output = g_replies.text();
-
-    checkBoardAfter(line);
-    fuzzRequire(session.ply >= 0, "the half-move count went negative", line);
+    LineRun run;
+    if (!runLine(session, budget, line, startsWith(line, "quit"), handleXboardLine, run)) {
+        return false;
+    }
     const Kind kind = before.editing ? Kind::Other : kindOf(line);
     if (kind == Kind::Depth) {
         checkDepthAfter(line + std::strlen("sd "), before.depth);
@@ -376,10 +370,8 @@ bool handleOneLine(XboardSession& session, SearchBudget& budget, RecordPrints& p
         prints.clear();
     }
     prints.noteAfter(before.recorded, g_board.recordedMoves());
-    checkReplies(before, session, output, line);
-    fuzzRequire((result == LineResult::Quit) == startsWith(line, "quit"),
-                "quit and only quit ends the loop", line);
-    return result == LineResult::Continue;
+    checkReplies(before, session, run.output, line);
+    return run.result == LineResult::Continue;
 }
 
 // The long game in force mode, as an interface replays a game; every move's game is
@@ -405,13 +397,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     startFuzzGame();
     XboardSession session;
-    SearchBudget budget;
     static RecordPrints prints;
     prints.clear();
     prints.noteAfter(0, 0);
-    if (takeLongGameLine(data, size)) playLongGame(session, prints);
-    forEachRead(data, size,
-                [&](const char* line) { return handleOneLine(session, budget, prints, line); });
-    g_board.setMoveBudget(0);
+    runLineInput(
+        data, size, LineCut::Pieces, [&] { playLongGame(session, prints); },
+        [&](SearchBudget& budget, const char* line) {
+            return handleOneLine(session, budget, prints, line);
+        });
     return 0;
 }
