@@ -37,3 +37,8 @@ void setParallelMinimumMoves(int64_t moves) {
 int64_t parallelMinimumMoves() {
     return g_minimumMoves.load(std::memory_order_relaxed);
 }
+
+std::string threadsRefusedNote(uint32_t started, uint32_t asked) {
+    return "only " + std::to_string(started) + " of " + std::to_string(asked) +
+           " search threads could be started";
+}

@@ -50,7 +50,8 @@ class Searcher {
     // The threads a search may use, the calling one included (split_search.cpp). Makes
     // the workers for that count at once, so that no search allocates them; 1 (as a
     // searcher starts) keeps every search on the calling thread. Counts above
-    // MAX_SEARCH_THREADS are cut to it. Not while a search runs.
+    // MAX_SEARCH_THREADS are cut to it. Not while a search runs. threads() tells
+    // how many there are: fewer than asked for when the system refused some.
     void setThreads(uint32_t threads);
     uint32_t threads() const;
 

@@ -110,7 +110,7 @@ struct SplitWorkers {
           fingerprint(MAX_SUBTREES),
           slot(MAX_SUBTREES, NO_SLOT),
           exact(MAX_EXACT) {
-        for (uint32_t w = 0; w < threads; ++w)
+        for (uint32_t w = 0; w < pool.size(); ++w)
             workers.push_back(std::make_unique<Worker>());
         pending.reserve(MAX_EXACT);
         researched.reserve(MAX_EXACT);
@@ -182,6 +182,8 @@ void Searcher::setThreads(uint32_t threads) {
     const uint32_t count = threads > MAX_SEARCH_THREADS ? MAX_SEARCH_THREADS : threads;
     if (count == this->threads()) return;
     m_workers.reset(count > 1 ? new SplitWorkers(count) : nullptr);
+    // The system may have refused every thread but the caller's.
+    if (m_workers && m_workers->pool.size() == 1) m_workers.reset();
 }
 
 uint32_t Searcher::threads() const {

@@ -51,8 +51,10 @@ const std::array<UciOption, OPTION_COUNT>& uciOptions() {
          }},
         {"Threads", OptionType::Spin, 1, mostThreads(),
          std::clamp<long long>(g_board.threads(), 1, mostThreads()),
-         [](UciOptions&, long long value, std::string&) {
-             g_board.setThreads(static_cast<uint32_t>(value));
+         [](UciOptions&, long long value, std::string& note) {
+             const auto asked = static_cast<uint32_t>(value);
+             g_board.setThreads(asked);
+             if (g_board.threads() < asked) note = threadsRefusedNote(g_board.threads(), asked);
          }},
         {"Depth", OptionType::Spin, 1, MAX_DEPTH, MAX_DEPTH,
          [](UciOptions& o, long long value, std::string&) {

@@ -1,6 +1,7 @@
 #include "frontend/uci/search.h"
 
 #include <chrono>
+#include <string>
 
 #include "frontend/globals.h"
 #include "frontend/ply_count.h"
@@ -144,11 +145,31 @@ void perft(bool white, const GoRequest& request, SearchControl& control) {
     if (!control.quitRequested()) sendPerftTotal(total);
 }
 
+// The timer needs a thread of its own. When the system refuses one, a search thread
+// makes way for it; with none to spare, a search with a time limit has nothing to
+// stop it in time and ends after depth 1. Says so either way.
+void secureTheTimer(SearchControl& control, const TimeBudget& budget, GoRequest& request) {
+    const uint32_t threads = g_board.threads();
+    while (!control.timerRunning() && g_board.threads() > 1) {
+        g_board.setThreads(g_board.threads() - 1);
+        control.startTimer();
+    }
+    if (g_board.threads() < threads) {
+        sendUciLine(("info string the timer took a search thread's place; search threads: " +
+                     std::to_string(g_board.threads()))
+                        .c_str());
+    }
+    if (control.timerRunning() || budget.hard < 0) return;
+    sendUciLine("info string no thread for the timer could be started: depth 1 is searched");
+    request.depth = 1;
+}
+
 }  // namespace
 
 bool runUciSearch(InputReader* input, HearDuringSearch hear, int32_t ply, const UciOptions& options,
-                  const GoRequest& request) {
+                  const GoRequest& asked) {
     const SearchClock::time_point start = SearchClock::now();
+    GoRequest request = asked;
     const bool white = whiteToMoveAt(ply);
     g_board.setPly(ply);
     g_board.m_rule = options.classicSearch ? SearchRule::LINE_SUM : SearchRule::LEAF;
@@ -157,6 +178,7 @@ bool runUciSearch(InputReader* input, HearDuringSearch hear, int32_t ply, const 
     const TimeBudget budget = budgetFor(request, white, options.moveOverheadMs);
     SearchControl control(g_board.m_rootProgress, start, budget.hard, request.ponder, unbounded,
                           input, hear);
+    secureTheTimer(control, budget, request);
     Deepening state;
     if (request.perft != 0) {
         perft(white, request, control);

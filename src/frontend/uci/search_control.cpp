@@ -1,6 +1,7 @@
 #include "frontend/uci/search_control.h"
 
 #include <string_view>
+#include <system_error>
 
 #include "frontend/uci/output.h"
 
@@ -22,7 +23,7 @@ SearchControl::SearchControl(const RootProgress& progress, SearchClock::time_poi
       m_budgetStart(start),
       m_depthStart(start),
       m_lastReport(start) {
-    m_timer = std::thread([this] { runTimer(); });
+    startTimer();
     if (m_input != nullptr) {
         m_offeringBacklog = true;
         m_input->setArrivalHook(
@@ -30,6 +31,15 @@ SearchControl::SearchControl(const RootProgress& progress, SearchClock::time_poi
             Backlog::Offer);
         m_offeringBacklog = false;
     }
+}
+
+bool SearchControl::startTimer() {
+    try {
+        m_timer = std::thread([this] { runTimer(); });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
 }
 
 void SearchControl::finish() {

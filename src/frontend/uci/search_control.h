@@ -47,6 +47,12 @@ class SearchControl {
     // Where the move's time budget counts from: the go, or the ponderhit.
     SearchClock::time_point budgetStart() const;
 
+    // The timer's thread, which the constructor starts: false when the system
+    // refused it, and then nothing stops the search at its hard limit or reports
+    // its root moves. startTimer tries again.
+    bool timerRunning() const { return m_timer.joinable(); }
+    bool startTimer();
+
     // The search starts a depth; reports of its root moves begin a second later.
     void depthStarted();
 
