@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 
 #include "frontend/input_reader.h"
 #include "search/chessboard.h"
@@ -15,16 +16,31 @@
 // What the interface had sent before the search began is not looked at: it is
 // handled after the search, as it always was. Without an input reader (a handler fed
 // line by line) nothing is watched.
+//
+// With `isMoveNow`, a whole line it accepts (xboard's "?") stops the search as well,
+// and ends nothing: the line is logged and taken from the input, and `moveNow` is
+// raised, for the caller to play what the search found so far.
 class QuitWatch {
   public:
-    using QuitTest = bool (*)(const char* line);
+    using LineTest = bool (*)(const char* line);
 
-    QuitWatch(ChessBoard& board, InputReader* input, QuitTest isQuit, std::atomic<bool>& quitHeard);
+    QuitWatch(ChessBoard& board, InputReader* input, LineTest isQuit, std::atomic<bool>& quitHeard,
+              LineTest isMoveNow = nullptr, std::atomic<bool>* moveNow = nullptr);
     ~QuitWatch();
     QuitWatch(const QuitWatch&) = delete;
     QuitWatch& operator=(const QuitWatch&) = delete;
 
   private:
+    // Runs on the reader thread.
+    Arrival hear(const char* piece, std::size_t length);
+
     ChessBoard& m_board;
     InputReader* m_input;
+    const LineTest m_isQuit;
+    std::atomic<bool>& m_quitHeard;
+    const LineTest m_isMoveNow;
+    std::atomic<bool>* const m_moveNow;
+    // The search's stop flag: raised by either; up from the start after a quit.
+    std::atomic<bool> m_stop;
+    bool m_atLineStart = true;  // the reader thread's own
 };

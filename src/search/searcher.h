@@ -72,6 +72,13 @@ class Searcher {
     MoveWord chooseMove(uint32_t seed);
     // The thinking output of the last search on the diagnostics stream.
     void writeThinking() const;
+    // After a search the interface cut short to have a move at once: the best of
+    // the root moves whose search ended (0 when none did), and the thinking so far
+    // with a line that says it was cut short.
+    MoveWord bestRootMoveSoFar() const;
+    void writeCutThinking() const;
+    // Makes the move on the position and keeps its text, as think does.
+    void playChosenMove(MoveWord move);
     // The line of the move the last search chose (length 0 when it found none). The
     // best lines rank equal values newest first, while the tie rule may choose an
     // older one, which can even have fallen out of them.

@@ -19,13 +19,24 @@ namespace {
 
 bool isQuitLine(const char* line);
 
+// The interface's Move Now. Idle it asks for nothing, and nothing answers it.
+bool isMoveNowLine(const char* line) {
+    return std::strcmp(line, "?\n") == 0;
+}
+
 // The engine moves for the side `ply` names. When it has no move, the result line
-// is sent and the handler waits in force mode. A stopped search leaves all as it was.
+// is sent and the handler waits in force mode. A search stopped by quit or the end
+// of input leaves all as it was; one cut short by Move Now plays what it found.
 void makeEngineMove(XboardSession& session) {
     SearchEnd end = SearchEnd::Stopped;
+    std::atomic<bool> moveNow{false};
     {
-        const QuitWatch watch(g_board, session.input, isQuitLine, session.quitHeard);
+        const QuitWatch watch(g_board, session.input, isQuitLine, session.quitHeard, isMoveNowLine,
+                              &moveNow);
         end = searchEngineMove(session.ply, session.post);
+    }
+    if (end == SearchEnd::Stopped && moveNow.load() && !session.quitHeard.load()) {
+        end = playMoveNow(session.ply);
     }
     if (end == SearchEnd::Stopped) return;
     if (end == SearchEnd::NoMove) {

@@ -10,6 +10,7 @@
 #include "frontend/protocol_limits.h"
 #include "frontend/protocol_output.h"
 #include "frontend/search_score.h"
+#include "rules/full_rules.h"
 #include "search/principal_line.h"
 
 namespace {
@@ -67,6 +68,30 @@ SearchEnd searchEngineMove(int32_t ply, bool post) {
         sendThinkingLine(g_board.getMaxDepth(), centisecondsBetween(start, XboardClock::now()),
                          g_board.m_work, pv);
     }
+    return SearchEnd::Found;
+}
+
+namespace {
+
+// The first root move the search takes that it may play: its generators' order, the
+// order of the legal moves' list.
+MoveWord firstPlayableMove(int32_t ply) {
+    LegalMoves legal;
+    listLegalMoves(g_board, whiteToMoveAt(ply), legal);
+    for (int32_t i = 0; i < legal.count; ++i) {
+        if (!g_board.refusedAtRoot(legal.moves[i])) return legal.moves[i];
+    }
+    return 0;
+}
+
+}  // namespace
+
+SearchEnd playMoveNow(int32_t ply) {
+    MoveWord move = g_board.bestRootMoveSoFar();
+    if (move == 0) move = firstPlayableMove(ply);
+    if (move == 0) return SearchEnd::Stopped;
+    g_board.playChosenMove(move);
+    if (g_board.m_log != nullptr) g_board.writeCutThinking();
     return SearchEnd::Found;
 }
 

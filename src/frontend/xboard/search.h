@@ -27,6 +27,12 @@ enum class SearchEnd {
 // the move. Whatever stop flag the board has set stops it.
 SearchEnd searchEngineMove(int32_t ply, bool post);
 
+// After the interface's Move Now ("?") cut the engine's search short: the best of
+// the root moves it had searched, or the first it searches when it had ended none,
+// made on the board, the thinking so far written to the log with a word that it was
+// cut short. Stopped, with the board as it was, when there is no move to make.
+SearchEnd playMoveNow(int32_t ply);
+
 // The full search of one depth for analysis, no move made: the board and its depth
 // setting are left as found. `work` receives the work it did. `stop` cuts it short at
 // any time.
