@@ -4,9 +4,9 @@
 
 #include "frontend/protocol_output.h"
 
-QuitWatch::QuitWatch(ChessBoard& board, InputReader* input, LineTest isQuit,
+QuitWatch::QuitWatch(Searcher& searcher, InputReader* input, LineTest isQuit,
                      std::atomic<bool>& quitHeard, LineTest isMoveNow, std::atomic<bool>* moveNow)
-    : m_board(board),
+    : m_searcher(searcher),
       m_input(input),
       m_isQuit(isQuit),
       m_quitHeard(quitHeard),
@@ -14,7 +14,7 @@ QuitWatch::QuitWatch(ChessBoard& board, InputReader* input, LineTest isQuit,
       m_moveNow(moveNow),
       m_stop(quitHeard.load(std::memory_order_relaxed)) {
     if (m_input == nullptr) return;
-    m_board.setStopFlag(&m_stop);
+    m_searcher.setStopFlag(&m_stop);
     m_input->setArrivalHook(
         [this](const char* piece, std::size_t length) { return hear(piece, length); },
         Backlog::Keep);
@@ -23,7 +23,7 @@ QuitWatch::QuitWatch(ChessBoard& board, InputReader* input, LineTest isQuit,
 QuitWatch::~QuitWatch() {
     if (m_input == nullptr) return;
     m_input->clearArrivalHook();
-    m_board.setStopFlag(nullptr);
+    m_searcher.setStopFlag(nullptr);
 }
 
 Arrival QuitWatch::hear(const char* piece, std::size_t length) {

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "frontend/input_reader.h"
-#include "search/chessboard.h"
+#include "search/searcher.h"
 
 // While it lives, the loop's input is watched during one search. A line `isQuit`
 // accepts becomes the last line of the input; it, or the end of input, raises
@@ -24,7 +24,7 @@ class QuitWatch {
   public:
     using LineTest = bool (*)(const char* line);
 
-    QuitWatch(ChessBoard& board, InputReader* input, LineTest isQuit, std::atomic<bool>& quitHeard,
+    QuitWatch(Searcher& searcher, InputReader* input, LineTest isQuit, std::atomic<bool>& quitHeard,
               LineTest isMoveNow = nullptr, std::atomic<bool>* moveNow = nullptr);
     ~QuitWatch();
     QuitWatch(const QuitWatch&) = delete;
@@ -34,7 +34,7 @@ class QuitWatch {
     // Runs on the reader thread.
     Arrival hear(const char* piece, std::size_t length);
 
-    ChessBoard& m_board;
+    Searcher& m_searcher;
     InputReader* m_input;
     const LineTest m_isQuit;
     std::atomic<bool>& m_quitHeard;

@@ -14,6 +14,7 @@
 #include "search/split_report.h"
 #include "search/tie_break_random.h"
 
+class TranspositionTable;
 struct SplitWorkers;
 // The parallel search makes and destroys a searcher's workers (split_search.cpp).
 struct SplitWorkersRelease {
@@ -28,14 +29,15 @@ constexpr uint32_t MAX_DEPTH = MAX_LINE - 1;
 // Everything a search of one position needs and produces: its settings, the line
 // arrays, the best lines and the chosen line, the tie-break random generator, the
 // counters, the stop flag and move budget, the root restriction and progress, and
-// the workers of a parallel search. It works on the position it was made for, which
-// it does not own; the position outlives it.
+// the workers of a parallel search. It works on the position it was made for and
+// keeps its subtrees in the table it was given, neither of which it owns; both
+// outlive it.
 //
 // The state is public because the tests and the reference search read results
 // and set the line arrays directly.
 class Searcher {
   public:
-    explicit Searcher(Position& position);
+    Searcher(Position& position, TranspositionTable& table);
     ~Searcher();
     Searcher(const Searcher&) = delete;
     Searcher& operator=(const Searcher&) = delete;
@@ -86,8 +88,19 @@ class Searcher {
     // The minimax from m_searchPly (search.cpp): the chosen move at the root, the
     // node's value below it.
     int32_t search(bool& kingCaptured);
+    // The last search's exhaustive count, and the work it did (see m_work).
+    MoveCount movesConsidered() const { return m_movesConsidered; }
+    uint64_t work() const { return m_work; }
+    // Which root move the running search is on; read from any thread.
+    const RootProgress& rootProgress() const { return m_rootProgress; }
+    // The root moves every search may choose from until the next call; an empty
+    // restriction allows all of them.
+    void restrictRoot(const RootRestriction& allowed) { m_rootRestriction = allowed; }
+    const RootRestriction& rootRestriction() const { return m_rootRestriction; }
     // What the last search's parallel split did, for the benchmark and the tests.
     const SplitReport& splitReport() const { return m_splitReport; }
+    // The table every walk of this searcher and of its workers shares.
+    TranspositionTable& table() const { return m_table; }
     // The workers of a parallel search; null on one thread.
     SplitWorkers* workers() const { return m_workers.get(); }
 
@@ -175,6 +188,7 @@ class Searcher {
 
     void releaseBestLines();
 
+    TranspositionTable& m_table;
     const std::atomic<bool>* m_stopFlag = nullptr;
     uint64_t m_moveBudget = NO_MOVE_BUDGET;
     // Null while the searcher runs on one thread.

@@ -30,7 +30,7 @@ void Searcher::prepareSearch(uint32_t seed) {
     resetBestLines();
     m_chosenLine.length = 0;
     m_rootProgress.start();
-    transpositionTable().newSearch();
+    m_table.newSearch();
 }
 
 MoveWord Searcher::chooseMove(uint32_t seed) {
