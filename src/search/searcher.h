@@ -88,6 +88,13 @@ class Searcher {
     // The minimax from m_searchPly (search.cpp): the chosen move at the root, the
     // node's value below it.
     int32_t search(bool& kingCaptured);
+    // How the searches value lines (see SearchRule).
+    void setRule(SearchRule rule) { m_rule = rule; }
+    SearchRule rule() const { return m_rule; }
+    // The best lines of the last search, best first: bestLineCount() of them, the
+    // ones without a root move empty.
+    uint32_t bestLineCount() const { return m_nBestLines; }
+    const SearchLine& bestLine(uint32_t rank) const { return *m_bestLines[rank]; }
     // The last search's exhaustive count, and the work it did (see m_work).
     MoveCount movesConsidered() const { return m_movesConsidered; }
     uint64_t work() const { return m_work; }

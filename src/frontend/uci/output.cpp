@@ -51,8 +51,8 @@ uint32_t orderLines(const Searcher& searcher, const SearchLine** order) {
     if (chosen.length == 0) return 0;
     uint32_t count = 0;
     order[count++] = &chosen;
-    for (uint32_t i = 0; i < searcher.m_nBestLines && count < BEST_LINE_COUNT; ++i) {
-        const SearchLine* line = searcher.m_bestLines[i];
+    for (uint32_t i = 0; i < searcher.bestLineCount() && count < BEST_LINE_COUNT; ++i) {
+        const SearchLine* line = &searcher.bestLine(i);
         if (line->length == 0) break;
         if (!sameMove(line->moves[0], chosen.moves[0])) order[count++] = line;
     }
@@ -74,7 +74,7 @@ void sendDepthInfo(const Searcher& searcher, Position& board, uint32_t depth, ui
                       "info depth %u seldepth %u multipv %u score %s nodes %" PRIu64 " nps %" PRIu64
                       " time %" PRId64,
                       depth, depth, k + 1,
-                      uciScore(shownScore(line, searcher.m_rule, shown)).c_str(), work,
+                      uciScore(shownScore(line, searcher.rule(), shown)).c_str(), work,
                       perSecond(work, elapsedMs), elapsedMs);
         std::string text = head;
         if (shown.length > 0) text += " pv";

@@ -179,7 +179,7 @@ bool runUciSearch(Engine& engine, InputReader* input, HearDuringSearch hear, int
     GoRequest request = asked;
     const bool white = whiteToMoveAt(ply);
     engine.setPly(ply);
-    engine.searcher().m_rule = options.classicSearch ? SearchRule::LINE_SUM : SearchRule::LEAF;
+    engine.searcher().setRule(options.classicSearch ? SearchRule::LINE_SUM : SearchRule::LEAF);
     const RestrictedRoot restriction(engine.searcher(), request);
     const bool unbounded = request.infinite || request.ponder;
     const TimeBudget budget = budgetFor(request, white, options.moveOverheadMs);

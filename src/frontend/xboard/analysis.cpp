@@ -117,6 +117,6 @@ bool runAnalysis(Engine& engine, InputReader& input, int32_t ply, bool post, Ana
     }
     status.end();
     // The engine's games value lines by its own rule.
-    engine.searcher().m_rule = SearchRule::LINE_SUM;
+    engine.searcher().setRule(SearchRule::LINE_SUM);
     return end != SearchEnd::Stopped;
 }

@@ -40,7 +40,7 @@ ShownLine shownLine(Position& board, const SearchLine& line, uint32_t first, int
 
 void sendThinkingLine(const Searcher& searcher, uint32_t depth, int64_t centiseconds,
                       uint64_t nodes, const ShownLine& pv) {
-    const ShownScore score = shownScore(searcher.chosenLine(), searcher.m_rule, pv.real);
+    const ShownScore score = shownScore(searcher.chosenLine(), searcher.rule(), pv.real);
     char head[REPLY_BUFFER_SIZE];
     std::snprintf(head, sizeof head, "%u %d %" PRId64 " %" PRIu64, depth, xboardScore(score),
                   centiseconds, nodes);
@@ -58,7 +58,7 @@ SearchEnd searchEngineMove(Engine& engine, int32_t ply, bool post) {
     const XboardClock::time_point start = XboardClock::now();
     Searcher& searcher = engine.searcher();
     engine.setPly(ply);
-    searcher.m_rule = SearchRule::LINE_SUM;
+    searcher.setRule(SearchRule::LINE_SUM);
     engine.think();
     if (searcher.wasStopped()) return SearchEnd::Stopped;
     if (engine.isGameOver()) return SearchEnd::NoMove;
@@ -103,7 +103,7 @@ SearchEnd searchAnalysisDepth(Engine& engine, int32_t ply, uint32_t depth,
     const uint32_t gameDepth = searcher.getMaxDepth();
     engine.setPly(ply);
     searcher.setMaxDepth(static_cast<int32_t>(depth));
-    searcher.m_rule = SearchRule::LEAF;
+    searcher.setRule(SearchRule::LEAF);
     searcher.setStopFlag(stop);
     searcher.chooseMove(Searcher::tieBreakSeed());
     searcher.setStopFlag(nullptr);
