@@ -23,20 +23,21 @@ namespace {
 // would make an input a hang.
 constexpr long DEEPEST_FUZZ_PERFT = 3;
 
-// What separates words in a UCI line: a space, or a character no one can read, a
-// control character (tab, carriage return and newline among them) or DEL.
-bool isBlank(char c) {
+// What separates words: spaces and the control characters, tabs, line ends and NUL
+// among them, which are unreadable and so no part of a word.
+bool separatesWords(char c) {
+    constexpr unsigned char FIRST_PRINTABLE = 0x20;
     constexpr unsigned char DELETE = 0x7f;
     const auto byte = static_cast<unsigned char>(c);
-    return byte <= ' ' || byte == DELETE;
+    return byte == ' ' || byte < FIRST_PRINTABLE || byte == DELETE;
 }
 
 std::vector<std::string> wordsOf(const std::string& text) {
     std::vector<std::string> words;
     std::string word;
     for (const char c : text + ' ') {
-        if (!isBlank(c)) {
-            word += c;
+        if (!separatesWords(c)) {
+            word.push_back(c);
         } else if (!word.empty()) {
             words.push_back(word);
             word.clear();

@@ -145,9 +145,6 @@ bool hearDuringSearch(SearchControl& control, std::string_view line) {
     return true;
 }
 
-// Longer lines are refused: no interface sends one, and the engine keeps bounds.
-constexpr std::size_t MAX_UCI_LINE = 1 << 16;
-
 // Reads one whole line, piece by piece. False at the end of input when nothing
 // was read. A line longer than MAX_UCI_LINE is read to its end and comes back cut
 // to that length, with `tooLong` set.
