@@ -1,5 +1,6 @@
 #include "search/transposition_table.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/zeroed_pages.h"
@@ -58,11 +59,11 @@ void TranspositionTable::release() {
 // costs what the searches fill of it.
 bool TranspositionTable::resize(size_t bytes) {
     release();
-    const size_t most = static_cast<size_t>(MAX_MIB) * BYTES_PER_MIB;
-    if (bytes > most) bytes = most;
+    bytes = static_cast<size_t>(std::min<uint64_t>(bytes, uint64_t{MAX_MIB} * BYTES_PER_MIB));
     if (bytes < sizeof(Bucket)) return true;
+    // Counted in buckets, since twice the bytes may not fit a 32-bit size_t.
     size_t buckets = 1;
-    while (buckets * 2 * sizeof(Bucket) <= bytes)
+    while (buckets <= bytes / sizeof(Bucket) / 2)
         buckets *= 2;
     void* memory = mapZeroedPages(buckets * sizeof(Bucket));
     if (memory == nullptr) return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -57,7 +58,12 @@ class TranspositionTable {
     // than a bucket switches the table off. False, and the table off, when the memory
     // is refused.
     bool resize(size_t bytes);
-    bool resizeMib(uint32_t mib) { return resize(static_cast<size_t>(mib) * BYTES_PER_MIB); }
+    // Where size_t has 32 bits (WebAssembly) a size beyond its reach asks for all it can
+    // count, which the memory then refuses.
+    bool resizeMib(uint32_t mib) {
+        const uint64_t bytes = uint64_t{mib} * BYTES_PER_MIB;
+        return resize(static_cast<size_t>(std::min<uint64_t>(bytes, SIZE_MAX)));
+    }
     // Every entry gone; the size stays.
     void clear();
     bool enabled() const { return m_buckets != nullptr; }
