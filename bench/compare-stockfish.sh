@@ -15,7 +15,9 @@
 # taken from $STOCKFISH when that is set (set it empty to leave Stockfish out);
 # without it only the engine runs. With $BASELINE naming another build's benchmark
 # program, that one runs in the same rounds too, and the ratios engine / baseline
-# follow: an earlier version measured beside this one under the same load.
+# follow: an earlier version measured beside this one under the same load. With
+# $EMULATOR (such as qemu-aarch64) BENCH_BINARY runs under it, so a cross build is
+# measured against a native BASELINE.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,6 +26,16 @@ runs=${2:-7}
 position=${3:-start}
 depths=${4:-6 7}
 baseline=${BASELINE:-}
+emulator=${EMULATOR:-}
+
+# Runs a benchmark program, under the emulator when it is the one measured.
+launch() {
+    if [[ -n $emulator && $1 == "$bench" ]]; then
+        "$emulator" "$@"
+    else
+        "$@"
+    fi
+}
 
 for program in "$bench" ${baseline:+"$baseline"}; do
     if [[ ! -x $program ]]; then
@@ -31,7 +43,7 @@ for program in "$bench" ${baseline:+"$baseline"}; do
         exit 2
     fi
 done
-where=$("$bench" --uci-position "$position") || {
+where=$(launch "$bench" --uci-position "$position") || {
     echo "no position $position" >&2
     exit 2
 }
@@ -51,8 +63,8 @@ wall() {
     awk -v a="$start" -v b="$stop" 'BEGIN { printf "%.4f\n", b - a }'
 }
 
-run_all() { "$1" --position "$position" --depth "$depth"; }
-run_one() { QUORVEL_THREADS=1 "$1" --position "$position" --depth "$depth"; }
+run_all() { launch "$1" --position "$position" --depth "$depth"; }
+run_one() { QUORVEL_THREADS=1 launch "$1" --position "$position" --depth "$depth"; }
 run_stockfish() {
     printf 'position %s\ngo perft %d\nquit\n' "$where" "$depth" |
         "$stockfish"

@@ -111,9 +111,9 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "position %s: a move was refused\n", position->name);
                 return 1;
             }
-            std::printf("%-10s %5d %15" PRId64 " %10.4f %14.0f %6s\n", position->name, depth,
-                        best.movesConsidered, best.seconds, best.movesConsidered / best.seconds,
-                        best.move);
+            std::printf("%-10s %5d %15s %10.4f %14.0f %6s\n", position->name, depth,
+                        best.movesConsidered.decimal().text, best.seconds,
+                        best.movesConsidered.approximate() / best.seconds, best.move);
             std::fflush(stdout);
         }
     }

@@ -111,9 +111,9 @@ int main(int argc, char** argv) {
             }
             if (threads == 1) single = best;
             const double speedUp = single.seconds / best.seconds;
-            std::printf("%-10s %5d %7u %10.4f %8.2f %10.2f %15" PRId64 " %6s\n",
-                        sweepCase.position->name, sweepCase.depth, threads, best.seconds, speedUp,
-                        speedUp / threads, best.movesConsidered, best.move);
+            std::printf("%-10s %5d %7u %10.4f %8.2f %10.2f %15s %6s\n", sweepCase.position->name,
+                        sweepCase.depth, threads, best.seconds, speedUp, speedUp / threads,
+                        best.movesConsidered.decimal().text, best.move);
             std::fflush(stdout);
             if (best.movesConsidered != single.movesConsidered ||
                 std::strcmp(best.move, single.move) != 0) {

@@ -54,12 +54,8 @@ inline const BenchPosition* findPosition(const char* name) {
 inline int32_t setUp(ChessBoard& board, const BenchPosition& position) {
     int32_t plies = 0;
     if (position.fen != nullptr) {
-        setup::Description fen;
-        if (setup::parseFen(position.fen, fen) != nullptr ||
-            setup::applyPosition(fen, board) != nullptr) {
-            return -1;
-        }
-        plies = fen.whiteToMove ? 0 : 1;
+        if (setup::loadFen(position.fen, board) != nullptr) return -1;
+        plies = board.m_gamePly;
     } else {
         board.newGame();
     }
@@ -74,7 +70,7 @@ inline int32_t setUp(ChessBoard& board, const BenchPosition& position) {
 }
 
 struct Timing {
-    int64_t movesConsidered = 0;
+    MoveCount movesConsidered;
     double seconds = 0;
     char move[8] = {};
 };

@@ -114,7 +114,7 @@ void checkConsistent(const ChessBoard& board, const char* after) {
 
 // A move's text as an interface sends it; a promotion names the piece `choice` picks.
 std::string moveText(MoveWord move, uint8_t choice) {
-    std::string text(moveToText(move, false), 4);
+    std::string text(moveToText(move, false).c_str(), 4);
     if (isPromotionMove(move)) text += PROMOTION_LETTERS[(choice >> 6) % PROMOTION_KIND_COUNT];
     return text;
 }
@@ -152,7 +152,7 @@ void repeatCycle(Game& game, uint8_t count) {
     ChessBoard& board = game.board;
     std::string cycle[CYCLE_LENGTH];
     for (int32_t i = 0; i < CYCLE_LENGTH; ++i)
-        cycle[i] = moveToText(board.m_record[n - CYCLE_LENGTH + i], false);
+        cycle[i] = moveToText(board.m_record[n - CYCLE_LENGTH + i], false).c_str();
     QuietLog quiet(board);
     const int32_t steps = (count % 32 + 1) * CYCLES_PER_STEP * CYCLE_LENGTH;
     for (int32_t i = 0; i < steps && !game.full(); ++i) {
@@ -200,7 +200,8 @@ void think(Game& game, uint8_t setting, uint8_t seedByte) {
     board.setPly(game.ply);
     board.thinkSeeded(seedOf(seedByte, game.ply));
     board.setMoveBudget(0);
-    game.budgetLeft -= board.m_movesConsidered;
+    // The budget keeps every count far inside 64 bits.
+    game.budgetLeft -= static_cast<int64_t>(board.m_movesConsidered.low());
     const uint64_t before = game.gameBefore[game.recorded];
 
     if (board.wasStopped() || board.isGameOver()) {
@@ -223,7 +224,7 @@ void think(Game& game, uint8_t setting, uint8_t seedByte) {
 // draws and lines behind.
 struct SearchRecord {
     int32_t result = 0;
-    int64_t movesConsidered = 0;
+    MoveCount movesConsidered = 0;
     uint32_t random = 0;
     bool gameOver = false;
     int32_t lineCount = 0;
@@ -290,7 +291,7 @@ void compareWithReference(Game& game, uint8_t setting, uint8_t seedByte) {
     static SearchRecord plain;
     searchOnce(board, Searched::Engine, seed, fast);
     searchOnce(board, cached ? Searched::Uncached : Searched::Reference, seed, plain);
-    game.budgetLeft -= (1 + REFERENCE_COST_FACTOR) * fast.movesConsidered;
+    game.budgetLeft -= (1 + REFERENCE_COST_FACTOR) * static_cast<int64_t>(fast.movesConsidered.low());
     fuzzRequire(fast == plain, cached ? "the search with and without the table disagree"
                                       : "the search and the reference search disagree");
     fuzzRequire(gamePrint(board) == before, "a search changed the game");

@@ -101,7 +101,7 @@ void listLegalMoves(ChessBoard& board, bool white, LegalMoves& out) {
         if (!makeIfLegal(board, white, move)) continue;
         LegalMove& legal = out.moves[out.count++];
         legal.word = move;
-        std::snprintf(legal.text, sizeof legal.text, "%s", moveToText(move, false));
+        std::snprintf(legal.text, sizeof legal.text, "%s", moveToText(move, false).c_str());
         QuietLog quiet(board);
         board.reverseMove(move);
     }

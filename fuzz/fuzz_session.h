@@ -83,7 +83,8 @@ struct SearchBudget {
     }
     // After it: true while the input may go on.
     bool charge() {
-        left -= g_board.m_movesConsidered;
+        // The budget keeps every count far inside 64 bits.
+        left -= static_cast<int64_t>(g_board.m_movesConsidered.low());
         g_board.m_movesConsidered = 0;
         return !g_board.wasStopped() && left > 0;
     }

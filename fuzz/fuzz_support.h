@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/position_setup.h"
+#include "board/quiet_log.h"
 #include "search/chessboard.h"
 
 // Helpers shared by the fuzz targets.
@@ -39,19 +40,3 @@ inline std::vector<std::string> splitLines(const uint8_t* data, size_t size) {
     if (start < size) lines.emplace_back(reinterpret_cast<const char*>(data + start), size - start);
     return lines;
 }
-
-// Quiets the board's diagnostics while a target or a check tries moves the board
-// may refuse, and gives the stream back afterwards.
-class QuietLog {
-  public:
-    explicit QuietLog(ChessBoard& board) : m_board(board), m_saved(board.m_log) {
-        board.setLogFile(nullptr);
-    }
-    ~QuietLog() { m_board.setLogFile(m_saved); }
-    QuietLog(const QuietLog&) = delete;
-    QuietLog& operator=(const QuietLog&) = delete;
-
-  private:
-    ChessBoard& m_board;
-    FILE* m_saved;
-};

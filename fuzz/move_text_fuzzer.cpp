@@ -64,7 +64,8 @@ void checkParse(const char* text) {
     std::string lower(text, MOVE_TEXT_LENGTH);
     for (char& c : lower)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    fuzzRequire(lower == moveToText(word, false), "the word does not print as its text", text);
+    fuzzRequire(lower == moveToText(word, false).c_str(), "the word does not print as its text",
+                text);
 }
 
 bool isKnownStatus(int32_t status) {

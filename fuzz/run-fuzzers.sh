@@ -42,7 +42,7 @@ done
 
 # The targets, slowest first: the long campaign hands out its processes in this
 # order. A target missing from the list runs last.
-SLOW_FIRST="program_runs console_lines engine_games xboard_lines uci_lines move_text"
+SLOW_FIRST="input_loops program_runs console_lines engine_games xboard_lines uci_lines move_text"
 
 # A target's share of a campaign's processes, so that every target reaches about
 # the same number of executions. Executions per second of one process, UBSan build,
@@ -53,7 +53,7 @@ SLOW_FIRST="program_runs console_lines engine_games xboard_lines uci_lines move_
 target_weight() {
     case $1 in
         uci_lines) echo 5 ;;
-        program_runs) echo 4 ;;
+        program_runs | input_loops) echo 4 ;;
         console_lines) echo 3 ;;
         xboard_lines) echo 2 ;;
         *) echo 1 ;;
@@ -62,13 +62,14 @@ target_weight() {
 
 # Extra options per target. Inputs of the game target are operations, and short
 # ones reach every operation; a line target's inputs hold a game's worth of lines.
+# The targets that read numbers get the dictionary of numbers at the edges.
 target_options() {
     case $1 in
         engine_games) echo "-max_len=96" ;;
-        program_runs) echo "-max_len=160" ;;
+        program_runs) echo "-max_len=160 -dict=fuzz/numbers.dict" ;;
         move_text) echo "-max_len=192" ;;
-        console_lines) echo "-max_len=256" ;;
-        *) echo "-max_len=384" ;;
+        console_lines) echo "-max_len=256 -dict=fuzz/numbers.dict" ;;
+        *) echo "-max_len=384 -dict=fuzz/numbers.dict" ;;
     esac
 }
 

@@ -1,14 +1,13 @@
 #include "board/move_text.h"
 
-#include <cstdio>
-#include <cstring>
+#include <initializer_list>
 
 #include "board/status.h"
 
 namespace {
 
 constexpr int MOVE_TEXT_LENGTH = 4;
-constexpr size_t MOVE_TEXT_BUFFER = 16;
+constexpr char CAPTURE_MARK = '*';
 
 // A file letter a..h in either case, or -1.
 int32_t parseFile(char c) {
@@ -58,20 +57,17 @@ int32_t parseMoveText(const char* text, MoveWord& word) {
     return MOVE_OK;
 }
 
-const char* moveToText(MoveWord word, bool markCapture) {
-    static char text[MOVE_TEXT_BUFFER];
-    const Square src = moveSrc(word);
-    const Square dst = moveDst(word);
-    int length = std::snprintf(text, sizeof text, "%c%d%c%d", 'a' + fileOf(src), rankOf(src) + 1,
-                               'a' + fileOf(dst), rankOf(dst) + 1);
-    if (isPromotionMove(word) && length > 0 && static_cast<size_t>(length) + 1 < sizeof text) {
-        text[length++] = PROMOTION_LETTERS[static_cast<uint32_t>(promotionKind(word))];
-        text[length] = '\0';
+MoveText moveToText(MoveWord word, bool markCapture) {
+    MoveText text;
+    int length = 0;
+    // A word's squares are 0..63, so every square is a file letter and a rank digit.
+    for (const Square square : {moveSrc(word), moveDst(word)}) {
+        text.chars[length++] = static_cast<char>('a' + fileOf(square));
+        text.chars[length++] = static_cast<char>('1' + rankOf(square));
     }
-    if (markCapture && isCaptureMove(word) && length > 0 &&
-        static_cast<size_t>(length) + 1 < sizeof text) {
-        text[length] = '*';
-        text[length + 1] = '\0';
+    if (isPromotionMove(word)) {
+        text.chars[length++] = PROMOTION_LETTERS[static_cast<uint32_t>(promotionKind(word))];
     }
+    if (markCapture && isCaptureMove(word)) text.chars[length++] = CAPTURE_MARK;
     return text;
 }

@@ -16,7 +16,15 @@ Square parseSquareText(const char* text);
 // leaves `word` alone. Never reads past the text's terminator.
 int32_t parseMoveText(const char* text, MoveWord& word);
 
+// A move's coordinate text, held by value so that every thread writes its own: four
+// characters of squares, a promotion letter, a capture mark and the terminator.
+struct MoveText {
+    static constexpr int SIZE = 4 + 1 + 1 + 1;
+    char chars[SIZE] = {};
+
+    const char* c_str() const { return chars; }
+};
+
 // The word as coordinate text, its kind's letter (q, n, b, r) appended once it
-// promoted and, when asked, "*"
-// once it captured. The text lives in one static buffer that each call overwrites.
-const char* moveToText(MoveWord word, bool markCapture);
+// promoted and, when asked, "*" once it captured.
+MoveText moveToText(MoveWord word, bool markCapture);

@@ -46,6 +46,9 @@ class Position {
     // Coordinate text; the move is made and recorded. A fifth letter q, r, b or n
     // picks what a promoting pawn becomes (a queen without one).
     int32_t userMove(const char* text);
+    // The same for a move an interface's text named, already read: source,
+    // destination and the promotion kind asked for.
+    int32_t userMove(MoveWord move);
     // Makes a move the search chose and records it, so that takeBack can undo it.
     // The move word receives its jail slot and promotion marker.
     int32_t playMove(MoveWord& move);

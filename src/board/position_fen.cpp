@@ -172,4 +172,10 @@ std::string fenOf(const Position& board, bool whiteToMove) {
     return writeFen(describePosition(board, whiteToMove));
 }
 
+Refusal loadFen(const char* text, Position& board, Admit admit) {
+    Description position;
+    if (Refusal refusal = parseFen(text, position)) return refusal;
+    return applyPosition(position, board, admit);
+}
+
 }  // namespace setup

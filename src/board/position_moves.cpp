@@ -4,7 +4,7 @@
 #include "board/position.h"
 #include "board/position_make.h"
 #include "board/status.h"
-#include "movegen/movegen.h"
+#include "movegen/side_moves.h"
 
 int32_t Position::forwardMove(MoveWord& move, bool& kingCaptured) {
     int32_t flags = 0;
@@ -21,8 +21,7 @@ int32_t Position::makeCheckedMove(MoveWord& move, int32_t& flags, bool& kingCapt
         return MOVE_ERR_INVALID_SRC;
     }
     int32_t entries[MAX_DESTINATIONS];
-    const int32_t count =
-        isPieceId(piece->m_type) ? moveGenerators[piece->m_type](*piece, m_board, entries) : -1;
+    const int32_t count = listPieceMoves(*piece, m_board, entries);
     if (count <= 0) {
         if (m_log) std::fprintf(m_log, "forwardMove - dst possible moves: %d\n", count);
         return MOVE_ERR_INVALID_DST;
@@ -67,6 +66,10 @@ int32_t Position::userMove(const char* text) {
     MoveWord move = 0;
     const int32_t parsed = parseMoveText(text, move);
     if (parsed != MOVE_OK) return parsed;
+    return userMove(move);
+}
+
+int32_t Position::userMove(MoveWord move) {
     bool kingCaptured = false;  // a typed move may take a king; nobody asks
     int32_t flags = 0;
     const int32_t status = makeCheckedMove(move, flags, kingCaptured);

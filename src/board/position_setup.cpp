@@ -4,6 +4,7 @@
 
 #include "board/castling.h"
 #include "board/start_layout.h"
+#include "movegen/attacks.h"
 
 namespace setup {
 
@@ -230,7 +231,31 @@ Description describePosition(const Position& board, bool whiteToMove) {
     return position;
 }
 
-Refusal checkPosition(const Description& position) {
+namespace {
+
+// Whether the king of the side not to move stands attacked: the side to move could
+// take it, which no game reaches. checkSide has made sure each side has one king.
+bool sideNotToMoveInCheck(const Description& position) {
+    // The attack test reads only the kind of the piece on each square, so one piece
+    // of each kind stands for all of that kind.
+    ChessPiece kinds[piece_id::COUNT];
+    for (int32_t id = piece_id::FIRST; id <= piece_id::LAST; ++id)
+        kinds[id].m_type = id;
+    ChessPiece* board[SQUARE_COUNT] = {};
+    Square king = NO_SQUARE;
+    const int32_t kingId = ofColour(!position.whiteToMove, piece_id::WHITE_KING);
+    for (Square square = 0; square < SQUARE_COUNT; ++square) {
+        const int32_t id = position.squares[square];
+        if (id == piece_id::EMPTY) continue;
+        board[square] = &kinds[id];
+        if (id == kingId) king = square;
+    }
+    return isSquareAttacked(board, king, position.whiteToMove);
+}
+
+}  // namespace
+
+Refusal checkPosition(const Description& position, Admit admit) {
     for (Square square = 0; square < SQUARE_COUNT; ++square) {
         const int32_t id = position.squares[square];
         if (id != piece_id::EMPTY && !isPieceId(id)) return "an unknown piece";
@@ -245,11 +270,14 @@ Refusal checkPosition(const Description& position) {
     if (position.enPassant != NO_SQUARE && doubleStepper(position) == NO_SQUARE) {
         return "the en passant square names no pawn that has just double-stepped";
     }
+    if (admit == Admit::GAME_POSITIONS && sideNotToMoveInCheck(position)) {
+        return "the side not to move is in check";
+    }
     return nullptr;
 }
 
-Refusal applyPosition(const Description& position, Position& board) {
-    if (Refusal refusal = checkPosition(position)) return refusal;
+Refusal applyPosition(const Description& position, Position& board, Admit admit) {
+    if (Refusal refusal = checkPosition(position, admit)) return refusal;
     bool rights[CASTLING_RIGHT_COUNT];
     effectiveRights(position, rights);
     const Square stepper = position.enPassant == NO_SQUARE ? NO_SQUARE : doubleStepper(position);

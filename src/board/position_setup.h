@@ -52,11 +52,21 @@ std::string writeFen(const Description& position);
 // writeFen of describePosition: the board's position as FEN.
 std::string fenOf(const Position& board, bool whiteToMove);
 
+// Which positions a set-up takes. No game has the side not to move in check: the
+// side to move could take its king. The model holds such a position all the same,
+// as the search reaches one after every move that leaves a king attacked, and the
+// search's tests start from some.
+enum class Admit {
+    GAME_POSITIONS,  // what an interface may set up
+    ANY_HELD,        // whatever the model holds
+};
+
 // What the board's model cannot hold: more than 16 pieces of a side, more pieces of a
 // kind than the pawn slots leave room for, other than one king a side, pawns on the
-// first or last rank, an en passant square that names no pawn's double step. A
-// castling right whose king or rook is not on its home square is dropped, not refused.
-Refusal checkPosition(const Description& position);
+// first or last rank, an en passant square that names no pawn's double step; and,
+// for GAME_POSITIONS, the king of the side not to move in check. A castling right
+// whose king or rook is not on its home square is dropped, not refused.
+Refusal checkPosition(const Description& position, Admit admit = Admit::GAME_POSITIONS);
 
 // Whether the king and the rook of one way of castling stand on their home squares.
 bool castlingPiecesAtHome(const Description& position, int right);
@@ -73,7 +83,14 @@ bool castlingPiecesAtHome(const Description& position, int right);
 //   piece has moved, as after newGame);
 // - the jail and the record of moves are empty; the side to move gives the ply parity
 //   (0 for White, 1 for Black), which a front end keeps for its own count.
-Refusal applyPosition(const Description& position, Position& board);
+Refusal applyPosition(const Description& position, Position& board,
+                      Admit admit = Admit::GAME_POSITIONS);
+
+// FEN text laid onto the board: parseFen, then applyPosition, the one way every front
+// end, test and tool sets a board up from FEN. A refusal of the text or of its
+// position leaves the board as it was; an accepted one leaves the FEN's side to move
+// as the board's ply parity.
+Refusal loadFen(const char* text, Position& board, Admit admit = Admit::GAME_POSITIONS);
 
 // xboard's edit mode. It starts from the board's pieces and side to move and takes
 // one subcommand per line: `c` switches the colour of the pieces placed (White at

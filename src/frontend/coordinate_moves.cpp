@@ -1,8 +1,6 @@
 #include "frontend/coordinate_moves.h"
 
 #include <cstring>
-#include <initializer_list>
-#include <string>
 
 #include "board/move_text.h"
 #include "board/status.h"
@@ -12,64 +10,75 @@ namespace {
 
 constexpr std::size_t SQUARES_LENGTH = 4;
 constexpr std::size_t WITH_PROMOTION_LENGTH = 5;
+bool isUpperCase(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+bool isAsciiLetter(char c) {
+    return isUpperCase(c) || (c >= 'a' && c <= 'z');
+}
 
-bool readSquares(std::string_view text, MoveWord& squares) {
-    if (text.size() != SQUARES_LENGTH && text.size() != WITH_PROMOTION_LENGTH) return false;
-    // UCI moves are lower case; the board's own reader takes either case.
-    for (std::size_t i = 0; i < SQUARES_LENGTH; ++i) {
-        if (text[i] >= 'A' && text[i] <= 'Z') return false;
+bool readSquares(std::string_view text, const MoveReading& rules, MoveWord& squares) {
+    if (text.size() < SQUARES_LENGTH) return false;
+    if (rules.wholeWord && text.size() > WITH_PROMOTION_LENGTH) return false;
+    for (std::size_t i = 0; i < SQUARES_LENGTH && !rules.eitherCase; ++i) {
+        if (isUpperCase(text[i])) return false;
     }
     const std::string four(text.substr(0, SQUARES_LENGTH));
     return parseMoveText(four.c_str(), squares) == MOVE_OK;
 }
 
-}  // namespace
-
-bool readCoordinateMove(const Position& board, bool white, std::string_view text, MoveWord& move,
-                        std::string& reason) {
-    MoveWord squares = 0;
-    if (!readSquares(text, squares)) {
-        reason = "not a move: " + std::string(text);
-        return false;
-    }
-    MoveWord legal = 0;
-    if (!findLegalMove(board, white, moveSrc(squares), moveDst(squares), legal)) {
-        reason = "illegal move: " + std::string(text);
-        return false;
-    }
-    const ChessPiece* piece = board.m_board[moveSrc(legal)];
-    const bool promotes = Position::promotes(piece->m_type, moveDst(legal));
-    const bool lettered = text.size() == WITH_PROMOTION_LENGTH;
-    if (promotes && !lettered) {
-        reason = "a promotion needs the piece's letter: " + std::string(text);
-        return false;
-    }
-    if (!promotes && lettered) {
-        reason = "only a promotion has a fifth letter: " + std::string(text);
-        return false;
-    }
-    if (!promotes) {
-        move = legal;
-        return true;
-    }
-    const char* letter = std::strchr(PROMOTION_LETTERS, text[SQUARES_LENGTH]);
-    if (letter == nullptr || *letter == '\0') {
-        reason = "unknown promotion piece: " + std::string(text);
-        return false;
-    }
-    move = withPromotion(
-        withPromotionKind(legal, static_cast<PromotionKind>(letter - PROMOTION_LETTERS)));
+// The kind the letter names, or false.
+bool promotionKindOf(char letter, const MoveReading& rules, PromotionKind& kind) {
+    if (rules.eitherCase && isUpperCase(letter)) letter = static_cast<char>(letter - 'A' + 'a');
+    const char* at = letter == '\0' ? nullptr : std::strchr(PROMOTION_LETTERS, letter);
+    if (at == nullptr) return false;
+    kind = static_cast<PromotionKind>(at - PROMOTION_LETTERS);
     return true;
 }
 
-// Written here rather than by moveToText, whose one buffer is not for several
-// threads: progress reports are written while the search runs.
-std::string coordinateMoveText(MoveWord move) {
-    std::string text;
-    for (const Square square : {moveSrc(move), moveDst(move)}) {
-        text += static_cast<char>('a' + fileOf(square));
-        text += static_cast<char>('1' + rankOf(square));
+// The promotion the text asks for, or a refusal. `promotes` says whether the move
+// takes a pawn to its last rank.
+bool readPromotion(std::string_view text, const MoveReading& rules, bool promotes,
+                   PromotionKind& kind, std::string& reason) {
+    kind = PromotionKind::QUEEN;
+    const bool lettered = text.size() > SQUARES_LENGTH;
+    const char letter = lettered ? text[SQUARES_LENGTH] : '\0';
+    if (rules.exactLetter) {
+        if (promotes && !lettered) {
+            reason = "a promotion needs the piece's letter: " + std::string(text);
+            return false;
+        }
+        if (!promotes && lettered) {
+            reason = "only a promotion has a fifth letter: " + std::string(text);
+            return false;
+        }
     }
-    if (isPromotionMove(move)) text += PROMOTION_LETTERS[static_cast<int>(promotionKind(move))];
-    return text;
+    if (!promotes) return true;
+    if (!rules.exactLetter && !isAsciiLetter(letter)) return true;
+    if (promotionKindOf(letter, rules, kind)) return true;
+    reason = "unknown promotion piece: " + std::string(text);
+    return false;
+}
+
+}  // namespace
+
+bool readCoordinateMove(const Position& board, bool white, std::string_view text,
+                        const MoveReading& rules, MoveWord& move, std::string& reason) {
+    MoveWord squares = 0;
+    if (!readSquares(text, rules, squares)) {
+        reason = "not a move: " + std::string(text);
+        return false;
+    }
+    MoveWord named = squares;
+    if (rules.fullRules &&
+        !findLegalMove(board, white, moveSrc(squares), moveDst(squares), named)) {
+        reason = "illegal move: " + std::string(text);
+        return false;
+    }
+    const ChessPiece* piece = board.m_board[moveSrc(named)];
+    const bool promotes = piece != nullptr && Position::promotes(piece->m_type, moveDst(named));
+    PromotionKind kind = PromotionKind::QUEEN;
+    if (!readPromotion(text, rules, promotes, kind, reason)) return false;
+    move = promotes ? withPromotion(withPromotionKind(named, kind)) : named;
+    return true;
 }

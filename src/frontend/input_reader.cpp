@@ -12,7 +12,11 @@
 
 namespace {
 
-using StoredPiece = std::array<char, LINE_BUFFER_SIZE>;
+// The bytes read and a terminator after them; NUL bytes among them count.
+struct StoredPiece {
+    std::array<char, LINE_BUFFER_SIZE> text{};
+    std::size_t length = 0;
+};
 
 // What fgets leaves in its buffer: the characters read and a terminator.
 constexpr std::size_t PIECE_CAPACITY = LINE_BUFFER_SIZE - 1;
@@ -28,7 +32,7 @@ struct InputReader::State {
     // A complete piece goes to the hook, or to the queue if the hook leaves it.
     void deliver(const StoredPiece& piece) {
         if (closed) return;
-        const Arrival verdict = hook ? hook(piece.data()) : Arrival::Leave;
+        const Arrival verdict = hook ? hook(piece.text.data(), piece.length) : Arrival::Leave;
         if (verdict == Arrival::Consume) return;
         queue.push_back(piece);
         closed = verdict == Arrival::EndAfter;
@@ -67,8 +71,8 @@ InputReader::~InputReader() {
 }
 
 void InputReader::readUntilEnd(const std::shared_ptr<State>& state) {
-    StoredPiece piece{};
-    std::size_t length = 0;
+    StoredPiece piece;
+    std::size_t& length = piece.length;
     char chunk[READ_CHUNK_SIZE];
     for (;;) {
         // Input leaves the descriptor only under the lock, so whoever holds the lock
@@ -81,17 +85,17 @@ void InputReader::readUntilEnd(const std::shared_ptr<State>& state) {
         if (count == 0) {
             if (length > 0) state->deliver(piece);
             state->ended = true;
-            if (state->hook && !state->closed) state->hook(nullptr);
+            if (state->hook && !state->closed) state->hook(nullptr, 0);
         }
         for (long index = 0; index < count; ++index) {
-            piece[length++] = chunk[index];
+            piece.text[length++] = chunk[index];
             if (chunk[index] == '\n' || length == PIECE_CAPACITY) {
-                piece[length] = '\0';
+                piece.text[length] = '\0';
                 state->deliver(piece);
                 length = 0;
             }
         }
-        piece[length] = '\0';
+        piece.text[length] = '\0';
         ++state->readsTaken;
         state->changed.notify_all();
         if (state->ended) return;
@@ -99,11 +103,17 @@ void InputReader::readUntilEnd(const std::shared_ptr<State>& state) {
 }
 
 bool InputReader::next(InputPiece& piece) {
+    std::size_t length = 0;
+    return next(piece, length);
+}
+
+bool InputReader::next(InputPiece& piece, std::size_t& length) {
     std::unique_lock<std::mutex> lock(m_state->mutex);
     m_state->changed.wait(lock, [this] { return !m_state->queue.empty() || m_state->finished(); });
     if (m_state->queue.empty()) return false;
     const StoredPiece& first = m_state->queue.front();
-    std::copy(first.begin(), first.end(), piece);
+    std::copy(first.text.begin(), first.text.end(), piece);
+    length = first.length;
     m_state->queue.pop_front();
     return true;
 }
@@ -121,7 +131,7 @@ void InputReader::setArrivalHook(ArrivalHook hook, Backlog backlog) {
     waiting.swap(m_state->queue);
     for (const StoredPiece& piece : waiting)
         m_state->deliver(piece);
-    if (m_state->ended && !m_state->closed) m_state->hook(nullptr);
+    if (m_state->ended && !m_state->closed) m_state->hook(nullptr, 0);
 }
 
 void InputReader::clearArrivalHook() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -18,12 +19,12 @@ enum class Arrival {
     EndAfter,  // queued as the last piece: the input ends after it, later ones are dropped
 };
 
-// Called on the reader thread for each piece as it is read, and once with null at
-// the end of input (whose verdict is not looked at: next() still reports the end),
-// unless a piece has ended the input before.
-// It runs under the reader's lock, so it must not call the reader itself; what it
-// writes goes through protocol_output, whose writers take one lock.
-using ArrivalHook = std::function<Arrival(const char* piece)>;
+// Called on the reader thread for each piece as it is read, with its length, which
+// counts any NUL bytes in it, and once with null at the end of input (whose verdict is not looked
+// at: next() still reports the end), unless a piece has ended the input before. It runs under the
+// reader's lock, so it must not call the reader itself; what it writes goes through
+// protocol_output, whose writers take one lock.
+using ArrivalHook = std::function<Arrival(const char* piece, std::size_t length)>;
 
 // What a newly installed hook is shown of the input read before it.
 enum class Backlog {
@@ -46,6 +47,9 @@ class InputReader {
     // The next piece in order, waiting for one if need be. False at the end of input
     // (or a read error) once every piece has been handed out.
     bool next(InputPiece& piece);
+    // The same, with the piece's length: a NUL byte read is part of the piece, and
+    // only a reader that reads by length sees what follows it.
+    bool next(InputPiece& piece, std::size_t& length);
 
     // Installs the hook, replacing any other. Input that can be read without waiting
     // counts as read before the hook, so it is read first: what an interface had sent

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstddef>
-#include <limits>
 #include <string_view>
+
+#include "board/decimal_integer.h"
 
 // A line from an interface, as the protocol choice and UCI read it: a sequence of
 // words between blanks, which are spaces, tabs and the line's end, a carriage
-// return included, as some interfaces send it.
+// return included, as some interfaces send it. A control character, NUL among them,
+// is unreadable: it reads as a blank, so it ends the word before it and hides none
+// of the line.
 class LineWords {
   public:
     explicit LineWords(std::string_view line) : m_rest(line) {}
@@ -43,7 +46,9 @@ class LineWords {
     }
 
     static constexpr bool isBlank(char c) {
-        return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+        constexpr char LAST_CONTROL = 0x1f;
+        constexpr char DELETE = 0x7f;
+        return c == ' ' || (c >= 0 && c <= LAST_CONTROL) || c == DELETE;
     }
 
   private:
@@ -54,26 +59,3 @@ class LineWords {
 
     std::string_view m_rest;
 };
-
-// A decimal integer word: an optional sign and digits, nothing else. False for any
-// other word and for a value outside min..max; `value` is then left alone.
-constexpr bool parseLineInteger(std::string_view word, long long min, long long max,
-                                long long& value) {
-    std::size_t i = 0;
-    const bool negative = !word.empty() && word[0] == '-';
-    if (!word.empty() && (word[0] == '-' || word[0] == '+')) i = 1;
-    if (i == word.size()) return false;
-    // A value beyond 64 bits is out of every range; it is refused before it overflows.
-    constexpr long long LARGEST = std::numeric_limits<long long>::max();
-    long long magnitude = 0;
-    for (; i < word.size(); ++i) {
-        if (word[i] < '0' || word[i] > '9') return false;
-        const int digit = word[i] - '0';
-        if (magnitude > (LARGEST - digit) / 10) return false;
-        magnitude = magnitude * 10 + digit;
-    }
-    const long long signedValue = negative ? -magnitude : magnitude;
-    if (signedValue < min || signedValue > max) return false;
-    value = signedValue;
-    return true;
-}

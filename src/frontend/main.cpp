@@ -1,8 +1,12 @@
 #include <cstdio>
+#include <memory>
+#include <string>
+#include <system_error>
 
 #include "frontend/command_line.h"
 #include "frontend/console_mode.h"
 #include "frontend/globals.h"
+#include "frontend/hash_size.h"
 #include "frontend/protocol_choice.h"
 #include "frontend/protocol_limits.h"
 #include "frontend/self_play.h"
@@ -14,9 +18,44 @@ namespace {
 
 constexpr int EXIT_NO_LINE_BUFFERING = 0;
 constexpr int EXIT_LOOP_ENDED = 1;
+constexpr int EXIT_NO_INPUT_READER = 1;
 
 bool setLineBuffered(FILE* stream) {
     return std::setvbuf(stream, nullptr, _IOLBF, STDIO_BUFFER_SIZE) == 0;
+}
+
+// What the system refused at the start is said on standard error and in the log,
+// since no protocol has begun to carry it.
+void sayAtStart(const std::string& note) {
+    if (note.empty()) return;
+    std::fprintf(stderr, "%s\n", note.c_str());
+    if (g_logFile == nullptr) return;
+    std::fprintf(g_logFile, "%s\n", note.c_str());
+    std::fflush(g_logFile);
+}
+
+void sizeHashFromEnvironment() {
+    std::string note;
+    sizeHashTable("QUORVEL_HASH", defaultHashMib(), note);
+    sayAtStart(note);
+}
+
+// The input needs a thread of its own; without one the engine cannot hear a line
+// while it thinks, and ends.
+std::unique_ptr<InputReader> startInputReader() {
+    try {
+        return std::make_unique<InputReader>(STANDARD_INPUT_DESCRIPTOR);
+    } catch (const std::system_error&) {
+        return nullptr;
+    }
+}
+
+// The system may start fewer search threads than asked for: the engine searches on
+// with those, and says so.
+void startSearchThreads() {
+    const uint32_t asked = defaultSearchThreads();
+    g_board.setThreads(asked);
+    if (g_board.threads() < asked) sayAtStart(threadsRefusedNote(g_board.threads(), asked));
 }
 
 }  // namespace
@@ -40,19 +79,26 @@ int main(int argc, char** argv) {
 
     g_board.newGame();
     g_board.setMaxDepth(options.depth);
+    // Started before the search threads, so that they cannot take the last thread
+    // the system allows.
+    const std::unique_ptr<InputReader> input = startInputReader();
+    if (!input) {
+        std::fputs("error: couldn't start a thread to read the input\n", stdout);
+        closeLog();
+        return EXIT_NO_INPUT_READER;
+    }
     // The only place the program starts its search threads, once the switches
     // are read: help and usage errors start none.
-    g_board.setThreads(defaultSearchThreads());
+    startSearchThreads();
     // Sized once, before any search: QUORVEL_HASH in MiB, 0 for none. UCI's Hash
-    // option sizes it again. When the memory is refused the engine searches without.
-    transpositionTable().resizeMib(defaultHashMib());
+    // option sizes it again.
+    sizeHashFromEnvironment();
     if (!options.xboardMode) showConsoleStartup();
     if (options.selfPlay) selfPlayLoop();
-    InputReader input(STANDARD_INPUT_DESCRIPTOR);
     if (options.xboardMode) {
-        protocolLoop(input);
+        protocolLoop(*input);
     } else {
-        consoleLoop(input);
+        consoleLoop(*input);
     }
     closeLog();
     return EXIT_LOOP_ENDED;

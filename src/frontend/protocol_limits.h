@@ -10,8 +10,5 @@ constexpr int LINE_BUFFER_SIZE = 128;
 // of it go out.
 constexpr std::size_t REPLY_BUFFER_SIZE = 128;
 
-// A log record is its prefix plus its text; the text is cut so the whole fits.
-constexpr std::size_t LOG_RECORD_SIZE = 2048;
-
 // Standard input and output are line buffered through a buffer of this size.
 constexpr std::size_t STDIO_BUFFER_SIZE = 512;

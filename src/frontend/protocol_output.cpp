@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string_view>
 
 #include "frontend/globals.h"
 #include "frontend/protocol_limits.h"
@@ -15,11 +16,15 @@ constexpr const char* STALEMATE = "1/2-1/2 {Stalemate}\n";
 
 std::recursive_mutex g_outputLock;
 
-// The prefix and the text as one record, the text cut so that the whole fits.
-void writeRecord(const char* prefix, const char* text) {
-    char record[LOG_RECORD_SIZE];
-    std::snprintf(record, sizeof record, "%s%s", prefix, text);
-    std::fputs(record, g_logFile);
+// The prefix and the text as one record, the text whole: a UCI line may be of any
+// length, and xboard's and the console's lines are read and written in pieces far
+// shorter than any record buffer would be. NUL bytes in it are written as they
+// are. A newline ends the record unless the text ends with one, so that a cut line,
+// or the last one before the end of input, does not join the next record.
+void writeRecord(const char* prefix, std::string_view text) {
+    std::fputs(prefix, g_logFile);
+    std::fwrite(text.data(), 1, text.size(), g_logFile);
+    if (text.empty() || text.back() != '\n') std::fputc('\n', g_logFile);
 }
 
 void logBoardAndFlush() {
@@ -34,7 +39,8 @@ std::unique_lock<std::recursive_mutex> holdProtocolOutput() {
     return std::unique_lock<std::recursive_mutex>(g_outputLock);
 }
 
-void sendLine(const char* text) {
+// Either way the record ends its line.
+void sendLine(const char* text, LineEnd) {
     const auto hold = holdProtocolOutput();
     std::fputs(text, stdout);
     std::fputs("\n", stdout);
@@ -82,9 +88,9 @@ void sendResult(bool whiteWasToMove) {
     logBoardAndFlush();
 }
 
-void logLineRead(const char* prefix, const char* line) {
+void logLineRead(const char* prefix, std::string_view line) {
     const auto hold = holdProtocolOutput();
-    if (g_logFile == nullptr || line[0] == '\0') return;
+    if (g_logFile == nullptr || line.empty()) return;
     writeRecord(prefix, line);
     std::fflush(g_logFile);
 }

@@ -8,6 +8,7 @@
 // input_reader.h) and from the main thread never interleave.
 
 #include <mutex>
+#include <string_view>
 
 // What marks each record in the protocol log, the same in both protocols: a line
 // read from an xboard or UCI interface, a line typed at the console, a reply made
@@ -21,9 +22,20 @@ constexpr const char* SENT_LINE_PREFIX = "<-- ";
 // themselves may be called while it is held.
 std::unique_lock<std::recursive_mutex> holdProtocolOutput();
 
-// One complete reply. Standard output gets the text and one more newline; the log
-// gets "<-- " and the text, and is flushed.
-void sendLine(const char* text);
+// Where a reply line's newline comes from. An xboard reply carries its own, and
+// standard output gets one more after it: the empty line that follows every reply.
+// A UCI line comes without one, and gets it on standard output and in the log alike.
+enum class LineEnd { InText, Added };
+
+// One complete reply. Standard output gets the text and a newline; the log gets
+// "<-- ", the text and a newline unless the text ends with one (so a reply cut
+// before its newline still ends its record), and is flushed.
+void sendLine(const char* text, LineEnd end);
+
+// An xboard reply, its newline in the text.
+inline void sendLine(const char* text) {
+    sendLine(text, LineEnd::InText);
+}
 
 // A message made of one of the program's own formats and its arguments. The log
 // gets "--> " and exactly the text that went out; it is not flushed here.
@@ -40,6 +52,7 @@ const char* resultLine(bool whiteWasToMove);
 // The result line as a reply; the board follows in the log.
 void sendResult(bool whiteWasToMove);
 
-// The record of a line just read: the prefix and the line as read. Empty lines
-// leave no record.
-void logLineRead(const char* prefix, const char* line);
+// The record of a line just read: the prefix and the whole line as read, however
+// long, NUL bytes included, and a newline unless the line has one. Empty lines leave
+// no record.
+void logLineRead(const char* prefix, std::string_view line);

@@ -26,6 +26,8 @@ class InputSource {
     // What is there, after a wait that found input: the number of bytes put into
     // `buffer` (at most `size`), 0 at the end of input or after an error, or
     // NOTHING_YET when there is nothing to hand out and the caller should wait again.
+    // `size` is at least 2: a carriage return held back from the read before may
+    // come out in front of the next byte.
     long read(char* buffer, std::size_t size);
 
     static constexpr long NOTHING_YET = -1;

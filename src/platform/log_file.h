@@ -7,6 +7,7 @@
 // empties the file again, as an interface starting the next game's engine does,
 // then sees this one's later records after its own, never a hole of zero bytes.
 // Null when the file cannot be opened or is no regular file (a directory, a
-// device, a pipe): the engine then runs without a log. The stream is binary, so
+// device, a pipe, a symbolic link or another reparse point, which is never
+// followed): the engine then runs without a log. The stream is binary, so
 // its bytes are the same everywhere.
 FILE* openEmptyAppendingLog(const char* name);

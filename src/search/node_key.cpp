@@ -53,6 +53,7 @@ constexpr uint64_t DEPTH_SALT = 0x243F6A8885A308D3ull;
 constexpr uint64_t PLY_SALT = 0x13198A2E03707344ull;
 constexpr uint64_t WHITE_MOVES = 0xA4093822299F31D0ull;
 constexpr uint64_t WHITE_MAXIMIZED = 0x082EFA98EC4E6C89ull;
+constexpr uint64_t LEAF_RULE = 0xEC4E6C89452821E6ull;
 
 // The squares a corner piece starts on, as bits.
 constexpr uint64_t cornerSquares() {
@@ -137,6 +138,7 @@ uint64_t keyOf(const ChessPiece* white, const ChessPiece* black, const ChessPiec
     if (parts & PLY) context ^= PLY_SALT * (node.ply + 1);
     if ((parts & SIDES) && node.whiteMoves) context ^= WHITE_MOVES;
     if ((parts & SIDES) && node.whiteMaximized) context ^= WHITE_MAXIMIZED;
+    if ((parts & RULE) && node.leafRule) context ^= LEAF_RULE;
     return key ^ splitMix(context);
 }
 

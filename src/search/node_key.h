@@ -26,7 +26,8 @@ enum Part : uint32_t {
     DEPTH = 1u << 4,       // the remaining depth
     PLY = 1u << 5,         // the ply, for the lean of the static scores
     SIDES = 1u << 6,       // the side to move and the side maximised for
-    ALL = (1u << 7) - 1,
+    RULE = 1u << 7,        // the leaf rule or the line sum
+    ALL = (1u << 8) - 1,
 };
 
 struct Node {
@@ -34,6 +35,7 @@ struct Node {
     uint32_t ply;
     bool whiteMoves;
     bool whiteMaximized;
+    bool leafRule = false;
 };
 
 // A piece whose history has at least this much room left cannot freeze within the

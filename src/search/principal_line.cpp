@@ -2,6 +2,7 @@
 
 #include "board/status.h"
 #include "rules/full_rules.h"
+#include "rules/interface_rules.h"
 
 namespace {
 
@@ -13,6 +14,10 @@ bool capturesKing(const Position& board, MoveWord move) {
 }  // namespace
 
 uint32_t realLineLength(Position& board, const SearchLine& line) {
+    return realLine(board, line).length;
+}
+
+RealLine realLine(Position& board, const SearchLine& line) {
     MoveWord made[MAX_LINE];
     uint32_t length = 0;
     bool white = board.m_gamePly % 2 == 0;
@@ -28,7 +33,10 @@ uint32_t realLineLength(Position& board, const SearchLine& line) {
         made[length++] = move;
         white = !white;
     }
+    LegalMoves legal;
+    listLegalMoves(board, white, legal);
+    const bool mated = legal.count == 0 && isKingAttacked(board, white);
     for (uint32_t i = length; i > 0; --i)
         board.reverseMove(made[i - 1]);
-    return length;
+    return {length, mated};
 }

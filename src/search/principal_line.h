@@ -16,3 +16,11 @@
 // position on the board, with the side to move that the board's ply count names.
 // The board is left as it was found.
 uint32_t realLineLength(Position& board, const SearchLine& line);
+
+// The same, and whether the side to move at the end of it is mated: it has no legal
+// move and its king is attacked.
+struct RealLine {
+    uint32_t length = 0;
+    bool endsInMate = false;
+};
+RealLine realLine(Position& board, const SearchLine& line);

@@ -2,10 +2,9 @@
 
 #include "board/position.h"
 #include "board/status.h"
-#include "movegen/movegen.h"
+#include "movegen/side_moves.h"
 #include "search/search_scores.h"
 #include "search/searcher.h"
-#include "search/subtree_hook.h"
 
 namespace {
 
@@ -16,10 +15,12 @@ constexpr int32_t MOVE_SLOTS = 512;
 }  // namespace
 
 // The search move by move through forwardMove and reverseMove, with the material
-// recounted after every move. It serves the boards the fast walk is not written
-// for (see TreeWalk::suits): hand-made states that no game reaches. The parallel
-// search walks the plies above its split with it too, the subtrees below handed to
-// a hook.
+// recounted after every move. It serves only the boards the fast walk is not
+// written for (see TreeWalk::suits): hand-made states that no game reaches, such as
+// a live piece missing from its square or a record with another set's id. The walk
+// reads the squares from ids and trusts every record, so it would misread them;
+// this search asks the board for every move, and the board refuses what does not
+// fit and logs why, as it does for any move.
 int32_t Searcher::searchPlain(bool& kingCaptured) {
     if (stopRequested(m_movesConsidered)) m_stopped = true;
     if (m_stopped) return 0;
@@ -27,7 +28,7 @@ int32_t Searcher::searchPlain(bool& kingCaptured) {
     const uint32_t ply = m_searchPly;
     const uint32_t depth = m_maxDepth;
     const bool whiteMoves = ((static_cast<uint32_t>(position.m_gamePly) + ply) & 1u) == 0;
-    ChessPiece* const side = whiteMoves ? position.m_whitePieces : position.m_blackPieces;
+    const ChessPiece* const side = whiteMoves ? position.m_whitePieces : position.m_blackPieces;
     const bool maximizing = whiteMoves == m_whiteToMove;
 
     int32_t bestValue = maximizing ? MAXIMIZING_START : MINIMIZING_START;
@@ -35,18 +36,16 @@ int32_t Searcher::searchPlain(bool& kingCaptured) {
     int32_t bestStatic = bestValue;
     MoveWord lineMoves[MAX_LINE];
     int32_t lineScores[MAX_LINE];
-    int32_t entries[MAX_DESTINATIONS];
     MoveWord slots[MOVE_SLOTS];
     int32_t usedSlots = 0;
 
-    for (int32_t index = 0; index < PIECES_PER_SIDE; ++index) {
-        ChessPiece& piece = side[index];
-        if (!piece.m_alive || !isPieceId(piece.m_type)) continue;
-        const int32_t count = moveGenerators[piece.m_type](piece, position.m_board, entries);
-        m_movesConsidered += count;
+    // True when the search was stopped.
+    auto searchPiece = [&](const ChessPiece& piece, const int32_t* entries, int32_t count) {
+        m_movesConsidered += static_cast<uint64_t>(count);
+        m_work += static_cast<uint64_t>(count);
         // A piece whose history is full is frozen. Its moves are dropped quietly: a
         // diagnostic per refused move would flood the log in a long game.
-        if (!piece.hasHistoryRoom()) continue;
+        if (!piece.hasHistoryRoom()) return false;
         for (int32_t e = 0; e < count; ++e) {
             MoveWord& move = slots[usedSlots];
             move = makeMoveWord(piece.m_curPos, entries[e]);
@@ -57,14 +56,13 @@ int32_t Searcher::searchPlain(bool& kingCaptured) {
             ++usedSlots;
             if (ply == 0) m_progressNotes->note(move, static_cast<uint32_t>(usedSlots));
 
-            const int32_t score = staticScore(material(), maximizing, ply);
+            const int32_t after = material();
+            const int32_t score = staticScore(after, maximizing, ply);
             bool replyCapturedKing = false;
-            int32_t value = score;
+            int32_t value = valueWithoutReplies(m_rule, score, after);
             if (ply < depth - 1) {
                 m_searchPly = ply + 1;
-                const bool handedOver = m_subtreeHook != nullptr && ply + 1 == m_subtreeHook->ply();
-                value += handedOver ? m_subtreeHook->subtree(*this, replyCapturedKing)
-                                    : searchPlain(replyCapturedKing);
+                value = valueWithReplies(m_rule, score, searchPlain(replyCapturedKing));
                 m_searchPly = ply;
             }
             const int32_t status = position.reverseMove(move);
@@ -72,7 +70,7 @@ int32_t Searcher::searchPlain(bool& kingCaptured) {
                 if (position.m_log) std::fputs("reverseMove has a booboo\n", position.m_log);
                 position.logMoveError(status);
             }
-            if (m_stopped || (m_subtreeHook != nullptr && m_subtreeHook->walkEnded())) return 0;
+            if (m_stopped) return true;
             if (replyCapturedKing || !playable) continue;
 
             const bool better = maximizing ? value > bestValue : value < bestValue;
@@ -89,11 +87,13 @@ int32_t Searcher::searchPlain(bool& kingCaptured) {
             lineScores[ply] = bestStatic;
             if (ply == 0) updateBestLines(move, score, value);
         }
-    }
+        return false;
+    };
+    if (visitSideMoves(side, position.m_board, searchPiece)) return 0;
 
     if (foundNoCandidate(bestValue)) {
         if (ply == 0) position.m_gameOver = true;
-        return 0;
+        return ply == 0 ? 0 : noCandidateValue(ply, whiteMoves, maximizing);
     }
     if (ply == 0) {
         keepChosenLine(bestValue, lineMoves, lineScores);

@@ -35,7 +35,7 @@ struct SearchSnapshot {
     }
 
     uint32_t random;
-    int64_t moves;
+    MoveCount moves;
     bool gameOver;
     SearchLine chosenLine;
     MoveWord pvMoves[MAX_LINE];

@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <limits>
 #include <thread>
 
+#include "board/decimal_integer.h"
 #include "platform/processor_count.h"
 
 namespace {
@@ -17,10 +19,11 @@ uint32_t capped(uint64_t threads) {
 }  // namespace
 
 uint32_t defaultSearchThreads() {
+    constexpr long long LARGEST = std::numeric_limits<long long>::max();
+    long long threads = 0;
     if (const char* text = std::getenv("QUORVEL_THREADS")) {
-        char* end = nullptr;
-        const unsigned long long threads = std::strtoull(text, &end, 10);
-        if (end != text && *end == '\0' && threads >= 1 && text[0] != '-') return capped(threads);
+        if (parseLineInteger(text, 1, LARGEST, threads))
+            return capped(static_cast<uint64_t>(threads));
     }
     if (const uint32_t threads = allowedProcessors()) return capped(threads);
     const uint32_t hardware = std::thread::hardware_concurrency();
@@ -33,4 +36,9 @@ void setParallelMinimumMoves(int64_t moves) {
 
 int64_t parallelMinimumMoves() {
     return g_minimumMoves.load(std::memory_order_relaxed);
+}
+
+std::string threadsRefusedNote(uint32_t started, uint32_t asked) {
+    return "only " + std::to_string(started) + " of " + std::to_string(asked) +
+           " search threads could be started";
 }

@@ -7,12 +7,13 @@
 #include "board/move_word.h"
 #include "board/position.h"
 #include "board/root_restriction.h"
+#include "search/move_count.h"
 #include "search/root_progress.h"
 #include "search/search_line.h"
+#include "search/search_rule.h"
 #include "search/split_report.h"
 #include "search/tie_break_random.h"
 
-class SubtreeHook;
 struct SplitWorkers;
 // The parallel search makes and destroys a searcher's workers (split_search.cpp).
 struct SplitWorkersRelease {
@@ -49,7 +50,8 @@ class Searcher {
     // The threads a search may use, the calling one included (split_search.cpp). Makes
     // the workers for that count at once, so that no search allocates them; 1 (as a
     // searcher starts) keeps every search on the calling thread. Counts above
-    // MAX_SEARCH_THREADS are cut to it. Not while a search runs.
+    // MAX_SEARCH_THREADS are cut to it. Not while a search runs. threads() tells
+    // how many there are: fewer than asked for when the system refused some.
     void setThreads(uint32_t threads);
     uint32_t threads() const;
 
@@ -94,28 +96,34 @@ class Searcher {
     // A search that has considered this many moves stops as if the stop flag were
     // set, at the same points: so deep searches can be cut short at a place that
     // repeats, as the fuzz targets need. 0 (the default): no budget.
-    void setMoveBudget(int64_t moves) { m_moveBudget = moves > 0 ? moves : NO_MOVE_BUDGET; }
+    void setMoveBudget(int64_t moves) {
+        m_moveBudget = moves > 0 ? static_cast<uint64_t>(moves) : NO_MOVE_BUDGET;
+    }
     bool hasMoveBudget() const { return m_moveBudget != NO_MOVE_BUDGET; }
     // True once the stop flag is set or the search, having considered `considered`
     // moves, has used up its budget; the search then unwinds.
-    bool stopRequested(int64_t considered) const {
-        return considered >= m_moveBudget ||
+    bool stopRequested(MoveCount considered) const {
+        return (m_moveBudget != NO_MOVE_BUDGET && considered >= MoveCount(m_moveBudget)) ||
                (m_stopFlag != nullptr && m_stopFlag->load(std::memory_order_relaxed));
     }
 
     // The search's own steps, for the walks that make up a search (tree_walk.h,
-    // split_search.h) and for nothing else.
+    // search_plain.cpp) and for nothing else (search_steps.cpp).
     // The root filter every root search applies to every root move: the rules an
     // interface holds the engine's move to (interface_rules.h) and the root
     // restriction. True when the move may not be chosen.
     bool refusedAtRoot(MoveWord move) const;
     // Material from the point of view of the side the search maximises for.
     int32_t material() const;
+    // What a node below the root at `ply` without candidates is worth, `whiteMoves`
+    // naming its side: nothing to the line sum, a mate or a draw to the leaf rule.
+    int32_t noCandidateValue(uint32_t ply, bool whiteMoves, bool maximizing) const;
     // Keeps the root move among the best lines when it beats the last of them.
     void updateBestLines(MoveWord move, int32_t staticScore, int32_t value);
     // The root keeps its own line, the chosen move's, which it copies nowhere else.
     void keepChosenLine(int32_t value, const MoveWord* moves, const int32_t* scores);
-    // The search move by move through forwardMove and reverseMove (search_plain.cpp).
+    // The search move by move through forwardMove and reverseMove, for the boards the
+    // fast walk refuses (TreeWalk::suits) and for nothing else (search_plain.cpp).
     int32_t searchPlain(bool& kingCaptured);
     // The fast walk with the transposition table, or without it when the table
     // cannot vouch for the lines (search.cpp).
@@ -126,10 +134,17 @@ class Searcher {
 
     Position& m_position;
     uint32_t m_maxDepth = DEFAULT_DEPTH;
+    // How lines are valued: the engine's own rule unless a front end asks otherwise.
+    SearchRule m_rule = SearchRule::LINE_SUM;
     uint32_t m_searchPly = 0;
     bool m_whiteToMove = true;
-    // 64 bits wide: a deep exhaustive search generates more than 2^31 moves.
-    int64_t m_movesConsidered = 0;
+    // The exhaustive count: every move of the tree, the subtrees from the table at
+    // their full size. The same at every thread count and table size.
+    MoveCount m_movesConsidered;
+    // The work done: the moves the search generated itself and the table entries it
+    // used in their place, its workers' included. It differs with the threads and the
+    // table; 64 bits hold years of it.
+    uint64_t m_work = 0;
     char m_moveText[8] = {};
     MoveWord m_pvMoves[MAX_LINE] = {};
     int32_t m_pvScores[MAX_LINE] = {};
@@ -144,18 +159,17 @@ class Searcher {
     RootRestriction m_rootRestriction;
     SearchLine m_chosenLine;
     bool m_stopped = false;
-    // Below its ply, a parallel search's walk hands each node to this hook.
-    SubtreeHook* m_subtreeHook = nullptr;
     SplitReport m_splitReport;
     uint64_t m_uncachedReruns = 0;
 
   private:
-    static constexpr int64_t NO_MOVE_BUDGET = INT64_MAX;
+    // Not a count: the exhaustive count passes every 64-bit number.
+    static constexpr uint64_t NO_MOVE_BUDGET = 0;
 
     void releaseBestLines();
 
     const std::atomic<bool>* m_stopFlag = nullptr;
-    int64_t m_moveBudget = NO_MOVE_BUDGET;
+    uint64_t m_moveBudget = NO_MOVE_BUDGET;
     // Null while the searcher runs on one thread.
     std::unique_ptr<SplitWorkers, SplitWorkersRelease> m_workers;
 };

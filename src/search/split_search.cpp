@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "board/engine_check.h"
-#include "movegen/movegen.h"
+#include "board/quiet_log.h"
+#include "movegen/side_moves.h"
 #include "search/search_snapshot.h"
 #include "search/search_threads.h"
 #include "search/searcher.h"
@@ -46,8 +47,8 @@ static_assert((UNWRITTEN >> move_bits::PROMO_SHIFT) == 0, "no move word may look
 
 // A line entry at the split ply or below during a tagging replay: not a move but
 // the name of the subtree whose entry stands there, or of none when the entry stood
-// there before the search. The plain search copies line entries as it copies
-// moves, so a tag travels into the best lines, the chosen line and the line arrays
+// there before the search. The walk copies line entries as it copies moves, so a
+// tag travels into the best lines, the chosen line and the line arrays
 // exactly where the subtree's own entry would.
 class SubtreeTag {
   public:
@@ -109,7 +110,7 @@ struct SplitWorkers {
           fingerprint(MAX_SUBTREES),
           slot(MAX_SUBTREES, NO_SLOT),
           exact(MAX_EXACT) {
-        for (uint32_t w = 0; w < threads; ++w)
+        for (uint32_t w = 0; w < pool.size(); ++w)
             workers.push_back(std::make_unique<Worker>());
         pending.reserve(MAX_EXACT);
         researched.reserve(MAX_EXACT);
@@ -139,22 +140,6 @@ struct Shape {
     int64_t secondPlyNodes = 0;
 };
 
-// The position's diagnostics stream is closed while the parallel search makes its
-// moves: the walk it stands for writes nothing.
-class QuietLog {
-  public:
-    explicit QuietLog(Position& position) : m_position(position), m_log(position.m_log) {
-        position.setLogFile(nullptr);
-    }
-    ~QuietLog() { m_position.setLogFile(m_log); }
-    QuietLog(const QuietLog&) = delete;
-    QuietLog& operator=(const QuietLog&) = delete;
-
-  private:
-    Position& m_position;
-    FILE* m_log;
-};
-
 // The steps, in the order they run (each is defined below in that order).
 bool worthSplitting(Searcher& searcher, uint32_t& splitPly);
 Shape measure(Searcher& searcher);
@@ -172,6 +157,7 @@ void walkAbove(Searcher& searcher, SubtreeHook& hook);
 SubtreeSummary searchSubtree(Searcher& searcher, uint32_t seed, ExactLines* lines);
 uint32_t fingerprintOf(const Position& position);
 bool stopRaised(const Searcher& searcher);
+void collectWork(SplitWorkers& state, Searcher& searcher);
 
 }  // namespace
 
@@ -179,7 +165,9 @@ bool split_search::run(Searcher& searcher, bool& kingCaptured, int32_t& result) 
     searcher.m_splitReport = SplitReport{};
     SplitWorkers* const state = searcher.workers();
     if (state == nullptr || !worthSplitting(searcher, state->splitPly)) return false;
-    if (!split(*state, searcher, kingCaptured, result)) return false;
+    const bool done = split(*state, searcher, kingCaptured, result);
+    collectWork(*state, searcher);
+    if (!done) return false;
     searcher.m_splitReport.threads = state->pool.size();
     searcher.m_splitReport.splitPly = state->splitPly;
     searcher.m_splitReport.subtrees = state->subtrees;
@@ -194,6 +182,8 @@ void Searcher::setThreads(uint32_t threads) {
     const uint32_t count = threads > MAX_SEARCH_THREADS ? MAX_SEARCH_THREADS : threads;
     if (count == this->threads()) return;
     m_workers.reset(count > 1 ? new SplitWorkers(count) : nullptr);
+    // The system may have refused every thread but the caller's.
+    if (m_workers && m_workers->pool.size() == 1) m_workers.reset();
 }
 
 uint32_t Searcher::threads() const {
@@ -305,11 +295,7 @@ bool worthSplitting(Searcher& searcher, uint32_t& splitPly) {
         searcher.m_nBestLines > BEST_LINE_COUNT || searcher.hasMoveBudget()) {
         return false;
     }
-    Shape shape;
-    {
-        const QuietLog quiet(searcher.m_position);
-        shape = measure(searcher);
-    }
+    const Shape shape = measure(searcher);
     if (shape.rootMoves == 0) return false;
     const double branching =
         static_cast<double>(shape.secondPlyNodes) / static_cast<double>(shape.rootMoves);
@@ -321,32 +307,31 @@ bool worthSplitting(Searcher& searcher, uint32_t& splitPly) {
 }
 
 // The root's moves and the replies to them, as the generators list them; the
-// position is left as it was.
+// position is left as it was. The moves it makes are none of the game's, so the
+// board's refusals of them (a piece whose history is full) are not logged.
 Shape measure(Searcher& searcher) {
     Position& position = searcher.m_position;
+    const QuietLog quiet(position);
     Shape shape;
     const bool white = position.m_gamePly % 2 == 0;
-    ChessPiece* const side = white ? position.m_whitePieces : position.m_blackPieces;
+    const ChessPiece* const side = white ? position.m_whitePieces : position.m_blackPieces;
     const ChessPiece* const other = white ? position.m_blackPieces : position.m_whitePieces;
-    int32_t entries[MAX_DESTINATIONS];
-    for (int32_t index = 0; index < PIECES_PER_SIDE; ++index) {
-        ChessPiece& piece = side[index];
-        if (!piece.m_alive) continue;
-        const int32_t count = moveGenerators[piece.m_type](piece, position.m_board, entries);
+    auto countReplies = [&shape](const ChessPiece&, const int32_t*, int32_t count) {
+        shape.secondPlyNodes += count;
+        return false;
+    };
+    auto countMoveAndReplies = [&](const ChessPiece& piece, const int32_t* entries, int32_t count) {
         shape.rootMoves += count;
         for (int32_t e = 0; e < count; ++e) {
             MoveWord move = makeMoveWord(piece.m_curPos, entries[e]);
             bool kingCaptured = false;
             if (position.forwardMove(move, kingCaptured) < 0) continue;
-            int32_t replies[MAX_DESTINATIONS];
-            for (int32_t r = 0; r < PIECES_PER_SIDE; ++r) {
-                if (!other[r].m_alive) continue;
-                shape.secondPlyNodes +=
-                    moveGenerators[other[r].m_type](other[r], position.m_board, replies);
-            }
+            visitSideMoves(other, position.m_board, countReplies);
             position.reverseMove(move);
         }
-    }
+        return false;
+    };
+    visitSideMoves(side, position.m_board, countMoveAndReplies);
     return shape;
 }
 
@@ -375,7 +360,6 @@ bool split(SplitWorkers& state, Searcher& searcher, bool& kingCaptured, int32_t&
     // Every tagging replay starts from the state before the search, and so does the
     // writing replay.
     const SearchSnapshot saved(searcher);
-    const QuietLog quiet(searcher.m_position);
     state.pending.clear();
     state.researched.clear();
     state.staleLineChases = 0;
@@ -405,6 +389,7 @@ bool giveWorkersThePosition(SplitWorkers& state, const Searcher& searcher) {
         copy.m_progressNotes = searcher.m_progressNotes;
         copy.m_maxDepth = searcher.m_maxDepth;
         copy.m_whiteToMove = searcher.m_whiteToMove;
+        copy.m_rule = searcher.m_rule;
         copy.setStopFlag(searcher.stopFlag());
     }
     return true;
@@ -435,7 +420,7 @@ void runRound(SplitWorkers& state, Round round) {
     }
 }
 
-// The plain search from the root of the main searcher with the subtrees' results,
+// The walk from the root of the main searcher with the subtrees' results,
 // as described at the top; returns its result. Unless the search was stopped, it met
 // every subtree once. A tagging replay empties the best lines and the chosen line
 // first, so that the lines it writes show, and tags the line arrays' entries from
@@ -449,9 +434,8 @@ int32_t replay(SplitWorkers& state, Searcher& searcher, Replay mode, bool& kingC
             searcher.m_pvMoves[i] = SubtreeTag().entry();
     }
     ReplayHook hook(state, mode);
-    searcher.m_subtreeHook = &hook;
-    const int32_t result = searcher.searchPlain(kingCaptured);
-    searcher.m_subtreeHook = nullptr;
+    TreeWalk walk(searcher, hook);
+    const int32_t result = walk.run(kingCaptured);
     SPLIT_CHECK(searcher.m_stopped || hook.visited() == state.subtrees,
                 "a replay meets every subtree once");
     return result;
@@ -546,15 +530,14 @@ bool need(SplitWorkers& state, SubtreeTag tag) {
     return true;
 }
 
-// The plain search from the root with `hook` below the split.
+// The walk from the root with `hook` below the split.
 void walkAbove(Searcher& searcher, SubtreeHook& hook) {
     searcher.m_stopped = false;
     searcher.m_searchPly = 0;
     searcher.m_position.m_gameOver = false;
-    searcher.m_subtreeHook = &hook;
     bool kingCaptured = false;
-    searcher.searchPlain(kingCaptured);
-    searcher.m_subtreeHook = nullptr;
+    TreeWalk walk(searcher, hook);
+    walk.run(kingCaptured);
 }
 
 // One subtree on a worker's searcher, which has reached it: searched by the fast
@@ -565,11 +548,13 @@ SubtreeSummary searchSubtree(Searcher& searcher, uint32_t seed, ExactLines* line
     for (uint32_t i = split; i < depth; ++i)
         searcher.m_pvMoves[i] = UNWRITTEN;
     searcher.m_random.seed(seed);
-    const int64_t before = searcher.m_movesConsidered;
+    const MoveCount before = searcher.m_movesConsidered;
+    searcher.m_movesConsidered = 0;
     SubtreeSummary result;
     TreeWalk walk(searcher);
     result.value = walk.run(result.kingCaptured);
-    result.moves = searcher.m_movesConsidered - before;
+    result.moves = searcher.m_movesConsidered;
+    searcher.m_movesConsidered += before;
     result.draws = TieBreakRandom::stepsBetween(seed, searcher.m_random.state());
     result.firstWritten = walk.firstWritten();
     if (lines != nullptr) {
@@ -595,6 +580,14 @@ uint32_t fingerprintOf(const Position& position) {
 bool stopRaised(const Searcher& searcher) {
     const std::atomic<bool>* flag = searcher.stopFlag();
     return flag != nullptr && flag->load(std::memory_order_relaxed);
+}
+
+// The workers' work joins the searcher's, which they did it for.
+void collectWork(SplitWorkers& state, Searcher& searcher) {
+    for (const std::unique_ptr<Worker>& worker : state.workers) {
+        searcher.m_work += worker->searcher.m_work;
+        worker->searcher.m_work = 0;
+    }
 }
 
 }  // namespace

@@ -16,12 +16,12 @@
 // thread, 1 at depth 3), and the search runs in four steps:
 // 1. Survey: the workers search every subtree at ply K from an arbitrary seed, each
 //    on its own copy of the position, and keep its value, flag, count and draws.
-// 2. Tagging replay: the main thread replays the plies above K with the plain
-//    search, in the walk's order and with its root filter, tie draws and best lines,
-//    taking each subtree's result and jumping the generator over its draws. Each
-//    subtree's line entries are written as a tag naming it, so the replay tells
-//    which subtrees' lines reach the best lines, the chosen line and the final line
-//    arrays, and each subtree's exact start state falls out on the way.
+// 2. Tagging replay: the main thread walks the plies above K once more, with the
+//    walk's root filter, tie draws and best lines, taking each subtree's result
+//    and jumping the generator over its draws. Each subtree's line entries are
+//    written as a tag naming it, so the replay tells which subtrees' lines reach
+//    the best lines, the chosen line and the final line arrays, and each
+//    subtree's exact start state falls out on the way.
 // 3. Exact search: the workers search those few subtrees again from their exact
 //    start states. Entries such a subtree did not write itself (a node without
 //    candidates leaves the line arrays as they were) come from the subtree whose

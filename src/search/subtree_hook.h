@@ -5,8 +5,8 @@
 class Searcher;
 
 // Stands in for the search of every node at one ply below the root: the parallel
-// search walks the plies above it with the plain search (search_plain.cpp) and
-// hands each node at that ply, in the walk's order, to the hook.
+// search walks the plies above it (TreeWalk with a hook) and hands each node at
+// that ply, in the walk's order, to the hook.
 class SubtreeHook {
   public:
     explicit SubtreeHook(uint32_t ply) : m_ply(ply) {}

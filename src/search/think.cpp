@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -26,6 +25,7 @@ void Searcher::prepareSearch(uint32_t seed) {
     m_position.m_gameOver = false;
     m_searchPly = 0;
     m_movesConsidered = 0;
+    m_work = 0;
     m_whiteToMove = m_position.m_gamePly % 2 == 0;
     resetBestLines();
     m_chosenLine.length = 0;
@@ -47,25 +47,35 @@ int32_t Searcher::thinkSeeded(uint32_t seed) {
     if (!m_position.m_gameOver) {
         m_position.playMove(best);
         // The text is at most six characters, so it fits with its terminator.
-        const char* text = moveToText(best, false);
+        const MoveText text = moveToText(best, false);
         std::memset(m_moveText, 0, sizeof m_moveText);
-        std::memcpy(m_moveText, text, std::min(std::strlen(text), sizeof m_moveText - 1));
+        std::memcpy(m_moveText, text.chars,
+                    std::min(std::strlen(text.chars), sizeof m_moveText - 1));
     }
     if (m_position.m_log) writeThinking();
     return 1;
 }
 
+namespace {
+
+// Below a count that reached its limit: the search considered more.
+constexpr const char* COUNT_AT_LIMIT_NOTE =
+    "(the count of moves considered stops at its limit: there were more)\n";
+
+}  // namespace
+
 // The count of generated moves, then the best lines, best first: the root value,
 // and for every ply the static score and the move, captures marked.
 void Searcher::writeThinking() const {
     FILE* const log = m_position.m_log;
-    std::fprintf(log, "%" PRId64 " moves considered\n", m_movesConsidered);
+    std::fprintf(log, "%s moves considered\n", m_movesConsidered.decimal().text);
+    if (m_movesConsidered.saturated()) std::fputs(COUNT_AT_LIMIT_NOTE, log);
     for (uint32_t i = 0; i < m_nBestLines; ++i) {
         const SearchLine& line = *m_bestLines[i];
         std::fprintf(log, "[%5d ] ", line.score);
         for (uint32_t j = 0; j < line.length; ++j) {
             std::fprintf(log, "%5d ", line.scores[j]);
-            std::fprintf(log, "%-5s ", moveToText(line.moves[j], true));
+            std::fprintf(log, "%-5s ", moveToText(line.moves[j], true).c_str());
         }
         std::fputs("\n", log);
         std::fflush(log);

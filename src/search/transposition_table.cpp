@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "board/decimal_integer.h"
 #include "platform/zeroed_pages.h"
 
 namespace {
@@ -12,27 +13,46 @@ namespace {
 constexpr uint64_t CHECK_SALT = 0x9E3779B97F4A7C15ull;
 
 // The fourth word: the subtree's depth and search for the replacement, its king flag
-// and first line entry (at most MAX_LINE).
+// and first line entry (at most MAX_LINE), and above them the high part of its count,
+// whose low half is the second word. A count too big for the entry is not kept (a
+// subtree the size of an exhaustive search's whole tree, near its root, where there
+// are few), except a count at its limit: that stays the limit wherever it is added,
+// and is kept as the high part's largest value.
 constexpr int REMAINING_SHIFT = 0;
-constexpr int GENERATION_SHIFT = 8;
-constexpr int KING_SHIFT = 16;
-constexpr int FIRST_WRITTEN_SHIFT = 24;
+constexpr int GENERATION_SHIFT = 6;
+constexpr int KING_SHIFT = 14;
+constexpr int FIRST_WRITTEN_SHIFT = 15;
+constexpr int COUNT_SHIFT = 21;
+constexpr uint64_t SIX_BITS = 0x3F;
 constexpr uint64_t BYTE = 0xFF;
-static_assert(MAX_LINE <= BYTE, "a line entry fits a byte");
+constexpr uint64_t COUNT_HIGH_MOST = ~uint64_t{0} >> COUNT_SHIFT;
+static_assert(MAX_LINE <= SIX_BITS, "a line entry and a depth fit six bits");
+static_assert(FIRST_WRITTEN_SHIFT + 6 == COUNT_SHIFT, "the count sits above the flags");
 
 uint64_t packValue(const SubtreeSummary& summary) {
     return static_cast<uint32_t>(summary.value) | (uint64_t{summary.draws} << 32);
 }
 
+bool fitsEntry(const MoveCount& moves) {
+    return moves.high() < COUNT_HIGH_MOST || moves.saturated();
+}
+
 uint64_t packFlags(const SubtreeSummary& summary, uint32_t remaining, uint8_t generation) {
-    return (uint64_t{remaining & BYTE} << REMAINING_SHIFT) |
+    const uint64_t high = summary.moves.saturated() ? COUNT_HIGH_MOST : summary.moves.high();
+    return (uint64_t{remaining & SIX_BITS} << REMAINING_SHIFT) |
            (uint64_t{generation} << GENERATION_SHIFT) |
            (uint64_t{summary.kingCaptured} << KING_SHIFT) |
-           (uint64_t{summary.firstWritten & BYTE} << FIRST_WRITTEN_SHIFT);
+           (uint64_t{summary.firstWritten & SIX_BITS} << FIRST_WRITTEN_SHIFT) |
+           (high << COUNT_SHIFT);
+}
+
+MoveCount countOf(uint64_t low, uint64_t flags) {
+    const uint64_t high = flags >> COUNT_SHIFT;
+    return high == COUNT_HIGH_MOST ? MoveCount::limit() : MoveCount::fromHalves(high, low);
 }
 
 uint32_t remainingOf(uint64_t flags) {
-    return static_cast<uint32_t>((flags >> REMAINING_SHIFT) & BYTE);
+    return static_cast<uint32_t>((flags >> REMAINING_SHIFT) & SIX_BITS);
 }
 uint8_t generationOf(uint64_t flags) {
     return static_cast<uint8_t>((flags >> GENERATION_SHIFT) & BYTE);
@@ -56,20 +76,24 @@ void TranspositionTable::release() {
 }
 
 // The system's pages come zeroed and take memory only once written, so a big table
-// costs what the searches fill of it.
+// costs what the searches fill of it. The old table goes first, so that its room
+// counts towards the new one.
 bool TranspositionTable::resize(size_t bytes) {
     release();
     bytes = static_cast<size_t>(std::min<uint64_t>(bytes, uint64_t{MAX_MIB} * BYTES_PER_MIB));
     if (bytes < sizeof(Bucket)) return true;
     // Counted in buckets, since twice the bytes may not fit a 32-bit size_t.
-    size_t buckets = 1;
-    while (buckets <= bytes / sizeof(Bucket) / 2)
-        buckets *= 2;
-    void* memory = mapZeroedPages(buckets * sizeof(Bucket));
-    if (memory == nullptr) return false;
-    m_buckets = static_cast<Bucket*>(memory);
-    m_mask = buckets - 1;
-    return true;
+    size_t asked = 1;
+    while (asked <= bytes / sizeof(Bucket) / 2)
+        asked *= 2;
+    for (size_t buckets = asked;; buckets /= 2) {
+        if (void* memory = mapZeroedPages(buckets * sizeof(Bucket))) {
+            m_buckets = static_cast<Bucket*>(memory);
+            m_mask = buckets - 1;
+            return buckets == asked;
+        }
+        if (buckets * sizeof(Bucket) <= SMALLEST_FALLBACK_BYTES) return false;
+    }
 }
 
 // Handing the pages back zeroes them and returns their memory.
@@ -95,18 +119,19 @@ bool TranspositionTable::probe(uint64_t key, SubtreeSummary& summary) const {
     for (const Entry& entry : bucket.entries) {
         const Words words = load(entry);
         if (!words.holds(key)) continue;
-        summary.moves = static_cast<int64_t>(words.w[1]);
+        summary.moves = countOf(words.w[1], words.w[3]);
         summary.value = static_cast<int32_t>(static_cast<uint32_t>(words.w[2]));
         summary.draws = static_cast<uint32_t>(words.w[2] >> 32);
         summary.kingCaptured = ((words.w[3] >> KING_SHIFT) & 1) != 0;
-        summary.firstWritten = static_cast<uint32_t>((words.w[3] >> FIRST_WRITTEN_SHIFT) & BYTE);
+        summary.firstWritten =
+            static_cast<uint32_t>((words.w[3] >> FIRST_WRITTEN_SHIFT) & SIX_BITS);
         return true;
     }
     return false;
 }
 
 void TranspositionTable::store(uint64_t key, uint32_t remaining, const SubtreeSummary& summary) {
-    if (m_buckets == nullptr) return;
+    if (m_buckets == nullptr || !fitsEntry(summary.moves)) return;
     Bucket& bucket = bucketOf(key);
     const uint8_t generation = m_generation.load(std::memory_order_relaxed);
     const Words kept = load(bucket.entries[0]);
@@ -119,7 +144,7 @@ void TranspositionTable::store(uint64_t key, uint32_t remaining, const SubtreeSu
         for (int i = 0; i < 4; ++i)
             bucket.entries[1].words[i].store(kept.w[i], std::memory_order_relaxed);
     }
-    const uint64_t w1 = static_cast<uint64_t>(summary.moves);
+    const uint64_t w1 = summary.moves.low();
     const uint64_t w2 = packValue(summary);
     const uint64_t w3 = packFlags(summary, remaining, generation);
     entry.words[0].store(key ^ w1 ^ w2 ^ w3 ^ CHECK_SALT, std::memory_order_relaxed);
@@ -134,10 +159,9 @@ TranspositionTable& transpositionTable() {
 }
 
 uint32_t defaultHashMib() {
+    long long mib = 0;
     if (const char* text = std::getenv("QUORVEL_HASH")) {
-        char* end = nullptr;
-        const unsigned long long mib = std::strtoull(text, &end, 10);
-        if (end != text && *end == '\0' && text[0] != '-' && mib <= TranspositionTable::MAX_MIB) {
+        if (parseLineInteger(text, 0, TranspositionTable::MAX_MIB, mib)) {
             return static_cast<uint32_t>(mib);
         }
     }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "search/move_count.h"
 #include "search/search_line.h"
 
 // What the search keeps of a subtree it has walked, so that the same node reached by
@@ -17,7 +18,7 @@ struct SubtreeSummary {
     int32_t value = 0;
     // Draws modulo 2^32: the generator's period, so the jump over them is the same.
     uint32_t draws = 0;
-    int64_t moves = 0;
+    MoveCount moves;
     bool kingCaptured = false;
     // The first line entry it writes: a node with candidates writes the entries
     // from its own ply on, so the subtree writes those from the ply of its first
@@ -55,8 +56,9 @@ class TranspositionTable {
     TranspositionTable& operator=(const TranspositionTable&) = delete;
 
     // Makes room for the largest power of two of buckets within `bytes`, empty; less
-    // than a bucket switches the table off. False, and the table off, when the memory
-    // is refused.
+    // than a bucket switches the table off. When the system refuses that much, the
+    // table takes the largest half, quarter, ... of it that the system gives, down to
+    // SMALLEST_FALLBACK_BYTES, or is off; false then. The one way a size is set.
     bool resize(size_t bytes);
     // Where size_t has 32 bits (WebAssembly) a size beyond its reach asks for all it can
     // count, which the memory then refuses.
@@ -64,6 +66,8 @@ class TranspositionTable {
         const uint64_t bytes = uint64_t{mib} * BYTES_PER_MIB;
         return resize(static_cast<size_t>(std::min<uint64_t>(bytes, SIZE_MAX)));
     }
+    static constexpr size_t SMALLEST_FALLBACK_BYTES = BYTES_PER_MIB;
+    size_t bytes() const { return enabled() ? (m_mask + 1) * BUCKET_BYTES : 0; }
     // Every entry gone; the size stays.
     void clear();
     bool enabled() const { return m_buckets != nullptr; }
@@ -99,6 +103,7 @@ class TranspositionTable {
 // off until then.
 TranspositionTable& transpositionTable();
 
-// The size QUORVEL_HASH asks for in MiB when it holds a number from 0 up to
-// TranspositionTable::MAX_MIB, else the default.
+// The size QUORVEL_HASH asks for in MiB when it holds a whole number from 0 up to
+// TranspositionTable::MAX_MIB, read as every number from outside is
+// (board/decimal_integer.h), else the default.
 uint32_t defaultHashMib();

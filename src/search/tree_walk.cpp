@@ -20,6 +20,7 @@ TreeWalk::TreeWalk(Searcher& searcher, bool cached)
     : m_searcher(searcher),
       m_position(searcher.m_position),
       m_depth(searcher.m_maxDepth),
+      m_rule(searcher.m_rule),
       m_random(searcher.m_random.state()),
       m_keyParts(node_key::partsInUse()) {
     for (Square square = 0; square < SQUARE_COUNT; ++square) {
@@ -34,6 +35,11 @@ TreeWalk::TreeWalk(Searcher& searcher, bool cached)
     }
 }
 
+TreeWalk::TreeWalk(Searcher& searcher, SubtreeHook& hook) : TreeWalk(searcher, false) {
+    m_hook = &hook;
+    m_hookPly = hook.ply();
+}
+
 int32_t TreeWalk::run(bool& kingCaptured) {
     const uint32_t ply = m_searcher.m_searchPly;
     const bool white = ((static_cast<uint32_t>(m_position.m_gamePly) + ply) & 1u) == 0;
@@ -45,7 +51,8 @@ int32_t TreeWalk::run(bool& kingCaptured) {
                                                : start<false, false>(ply, material, kingCaptured));
     m_searcher.m_random.seed(m_random);
     m_searcher.m_movesConsidered += m_movesConsidered;
-    m_searcher.m_stopped = m_stopped;
+    m_searcher.m_work += m_work;
+    m_searcher.m_stopped = m_stopped && !m_hookEnded;
     if (m_unsure & linesFrom(ply == 0 ? 1 : ply)) m_unsureOutput = true;
     return result;
 }
@@ -56,7 +63,8 @@ uint64_t TreeWalk::linesFrom(uint32_t from) const {
 }
 
 uint64_t TreeWalk::keyBelow(uint32_t ply, bool whiteMoves) const {
-    const node_key::Node node{m_depth - ply, ply, whiteMoves, m_searcher.m_whiteToMove};
+    const node_key::Node node{m_depth - ply, ply, whiteMoves, m_searcher.m_whiteToMove,
+                              m_rule == SearchRule::LEAF};
     return node_key::keyOf(m_position.m_whitePieces, m_position.m_blackPieces, m_position.m_board,
                            node, m_keyParts);
 }
@@ -161,7 +169,8 @@ int32_t TreeWalk::node(uint32_t ply, int32_t material, bool& kingCaptured) {
         if (!piece.m_alive) continue;
         EntryList list{entries};
         destinations::anyPiece<White>(piece, view, list);
-        m_movesConsidered += list.count;
+        m_movesConsidered += static_cast<uint64_t>(list.count);
+        m_work += static_cast<uint64_t>(list.count);
         const Square from = piece.m_curPos;
         for (int32_t e = 0; e < list.count; ++e) {
             MoveWord move = makeMoveWord(from, entries[e]);
@@ -197,6 +206,9 @@ int32_t TreeWalk::node(uint32_t ply, int32_t material, bool& kingCaptured) {
         }
     }
     if (ply == 0 && best.lineUnsure != 0) m_unsureOutput = true;
+    if (foundNoCandidate(best.value) && ply != 0) {
+        return m_searcher.noCandidateValue(ply, White, Maximizing);
+    }
     return finishNode(best, ply);
 }
 
@@ -212,14 +224,17 @@ bool TreeWalk::tryMove(uint32_t ply, int32_t material, MoveWord& move, int32_t e
     if (gain < 0) return false;
     const int32_t after = Maximizing ? material + gain : material - gain;
     candidate.score = staticScore(after, Maximizing, ply);
-    candidate.value = candidate.score;
+    candidate.value = valueWithoutReplies(m_rule, candidate.score, after);
     bool replyCapturedKing = false;
     if (ply + 2 == m_depth) {
         const uint32_t relist = m_replies.watching(change.squares);
-        candidate.value += frontier<!White, !Maximizing>(ply + 1, after, replyCapturedKing, relist);
+        const int32_t value =
+            frontier<!White, !Maximizing>(ply + 1, after, replyCapturedKing, relist);
+        candidate.value = valueWithReplies(m_rule, candidate.score, value);
     } else if (ply + 1 < m_depth) {
-        candidate.value +=
+        const int32_t value =
             replies<!White, !Maximizing>(ply + 1, after, replyCapturedKing, candidate);
+        candidate.value = valueWithReplies(m_rule, candidate.score, value);
     }
     unmake<White>(move, change);
     return !replyCapturedKing;
@@ -230,6 +245,7 @@ bool TreeWalk::tryMove(uint32_t ply, int32_t material, MoveWord& move, int32_t e
 template <bool White, bool Maximizing>
 int32_t TreeWalk::replies(uint32_t ply, int32_t material, bool& kingCaptured,
                           Candidate& candidate) {
+    if (ply == m_hookPly) return handOver(ply, kingCaptured);
     const uint32_t remaining = m_depth - ply;
     const bool looked = m_table != nullptr && ply >= 2 && remaining >= SMALLEST_CACHED_REMAINING;
     if (!looked) return node<White, Maximizing>(ply, material, kingCaptured);
@@ -241,25 +257,54 @@ int32_t TreeWalk::replies(uint32_t ply, int32_t material, bool& kingCaptured,
         m_random = TieBreakRandom::jump(m_random, summary.draws);
         m_draws += summary.draws;
         m_movesConsidered += summary.moves;
+        ++m_work;
         if (summary.kingCaptured) kingCaptured = true;
         m_unsure |= linesFrom(summary.firstWritten);
         noteWritten(summary.firstWritten);
         return summary.value;
     }
     const uint32_t draws = m_draws;
-    const int64_t moves = m_movesConsidered;
+    // The subtree counts from 0, so that its own count is exact even where the sum
+    // it joins stays at the limit.
+    const MoveCount moves = m_movesConsidered;
+    m_movesConsidered = 0;
     const uint32_t lowest = m_lowestWritten;
     m_lowestWritten = MAX_LINE;
     bool captured = false;
     summary.value = node<White, Maximizing>(ply, material, captured);
     summary.draws = m_draws - draws;
-    summary.moves = m_movesConsidered - moves;
+    summary.moves = m_movesConsidered;
+    m_movesConsidered += moves;
     summary.kingCaptured = captured;
     summary.firstWritten = m_lowestWritten;
     if (captured) kingCaptured = true;
     noteWritten(lowest);
     if (!m_stopped) m_table->store(key, remaining, summary);
     return summary.value;
+}
+
+// The node at the hook's ply goes to the hook, with the searcher as a search of
+// that node would find it: at that ply, with the walk's random state. What the hook
+// draws and counts becomes the walk's. Its draws are not added up, as only the
+// table needs them and a walk with a hook has none.
+int32_t TreeWalk::handOver(uint32_t ply, bool& kingCaptured) {
+    const uint32_t above = m_searcher.m_searchPly;
+    const MoveCount moves = m_searcher.m_movesConsidered;
+    m_searcher.m_movesConsidered = 0;
+    m_searcher.m_searchPly = ply;
+    m_searcher.m_random.seed(m_random);
+    const int32_t value = m_hook->subtree(m_searcher, kingCaptured);
+    m_random = m_searcher.m_random.state();
+    m_movesConsidered += m_searcher.m_movesConsidered;
+    m_searcher.m_movesConsidered = moves;
+    m_searcher.m_searchPly = above;
+    if (m_searcher.m_stopped) {
+        m_stopped = true;
+    } else if (m_hook->walkEnded()) {
+        m_stopped = true;
+        m_hookEnded = true;
+    }
+    return value;
 }
 
 // While the node at `writer` has just written the line in the arrays, which starts
@@ -273,7 +318,7 @@ void TreeWalk::walkPending(uint32_t ply, int32_t material, uint32_t writer) {
         const Pending pending = m_pending;
         const uint32_t random = m_random;
         const uint32_t draws = m_draws;
-        const int64_t moves = m_movesConsidered;
+        const MoveCount moves = m_movesConsidered;
         const uint32_t lowest = m_lowestWritten;
         m_random = pending.random;
         m_unsure |= linesFrom(pending.ply);

@@ -9,11 +9,14 @@
 #include "search/search_line.h"
 #include "search/search_scores.h"
 #include "search/searcher.h"
+#include "search/subtree_hook.h"
 #include "search/transposition_table.h"
 
-// The search's fast walk through the tree. It visits the same nodes in the same
-// order as the plain search (search_plain.cpp) and produces the same results, draws
-// and line entries, but
+// The search's walk through the tree, for every board a game reaches: single
+// searches, and on several threads the walks above the split and the subtrees below
+// it (split_search.h). It visits the same nodes in the same order as a plain search
+// move by move through forwardMove and reverseMove, recounting the material, and
+// produces the same results, draws and line entries, but
 // - makes the generated moves without asking the generator a second time,
 // - carries the material down the tree instead of recounting it,
 // - reads the squares from a compact copy of piece ids,
@@ -43,6 +46,11 @@ class TreeWalk {
     // With the engine's table, unless `cached` is false, the table is off or a move
     // budget is set: a budget stops the walk at a point of the uncached walk's order.
     explicit TreeWalk(Searcher& searcher, bool cached = true);
+    // The walk of the plies above the hook's (the parallel search's split): every
+    // node at hook.ply(), 1 to the depth - 2, is handed to the hook in the walk's
+    // order instead of being walked. Without the table, which would skip some of
+    // them.
+    TreeWalk(Searcher& searcher, SubtreeHook& hook);
 
     // The search from the searcher's m_searchPly, with Searcher::search's contract.
     int32_t run(bool& kingCaptured);
@@ -113,6 +121,7 @@ class TreeWalk {
     template <bool White, bool Maximizing>
     void walkAlongLine(uint32_t ply, int32_t material, uint32_t target);
     int32_t finishNode(const NodeBest& best, uint32_t ply);
+    int32_t handOver(uint32_t ply, bool& kingCaptured);
     uint64_t keyBelow(uint32_t ply, bool whiteMoves) const;
     // Line entries from `from` up to the depth, as bits.
     uint64_t linesFrom(uint32_t from) const;
@@ -148,9 +157,11 @@ class TreeWalk {
     Searcher& m_searcher;
     Position& m_position;
     const uint32_t m_depth;
+    const SearchRule m_rule;
     uint32_t m_random;
     uint32_t m_draws = 0;  // modulo 2^32, as the table keeps them
-    int64_t m_movesConsidered = 0;
+    MoveCount m_movesConsidered;
+    uint64_t m_work = 0;  // as the searcher's
     TranspositionTable* m_table = nullptr;
     uint32_t m_keyParts;
     // Line entries, as bits by ply, that may differ from the uncached walk's.
@@ -162,9 +173,14 @@ class TreeWalk {
     Pending m_pending;
     uint32_t m_lastWriter = NO_WRITER;
     static constexpr uint32_t NO_WRITER = MAX_LINE;
-    // Set once the searcher's stop flag was seen; every level then takes back its
-    // move and returns at once.
+    // Set once the searcher's stop flag was seen, or the hook took its last node;
+    // every level then takes back its move and returns at once.
     bool m_stopped = false;
+    // The hook's end is no stop: it is not reported as one.
+    bool m_hookEnded = false;
+    SubtreeHook* m_hook = nullptr;
+    uint32_t m_hookPly = NO_HOOK;
+    static constexpr uint32_t NO_HOOK = MAX_LINE;
     int8_t m_ids[SQUARE_COUNT];
     // Filled for the side that moves at the deepest ply, by its parent; one such
     // parent runs at a time.

@@ -46,6 +46,7 @@ void TreeWalk::cacheReplies() {
         MoveListSink sink{slot.moves, slot.gains, sourceBits(piece), promotionGainOf<White>(piece)};
         destinations::anyPiece<White>(piece, view, sink);
         slot.count = sink.count;
+        m_work += static_cast<uint64_t>(sink.count);
         slot.collectMaxMoves();
     }
     m_replies.index();
@@ -60,8 +61,9 @@ int32_t TreeWalk::listAfresh(int32_t index, MoveWord* moves, int32_t* gains) {
     if (!piece.m_alive) return 0;
     MoveListSink sink{moves, gains, sourceBits(piece), promotionGainOf<White>(piece)};
     destinations::anyPiece<White>(piece, IdBoard{m_ids, m_position.m_board}, sink);
+    m_work += static_cast<uint64_t>(sink.count);
     if (piece.hasHistoryRoom()) return sink.count;
-    m_movesConsidered += sink.count;
+    m_movesConsidered += static_cast<uint64_t>(sink.count);
     return 0;
 }
 
@@ -107,20 +109,20 @@ int32_t TreeWalk::frontier(uint32_t ply, int32_t material, bool& kingCaptured, u
                                          ? m_replies.after[PIECES_PER_SIDE - 1]
                                          : scoreRelisting<White>(relist, ownTies, moves, gains);
     const LeafScorer::TieRun* const ties = cachedOnly ? m_replies.runs : ownTies;
-    m_movesConsidered += result.count;
+    m_movesConsidered += static_cast<uint64_t>(result.count);
     if (LeafScorer::kingTaken(result)) kingCaptured = true;
     const MoveWord chosen = LeafScorer::choose(result, ties, m_random);
     m_draws += static_cast<uint32_t>(result.draws);
-    if (result.count == 0) return 0;
-    const int32_t quiet = staticScore(material, Maximizing, ply);
-    const int32_t best = Maximizing ? quiet + result.bestGain : quiet - result.bestGain;
+    if (result.count == 0) return m_searcher.noCandidateValue(ply, White, Maximizing);
+    const int32_t gained = Maximizing ? material + result.bestGain : material - result.bestGain;
+    const int32_t best = staticScore(gained, Maximizing, ply);
     m_searcher.m_pvMoves[ply] = finishLeafMove(chosen);
     m_searcher.m_pvScores[ply] = best;
     m_unsure &= ~(uint64_t{1} << ply);
     m_pending = Pending{};
     m_lastWriter = ply;
     noteWritten(ply);
-    return best;
+    return valueWithoutReplies(m_rule, best, gained);
 }
 
 // The word as making and taking back the move leaves it: a capture on the

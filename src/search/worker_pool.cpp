@@ -1,9 +1,18 @@
 #include "search/worker_pool.h"
 
+#include <system_error>
+
+// A thread the system refuses leaves the pool smaller: every count gives the same
+// results, and size() tells how many there are.
 WorkerPool::WorkerPool(uint32_t workers) {
     m_threads.reserve(workers > 1 ? workers - 1 : 0);
-    for (uint32_t w = 1; w < workers; ++w)
-        m_threads.emplace_back([this, w] { serve(w); });
+    for (uint32_t w = 1; w < workers; ++w) {
+        try {
+            m_threads.emplace_back([this, w] { serve(w); });
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
 }
 
 WorkerPool::~WorkerPool() {

@@ -12,7 +12,8 @@ class WorkerPool {
   public:
     using Job = void (*)(void* context, uint32_t worker);
 
-    // `workers` counts the caller: a pool of 1 starts no thread.
+    // `workers` counts the caller: a pool of 1 starts no thread. When the system
+    // refuses a thread, the pool keeps those it could start.
     explicit WorkerPool(uint32_t workers);
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;

@@ -13,8 +13,8 @@ using ChessPieceDeathTest = PieceTest;
 
 TEST_F(ChessPieceDeathTest, PopOnAnEmptyHistoryFails) {
     piece.place(piece_id::WHITE_PAWN, 12);
-    EXPECT_DEATH_IF_SUPPORTED(piece.popPosition(12),
-                 "^Assertion failed: m_nMoves > 0, file chesspiece, line " + LINE_NUMBER + "\n$");
+    EXPECT_DEATH_IF_SUPPORTED(piece.popPosition(12), "^Assertion failed: m_nMoves > 0, file chesspiece, line " +
+                                            LINE_NUMBER + MESSAGE_END);
 }
 
 TEST_F(ChessPieceDeathTest, PopToAnotherSquareThanTheEntryBeforeFails) {
@@ -22,7 +22,7 @@ TEST_F(ChessPieceDeathTest, PopToAnotherSquareThanTheEntryBeforeFails) {
     piece.pushPosition(20, 1);
     EXPECT_DEATH_IF_SUPPORTED(piece.popPosition(13),
                  "^Assertion failed: pos == m_pos\\[m_nMoves\\], file chesspiece, line " +
-                     LINE_NUMBER + "\n$");
+                     LINE_NUMBER + MESSAGE_END);
 }
 
 // The 246th push has no entry left to write: the check stops it first.
@@ -31,7 +31,7 @@ TEST_F(ChessPieceDeathTest, PushPastAFullHistoryFails) {
     pushMoves(piece, 245);
     EXPECT_DEATH_IF_SUPPORTED(
         piece.pushPosition(5, 246),
-        "^Assertion failed: m_nMoves < 246-1, file chesspiece, line " + LINE_NUMBER + "\n$");
+        "^Assertion failed: m_nMoves < 246-1, file chesspiece, line " + LINE_NUMBER + MESSAGE_END);
 }
 
 }  // namespace

@@ -49,11 +49,7 @@ class BoardFen : public ::testing::Test {
         for (const char* move : moves)
             ASSERT_EQ(board.userMove(move), MOVE_OK) << move;
     }
-    void setUp(const char* fen) {
-        setup::Description position;
-        ASSERT_EQ(setup::parseFen(fen, position), nullptr) << fen;
-        ASSERT_EQ(setup::applyPosition(position, board), nullptr) << fen;
-    }
+    void setUp(const char* fen) { ASSERT_EQ(setup::loadFen(fen, board), nullptr) << fen; }
 };
 
 TEST_F(BoardFen, StartAndDoubleStep) {

@@ -108,7 +108,7 @@ const TextCase TEXT_CASES[] = {
 TEST(MoveToText, ShowsSquaresPromotionAndOnRequestTheCaptureMark) {
     for (const TextCase& c : TEXT_CASES) {
         SCOPED_TRACE(c.text);
-        EXPECT_STREQ(moveToText(c.word, c.markCapture), c.text) << std::hex << c.word;
+        EXPECT_STREQ(moveToText(c.word, c.markCapture).c_str(), c.text) << std::hex << c.word;
     }
 }
 

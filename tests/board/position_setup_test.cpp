@@ -59,10 +59,8 @@ setup::Description fenPosition(const char* fen) {
 
 // The refusal of a FEN, whether its text or its position is at fault.
 std::string refusalOf(const char* fen, ChessBoard& board) {
-    setup::Description position;
-    if (setup::Refusal refusal = setup::parseFen(fen, position)) return refusal;
-    if (setup::Refusal refusal = setup::applyPosition(position, board)) return refusal;
-    return "";
+    const setup::Refusal refusal = setup::loadFen(fen, board);
+    return refusal == nullptr ? "" : refusal;
 }
 
 class PositionSetupTest : public ::testing::Test {
@@ -70,9 +68,7 @@ class PositionSetupTest : public ::testing::Test {
     ChessBoard board;
     LogCapture log{board};
 
-    void setUpFen(const char* fen) {
-        ASSERT_EQ(setup::applyPosition(fenPosition(fen), board), nullptr) << fen;
-    }
+    void setUpFen(const char* fen) { ASSERT_EQ(setup::loadFen(fen, board), nullptr) << fen; }
     ChessPiece* at(const char* square) const { return board.m_board[squareNamed(square)]; }
 };
 
@@ -105,6 +101,15 @@ const AcceptedFen ACCEPTED_FENS[] = {
      ".......k/......../......../...pP.../......../"
      "......../......../K.......",
      true, "-", "d6"},
+    // The side to move may be in check; a blocked line is no check.
+    {"4k3/4Q3/8/8/8/8/8/4K3 b - - 0 1",
+     "....k.../....Q.../......../......../......../......../"
+     "......../....K...",
+     false, "-", "-"},
+    {"4k3/4p3/8/8/8/8/4Q3/4K3 w - - 0 1",
+     "....k.../....p.../......../......../......../......../"
+     "....Q.../....K...",
+     true, "-", "-"},
 };
 
 TEST_F(PositionSetupTest, FenFieldsAreRead) {
@@ -159,6 +164,14 @@ const RefusedFen REFUSED_FENS[] = {
      "more pieces of a kind than the pawn slots leave room for"},
     {"4k2P/8/8/8/8/8/8/4K3 w - - 0 1", "a pawn on the first or last rank"},
     {"4k3/8/8/8/8/8/8/p3K3 w - - 0 1", "a pawn on the first or last rank"},
+    // The side not to move in check: its king could be taken, by any kind of piece.
+    {"4k3/4Q3/8/8/8/8/8/4K3 w - - 0 1", "the side not to move is in check"},
+    {"4k3/3P4/8/8/8/8/8/4K3 w - - 0 1", "the side not to move is in check"},
+    {"4k3/8/8/8/8/8/3p4/4K3 b - - 0 1", "the side not to move is in check"},
+    {"4k3/8/8/8/8/3n4/8/4K3 b - - 0 1", "the side not to move is in check"},
+    {"4k3/8/8/b7/8/8/8/4K3 b - - 0 1", "the side not to move is in check"},
+    {"4k3/8/8/8/8/8/8/r3K3 b - - 0 1", "the side not to move is in check"},
+    {"8/8/8/8/8/8/3k4/4K3 w - - 0 1", "the side not to move is in check"},
     // The en passant square must name the pawn that has just double-stepped.
     {"4k3/8/8/8/8/8/8/4K3 w - e6 0 1",
      "the en passant square names no pawn that has just double-stepped"},
@@ -420,6 +433,12 @@ TEST_F(PositionSetupTest, ImpossibleEditIsRefused) {
     for (const char* line : {"c", "xe8", "."})
         edit.handle(line);
     EXPECT_STREQ(setup::applyPosition(edit.position(), board), "a side has no king");
+    EXPECT_TRUE(sameState(before, stateOf(board)));
+    // White to move, its king's knight moved to d6, where it gives check.
+    setup::EditMode check(board, true);
+    for (const char* line : {"xg1", "Nd6", "."})
+        check.handle(line);
+    EXPECT_STREQ(setup::applyPosition(check.position(), board), "the side not to move is in check");
     EXPECT_TRUE(sameState(before, stateOf(board)));
 }
 

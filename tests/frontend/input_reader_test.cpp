@@ -44,11 +44,13 @@ class InputPipe {
     int m_writeEnd = -1;
 };
 
+// The pieces by their lengths, NUL bytes included.
 std::vector<std::string> drain(InputReader& reader) {
     std::vector<std::string> pieces;
     InputPiece piece;
-    while (reader.next(piece))
-        pieces.emplace_back(piece);
+    std::size_t length = 0;
+    while (reader.next(piece, length))
+        pieces.emplace_back(piece, length);
     return pieces;
 }
 
@@ -109,6 +111,22 @@ TEST(InputReader, PiecesLongerThanOneReadMatchFgets) {
     EXPECT_EQ(readAll(input), readWithFgets(input));
 }
 
+// A NUL is a byte of its piece like any other: the piece goes on to its newline, and
+// its length counts it. Read as a C string the piece ends at the NUL, as fgets's does.
+TEST(InputReader, NulBytesStayInTheirPiece) {
+    using namespace std::string_literals;
+    const std::string input = "isready\0\nis\0ready\n"s + std::string(126, '\0') + "\nend\0"s;
+    EXPECT_EQ(readAll(input), (std::vector<std::string>{"isready\0\n"s, "is\0ready\n"s,
+                                                        std::string(126, '\0') + "\n", "end\0"s}));
+    InputPipe pipe;
+    InputReader reader(pipe.readEnd());
+    pipe.write("ping 1\0junk\n"s);
+    pipe.closeInput();
+    InputPiece piece;
+    ASSERT_TRUE(reader.next(piece));
+    EXPECT_STREQ(piece, "ping 1");
+}
+
 // Where interfaces end lines with "\r\n", the line ends at the newline all the same;
 // elsewhere the bytes stay as sent. A carriage return not before a newline stays.
 TEST(InputReader, CarriageReturnBeforeNewlineAsTheSystemWants) {
@@ -154,9 +172,9 @@ TEST(InputReader, AReadErrorEndsTheInput) {
 class RecordingHook {
   public:
     ArrivalHook hook() {
-        return [this](const char* piece) {
+        return [this](const char* piece, std::size_t length) {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_seen.push_back(piece == nullptr ? "<end>" : piece);
+            m_seen.push_back(piece == nullptr ? "<end>" : std::string(piece, length));
             if (piece == nullptr) return Arrival::Leave;
             const bool taken =
                 std::strcmp(piece, "quit\n") == 0 || std::strcmp(piece, "isready\n") == 0;
@@ -192,6 +210,10 @@ const HookCase HOOK_CASES[] = {
      LONG_LINE,
      {std::string(127, 'x'), std::string(127, 'x'), std::string(46, 'x') + "\n"},
      {std::string(127, 'x'), std::string(127, 'x'), std::string(46, 'x') + "\n", "<end>"}},
+    {"a NUL in a piece",
+     std::string("x\0\nisready\n", 11),
+     {std::string("x\0\n", 3)},
+     {std::string("x\0\n", 3), "isready\n", "<end>"}},
 };
 
 TEST(InputReader, HookHearsEachArrivalAndTheEnd) {
@@ -261,7 +283,7 @@ TEST(InputReader, HookCanEndTheInputAfterAPiece) {
         std::vector<std::string> seen;
         InputReader reader(pipe.readEnd());
         reader.setArrivalHook(
-            [&seen](const char* piece) {
+            [&seen](const char* piece, std::size_t) {
                 seen.emplace_back(piece == nullptr ? "<end>" : piece);
                 return piece != nullptr && std::strcmp(piece, "quit\n") == 0 ? Arrival::EndAfter
                                                                              : Arrival::Leave;

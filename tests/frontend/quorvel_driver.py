@@ -21,6 +21,9 @@ BINARY = os.environ.get("QUORVEL_BINARY", "")
 WINE_PROGRAM = os.environ.get("QUORVEL_WINE_PROGRAM", "")
 UNDER_WINE = bool(WINE_PROGRAM)
 PROGRAM_NAME = "Z:" + WINE_PROGRAM.replace("/", "\\") if UNDER_WINE else "quorvel"
+# A cross build's program runs under an emulator (Wine, or qemu-user for ARM), whose
+# own threads and processes the host sees beside the program's.
+UNDER_EMULATOR = bool(os.environ.get("QUORVEL_EMULATED"))
 RUN_TIMEOUT = 120
 STOP_TIMEOUT = 30  # how long a stopped or closed child may take to end
 

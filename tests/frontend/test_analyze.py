@@ -95,13 +95,17 @@ class Deepening(QuorvelTestCase):
         result = analysis.quit()
         self.assertEqual(result.code, EXIT_LOOP_ENDED)
         self.assertNotIn("\nmove ", result.stdout)
-        # Each line is recorded as a reply, followed by that depth's own thinking.
+        # Each line is recorded as a reply, followed by that depth's own thinking, whose
+        # count is the whole tree's: at least the work the line's nodes add.
         before = 0
         for match in found:
-            considered = int(match.group(4)) - before
+            work = int(match.group(4)) - before
             before = int(match.group(4))
-            self.assertIn("<-- " + match.group(0) + "\n" + f"{considered} moves considered\n",
-                          result.log)
+            logged = re.search(re.escape("<-- " + match.group(0) + "\n") + r"(\d+) moves considered\n",
+                               result.log)
+            self.assertIsNotNone(logged, match.group(0))
+            self.assertLess(0, work)
+            self.assertLessEqual(work, int(logged.group(1)))
         self.assertTrue(result.log.endswith("--> exit\n--> quit\n"), result.log[-200:])
 
     def test_without_post_only_the_log_shows_it(self):
@@ -120,6 +124,32 @@ class Deepening(QuorvelTestCase):
         analysis.send("ping 1\n")
         result = analysis.quit()
         self.assertEqual(result.stdout, BANNER + "\n" + FEATURES + "pong 1\n\n")
+
+
+class Scores(QuorvelTestCase):
+    """Analysis searches by the rule that sees mates, and shows the value searched:
+    material in centipawns, or 100000 + N for a mate in N."""
+
+    def scores(self, fen: str, depth: int) -> list:
+        analysis = Analysis("setboard " + fen + "\n")
+        found = analysis.deepen_to(depth)
+        analysis.quit()
+        return [(int(m.group(2)), m.group(5).split()[0]) for m in found]
+
+    def test_the_back_rank_mate_from_depth_three(self):
+        found = self.scores("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", 4)
+        self.assertEqual([score for score, _ in found[:2]], [500, 500])
+        self.assertEqual(found[2:], [(100001, "a1a8")] * 2)
+
+    def test_being_mated_is_negative(self):
+        found = self.scores("7k/8/8/8/8/7r/6r1/K7 w - - 0 1", 4)
+        self.assertEqual(found[3], (-100001, "a1b1"))
+
+    def test_no_score_grows_with_depth(self):
+        rook_up = self.scores("4k3/pppppppp/8/8/8/8/PPPPPPPP/R3K3 w - - 0 1", 5)
+        self.assertEqual([score for score, _ in rook_up], [500] * 5)
+        start = self.scores("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 5)
+        self.assertTrue(all(abs(score) <= 100 for score, _ in start), start)
 
 
 class CommandsDuringADepth(QuorvelTestCase):

@@ -78,7 +78,7 @@ class Depth(QuorvelTestCase):
             with self.subTest(line=line):
                 result = run(["-i"], stdin=line)
                 self.assertRun(result, start() + f"Max Tree Depth set to: {depth}\n>",
-                               EXIT_LOOP_ENDED, "> " + line)
+                               EXIT_LOOP_ENDED, "> " + line.rstrip("\n") + "\n")
 
 
 class Prompt(QuorvelTestCase):

@@ -146,10 +146,12 @@ class EditMode(QuorvelTestCase):
 
     def test_impossible_set_up_leaves_the_board(self):
         # No black king, a second white king, a pawn on the last rank, a third knight
-        # beside eight pawns: each refused, the board stays as it was before, and the
-        # probe is refused as every move is now.
+        # beside eight pawns, a black knight moved to give check with Black to move: each
+        # refused, the board stays as it was before, and the probe is refused as every
+        # move is now.
         after_e4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR"
-        for subcommands in (("c", "xe8"), ("Ke4",), ("Pa8",), ("Nd4",)):
+        for subcommands in (("c", "xe8"), ("Ke4",), ("Pa8",), ("Nd4",),
+                            ("c", "xg8", "Nd3")):
             with self.subTest(subcommands=subcommands):
                 script = "force\nusermove e2e4\n" + edit(*subcommands)
                 result = run(stdin=script + BOARD_PROBE)
@@ -333,9 +335,10 @@ class SetBoard(QuorvelTestCase):
 
     def test_refused_positions_leave_the_game(self):
         # Not a FEN, an empty one, no kings, a pawn on the last rank, no side to move,
-        # an en passant square without a double step.
+        # an en passant square without a double step, a king the side to move could take.
         for fen in ("xx", "", "8/8/8/8/8/8/8/8 w - - 0 1", "4k3/8/8/8/8/8/8/4K2P w - - 0 1",
-                    "4k3/8/8/8/8/8/8/4K3 x - - 0 1", "4k3/8/8/8/8/8/8/4K3 w - e3 0 1"):
+                    "4k3/8/8/8/8/8/8/4K3 x - - 0 1", "4k3/8/8/8/8/8/8/4K3 w - e3 0 1",
+                    "4k3/4Q3/8/8/8/8/8/4K3 w - - 0 1"):
             with self.subTest(fen=fen):
                 script = "force\nusermove e2e4\nsetboard " + fen + "\n"
                 result = run(stdin=script + "usermove e7e5\n")
@@ -412,16 +415,28 @@ class ThinkingOutput(QuorvelTestCase):
 
     def test_the_line_follows_the_played_move(self):
         # Black's queen takes with check, White's king steps aside, Black moves again:
-        # the line is the played move and its continuation, the count the log's.
+        # the line is the played move and its continuation. Its nodes are the work
+        # done, the moves generated and the table entries used, which the subtrees
+        # from the table keep below the whole tree's count in the log.
         result = run(stdin="sd 3\npost\nsetboard " + BLACK_WINS_ROOK + "\ngo\n")
         line = re.search(r"\n(3 (-?\d+) \d+ (\d+) d4d1 h1[gh]2 [a-h][1-8][a-h][1-8])\n\nmove d4d1\n\n$",
                          result.stdout)
         self.assertIsNotNone(line, result.stdout)
-        self.assertIn("\n" + line.group(3) + " moves considered\n", "\n" + result.log)
+        considered = re.search(r"\n(\d+) moves considered\n", result.log)
+        self.assertIsNotNone(considered, result.log)
+        self.assertLess(0, int(line.group(3)))
+        self.assertLessEqual(int(line.group(3)), int(considered.group(1)))
 
     def test_no_line_without_a_move(self):
         script = "sd 2\npost\n" + forced("f2f3 e7e5 g2g4 d8h4") + "go\n"
         self.assertEqual(run(stdin=script).stdout, BANNER + "0-1 {Black mates}\n\n")
+
+    def test_the_score_is_the_material_at_the_line_end(self):
+        # A rook up: the line sums grow with the depth, the material stays.
+        for depth in (2, 3, 4):
+            with self.subTest(depth=depth):
+                script = f"sd {depth}\npost\nsetboard 4k3/8/8/8/8/8/8/R3K3 w - - 0 1\ngo\n"
+                self.assertRegex(run(stdin=script).stdout, rf"\n{depth} 500 \d+ \d+ ")
 
     def test_scores_match_uci(self):
         for fen in (BLACK_WINS_ROOK, WHITE_WINS_ROOK, "4k3/8/8/8/3r4/8/8/3Q3K b - - 0 1"):

@@ -10,7 +10,7 @@ import unittest
 
 from quorvel_driver import (BANNER, BINARY, EARLIER_LOG, EXIT_AFTER_HELP, EXIT_LOOP_ENDED,
                             EXIT_USAGE_ERROR, USAGE, QuorvelTestCase, Running, board,
-                            RUN_TIMEOUT, STOP_SIGNAL, UNDER_WINE, killed_by, run)
+                            RUN_TIMEOUT, STOP_SIGNAL, UNDER_EMULATOR, killed_by, run)
 
 
 def console_display(depth: int) -> str:
@@ -44,8 +44,8 @@ class EarlyEnd(QuorvelTestCase):
         self.assertRun(result, BANNER + USAGE, EXIT_AFTER_HELP, None)
 
 
-@unittest.skipIf(UNDER_WINE, "strace counts the host's threads, and Wine starts threads and "
-                 "processes of its own")
+@unittest.skipIf(UNDER_EMULATOR, "strace counts the host's threads, and Wine and qemu-user "
+                 "start threads and processes of their own")
 class ThreadStart(QuorvelTestCase):
     """The search threads start once the switches are read, all at once: help and
     usage errors start none, a protocol loop as many as QUORVEL_THREADS asks for

@@ -6,9 +6,10 @@ tests, which run under Wine too.)"""
 
 import os
 import subprocess
+import time
 import unittest
 
-from quorvel_driver import BINARY, PROGRAM_NAME, RUN_TIMEOUT, QuorvelTestCase, run
+from quorvel_driver import BINARY, PROGRAM_NAME, RUN_TIMEOUT, QuorvelTestCase, Running, run
 
 # Sessions whose every reply is fixed: at depth 1 the one capture wins.
 XBOARD_SESSION = ("xboard\nprotover 2\nsd 1\nforce\nusermove e2e4\nusermove d7d5\ngo\nping 7\n"
@@ -41,6 +42,19 @@ class CarriageReturnLineEnds(QuorvelTestCase):
         # The log shows the line as read.
         plain = run(stdin="xboard\nusermove e2e4\r \n")
         self.assertIn("--> usermove e2e4\r \n", plain.log)
+
+    def test_a_read_that_ends_on_a_carriage_return(self):
+        # Whether a newline follows shows only in the next read; until then the
+        # carriage return is held, and the input reads as if sent in one piece.
+        first, second = "xboard\nping 1\r", "ping 2\nping 3\r\nping 4\n"
+        whole = run(stdin=first + second)
+        child = Running([], with_input=True)
+        child.send(first)
+        time.sleep(1)
+        child.send(second)
+        split = child.finish()
+        self.assertEqual(whole.stdout.count("pong"), 3)
+        self.assertRun(split, whole.stdout, whole.code, whole.log)
 
 
 class ThreadCount(QuorvelTestCase):

@@ -165,7 +165,7 @@ class BareMoves(QuorvelTestCase):
                        "i2i4\n", "E2E4\n", "e7e9q\n"):
             with self.subTest(script=script):
                 result = run(stdin=script)
-                self.assertRun(result, BANNER, EXIT_LOOP_ENDED, "--> " + script)
+                self.assertRun(result, BANNER, EXIT_LOOP_ENDED, "--> " + script.rstrip("\n") + "\n")
 
 
 class QuietLines(QuorvelTestCase):
@@ -206,13 +206,15 @@ class LongLines(QuorvelTestCase):
 
     def test_second_piece_is_a_command(self):
         result = run(stdin="#" * 127 + "quit\nxboard\n")
-        self.assertRun(result, BANNER, EXIT_LOOP_ENDED, "--> " + "#" * 127 + "--> quit\n")
+        self.assertRun(result, BANNER, EXIT_LOOP_ENDED, "--> " + "#" * 127 + "\n--> quit\n")
 
     def test_reply_quoting_a_long_move_is_cut(self):
         result = run(stdin="usermove " + "x" * 200 + "\n")
         first_piece = "usermove " + "x" * 118
         reply = "Illegal move: " + "x" * 113  # 127 characters, no newline of its own
-        logged = ("--> " + first_piece + "<-- " + reply + board() + "--> " + "x" * 82 + "\n")
+        # Each log record still ends its own line.
+        logged = ("--> " + first_piece + "\n<-- " + reply + "\n" + board() + "--> " + "x" * 82
+                  + "\n")
         self.assertRun(result, BANNER + reply + "\n", EXIT_LOOP_ENDED, logged)
 
 

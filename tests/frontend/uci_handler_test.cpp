@@ -45,6 +45,7 @@ TEST_F(UciHandler, UciNamesTheEngineAndItsOptions) {
                   "option name Clear Hash type button\n"
                   "option name Ponder type check default false\n"
                   "option name Move Overhead type spin default 50 min 0 max 10000\n"
+                  "option name Classic Search type check default false\n"
                   "uciok\n");
 }
 
@@ -245,6 +246,8 @@ TEST_F(UciHandler, FenRefusalsLeaveTheGame) {
          "more than 16 pieces of one side"},
         {"position fen 4k3/8/8/8/8/8/8/4K3 w - e3 0 1\n",
          "the en passant square names no pawn that has just double-stepped"},
+        // White to move could take the king.
+        {"position fen 4k3/4Q3/8/8/8/8/8/4K3 w - - 0 1\n", "the side not to move is in check"},
     };
     for (const auto& [line, reason] : cases) {
         const consistency::Snapshot before(g_board);

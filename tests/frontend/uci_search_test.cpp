@@ -10,29 +10,43 @@
 
 namespace {
 
-using UciGo = UciSessionTest;
-
-// 1. e4 d5: at depth 1 and 2 the capture e4d5 is the one best move.
+// 1. e4 d5: at depth 1 and 2 the capture e4d5 is the one best move by the engine's
+// own rule, whose line shows the material at its end. (The leaf rule values many
+// moves alike at depth 2 and lets the draws choose.)
 constexpr const char* OPENING = "position startpos moves e2e4 d7d5\n";
+// The nodes are the work so far: depth 2 adds the 31 root moves, Black's replies
+// listed once on the board and those of the pieces a root move touches listed again,
+// 98 in all, where the whole tree has 923 moves.
 constexpr const char* DEPTH_1 =
-    "info depth 1 seldepth 1 multipv 1 score cp 100 nodes 31 nps X time T pv e4d5\n";
+    "info depth 1 seldepth 1 multipv 1 score cp 100 nodes 31 nps X time T pv e4d5\n"
+    "info string moves considered 31\n";
 constexpr const char* DEPTH_2 =
-    "info depth 2 seldepth 2 multipv 1 score cp 100 nodes 954 nps X time T pv e4d5 d8d5\n";
+    "info depth 2 seldepth 2 multipv 1 score cp 0 nodes 129 nps X time T pv e4d5 d8d5\n"
+    "info string moves considered 923\n";
+
+class UciGo : public UciSessionTest {
+  protected:
+    void sendOpening() {
+        send("setoption name Classic Search value true\n");
+        send(OPENING);
+    }
+};
 
 TEST_F(UciGo, DepthDeepensToExactlyThatDepth) {
-    send(OPENING);
+    sendOpening();
     const consistency::Snapshot before(g_board);
     EXPECT_EQ(sendTimed("go depth 2\n"), std::string(DEPTH_1) + DEPTH_2 + "bestmove e4d5\n");
     EXPECT_TRUE(consistency::Snapshot(g_board) == before) << "the search made its move";
 }
 
 TEST_F(UciGo, MultiPvShowsTheBestLinesInOrder) {
-    send(OPENING);
+    sendOpening();
     send("setoption name MultiPV value 3\n");
     EXPECT_EQ(sendTimed("go depth 1\n"),
               "info depth 1 seldepth 1 multipv 1 score cp 100 nodes 31 nps X time T pv e4d5\n"
               "info depth 1 seldepth 1 multipv 2 score cp 0 nodes 31 nps X time T pv f1e2\n"
               "info depth 1 seldepth 1 multipv 3 score cp 0 nodes 31 nps X time T pv e1e2\n"
+              "info string moves considered 31\n"
               "bestmove e4d5\n");
 }
 
@@ -41,17 +55,18 @@ TEST_F(UciGo, ScoresAreFromTheSideToMove) {
     send("position startpos moves e2e4 d7d5 a2a3\n");
     EXPECT_EQ(sendTimed("go depth 1\n"),
               "info depth 1 seldepth 1 multipv 1 score cp 100 nodes 29 nps X time T pv d5e4\n"
+              "info string moves considered 29\n"
               "bestmove d5e4\n");
 }
 
 TEST_F(UciGo, NodesStopsAfterTheFirstDepthThatReachesThem) {
-    send(OPENING);
+    sendOpening();
     EXPECT_EQ(sendTimed("go nodes 31\n"), std::string(DEPTH_1) + "bestmove e4d5\n");
     EXPECT_EQ(sendTimed("go nodes 32\n"), std::string(DEPTH_1) + DEPTH_2 + "bestmove e4d5\n");
 }
 
 TEST_F(UciGo, NoTimeLeftStillPlaysTheFirstDepth) {
-    send(OPENING);
+    sendOpening();
     for (const char* line : {"go movetime 0\n", "go movetime 1\n", "go wtime 0 btime 0\n",
                              "go wtime -500 btime 1000 winc 0\n"}) {
         EXPECT_EQ(sendTimed(line), std::string(DEPTH_1) + "bestmove e4d5\n") << line;
@@ -59,7 +74,7 @@ TEST_F(UciGo, NoTimeLeftStillPlaysTheFirstDepth) {
 }
 
 TEST_F(UciGo, TheDepthOptionCapsAClockedSearch) {
-    send(OPENING);
+    sendOpening();
     send("setoption name Depth value 2\n");
     EXPECT_EQ(sendTimed("go wtime 600000 btime 600000 movestogo 1\n"),
               std::string(DEPTH_1) + DEPTH_2 + "bestmove e4d5\n");
@@ -75,29 +90,33 @@ TEST_F(UciGo, NoLegalMoveAnswersTheNullMove) {
 }
 
 TEST_F(UciGo, SearchMovesRestrictTheRootMoves) {
-    send(OPENING);
+    sendOpening();
     send("setoption name MultiPV value 3\n");
     // Only the listed moves are shown and played, the capture among them first.
     EXPECT_EQ(sendTimed("go depth 1 searchmoves a2a3 e4d5\n"),
               "info depth 1 seldepth 1 multipv 1 score cp 100 nodes 31 nps X time T pv e4d5\n"
               "info depth 1 seldepth 1 multipv 2 score cp 0 nodes 31 nps X time T pv a2a3\n"
+              "info string moves considered 31\n"
               "bestmove e4d5\n");
     // The list ends at the next word of go, as some clients send it first.
     EXPECT_EQ(sendTimed("go searchmoves a2a3 depth 2\n"),
               "info depth 1 seldepth 1 multipv 1 score cp 0 nodes 31 nps X time T pv a2a3\n"
-              "info depth 2 seldepth 2 multipv 1 score cp -100 nodes 954 nps X time T pv a2a3 "
+              "info string moves considered 31\n"
+              "info depth 2 seldepth 2 multipv 1 score cp -100 nodes 129 nps X time T pv a2a3 "
               "d5e4\n"
+              "info string moves considered 923\n"
               "bestmove a2a3\n");
     // The restriction lasts for its go only.
     EXPECT_EQ(sendTimed("go depth 1\n"),
               "info depth 1 seldepth 1 multipv 1 score cp 100 nodes 31 nps X time T pv e4d5\n"
               "info depth 1 seldepth 1 multipv 2 score cp 0 nodes 31 nps X time T pv f1e2\n"
               "info depth 1 seldepth 1 multipv 3 score cp 0 nodes 31 nps X time T pv e1e2\n"
+              "info string moves considered 31\n"
               "bestmove e4d5\n");
 }
 
 TEST_F(UciGo, InfiniteWithoutAnInterfaceToStopItEndsAtTheDepthOption) {
-    send(OPENING);
+    sendOpening();
     send("setoption name Depth value 2\n");
     for (const char* line : {"go infinite\n", "go ponder\n", "go ponder wtime 1000 btime 1000\n"}) {
         EXPECT_EQ(sendTimed(line), std::string(DEPTH_1) + DEPTH_2 + "bestmove e4d5\n") << line;
@@ -158,12 +177,15 @@ std::string depthsOf(const std::string& output) {
 // note, a depth beyond the engine's is clamped, and the rest of the command counts.
 // The Depth option ends the searches without a depth of their own at depth 1.
 TEST_F(UciGo, UnreadableWordsAreLeftOutAndTheRestCounts) {
-    send(OPENING);
+    sendOpening();
     send("setoption name Depth value 1\n");
     const std::string searched = std::string(DEPTH_1) + "bestmove e4d5\n";
     const std::string toDepth2 = std::string(DEPTH_1) + DEPTH_2 + "bestmove e4d5\n";
     const std::string clampedTo1 =
         "info string depth 0 is outside the depths 1 to 41: depth 1 is searched\n";
+    // A time it cannot read still limits the search.
+    const std::string shortClock =
+        "info string go has a time it cannot read: it plays as on a clock of 1000 ms\n";
     const std::pair<const char*, std::string> cases[] = {
         {"go depth 0\n", clampedTo1 + searched},
         {"go depth -7\n",
@@ -179,12 +201,13 @@ TEST_F(UciGo, UnreadableWordsAreLeftOutAndTheRestCounts) {
         {"go depth two depth 2\n", "info string go depth needs a number in its range\n" + toDepth2},
         {"go depth movetime 60000\n",
          "info string go depth needs a number in its range\n" + searched},
-        {"go movetime -1\n", "info string go movetime needs a number in its range\n" + searched},
+        {"go movetime -1\n",
+         "info string go movetime needs a number in its range\n" + shortClock + searched},
         {"go nodes 1e6\n", "info string go nodes needs a number in its range\n" + searched},
         {"go wtime 100000 btime\n",
          "info string go btime needs a number in its range\n" + searched},
         {"go movestogo 99999999999999999999\n",
-         "info string go movestogo needs a number in its range\n" + searched},
+         "info string go movestogo needs a number in its range\n" + shortClock + searched},
         {"go searchmoves\n", searched},
         {"go infinite searchmoves\n", searched},
         {"go searchmoves e2e4\n",
@@ -224,7 +247,7 @@ TEST_F(UciGo, MateSearchesTheDepthTheMateNeeds) {
         EXPECT_EQ(depthsOf(output), depths) << output;
         EXPECT_EQ(output.find("bestmove "), output.rfind("\n", output.size() - 2) + 1) << output;
     }
-    send(OPENING);
+    sendOpening();
     EXPECT_EQ(sendTimed("go mate 21 nodes 1\n"),
               "info string mate 21 is outside the depths 1 to 41: depth 41 is searched\n" +
                   std::string(DEPTH_1) + "bestmove e4d5\n");

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
 
+#include "frontend/globals.h"
 #include "frontend/uci/go.h"
 #include "frontend/uci/search_control.h"
 
@@ -96,6 +100,112 @@ TEST(TimeBudget, HugeTimesAreCutToAYear) {
                 budgetFor(clocked(huge, 0, huge, 0, 1), true, DEFAULT_MOVE_OVERHEAD_MS).hard);
         EXPECT_GT(deadline, SearchClock::now());
     }
+}
+
+// Clocks far below zero, the sentinel values, a Move Overhead of up to ten seconds
+// and words beyond any game: the budget stays between none and what the clock (or
+// movetime) holds, at most a year, and nothing overflows on the way there.
+TEST(TimeBudget, ExtremeValuesStayWithinTheClock) {
+    constexpr int64_t YEAR_MS = int64_t{365} * 24 * 60 * 60 * 1000;
+    constexpr int64_t LOWEST = -INT64_MAX;  // the lowest clock go reads
+    constexpr int64_t NONE = GoRequest::NO_LIMIT;
+    struct Case {
+        int64_t clock, increment, movesToGo, moveTime, overhead;
+        int64_t most;  // the most the hard limit may be
+    };
+    const Case cases[] = {
+        {LOWEST, 0, 0, NONE, DEFAULT_MOVE_OVERHEAD_MS, 0},
+        {LOWEST + 48, 0, 0, NONE, DEFAULT_MOVE_OVERHEAD_MS, 0},
+        {LOWEST, 0, 0, NONE, 10000, 0},
+        {LOWEST, INT64_MAX, 1, NONE, 10000, 0},
+        {LOWEST, LOWEST, INT64_MAX, NONE, 10000, 0},
+        // A clock one below zero is as little time as any other.
+        {-1, 0, 0, NONE, DEFAULT_MOVE_OVERHEAD_MS, 0},
+        {-1, 1000, 1, NONE, 0, 0},
+        {0, INT64_MAX, INT64_MAX, NONE, 0, 0},
+        {INT64_MAX, LOWEST, INT64_MAX, NONE, 10000, YEAR_MS},
+        {INT64_MAX, INT64_MAX, 1, NONE, 0, YEAR_MS},
+        {1000, 0, 0, NONE, INT64_MAX, 0},
+        {1000, 0, 1, NONE, LOWEST, 1000},
+        {NONE, 0, 0, 0, 10000, 0},
+        {NONE, 0, 0, INT64_MAX, 10000, YEAR_MS},
+        {NONE, 0, 0, INT64_MAX, INT64_MAX, 0},
+        {NONE, 0, 0, 1000, LOWEST, 1000},
+        {LOWEST, 0, 0, INT64_MAX, 10000, YEAR_MS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.clock << " +" << c.increment << " /" << c.movesToGo << " movetime "
+                     << c.moveTime << " overhead " << c.overhead);
+        GoRequest request = clocked(c.clock, c.clock, c.increment, c.increment, c.movesToGo);
+        request.moveTime = c.moveTime;
+        for (const bool white : {true, false}) {
+            const TimeBudget budget = budgetFor(request, white, c.overhead);
+            EXPECT_GE(budget.soft, 0);
+            EXPECT_LE(budget.soft, budget.hard);
+            EXPECT_LE(budget.hard, c.most);
+        }
+    }
+}
+
+// A time word go cannot read never leaves a search without a limit: when nothing
+// readable limits the time, the mover plays as on a short clock, said once, and the
+// words that could be read still count.
+TEST(GoClock, AnUnreadableTimeWordPlaysAsOnAShortClock) {
+    g_board.newGame();
+    const std::string shortClock = "go has a time it cannot read: it plays as on a clock of " +
+                                   std::to_string(SHORT_CLOCK_MS) + " ms";
+    struct Case {
+        const char* words;
+        bool white;
+        size_t notes;     // the notes of the words left out
+        bool playsShort;  // the short clock stands in, with its note
+        int64_t sameAs;   // otherwise the clock whose budget it gets; NO_LIMIT for none
+    };
+    const int64_t NONE = GoRequest::NO_LIMIT;
+    const Case cases[] = {
+        {"wtime 1000.0 btime 1000.0 winc 10 binc 10", true, 2, true, 0},
+        {"btime 1000.0 wtime 1000.0 winc 10 binc 10", false, 2, true, 0},
+        {"btime 1000.0", true, 1, true, 0},
+        {"wtime", true, 1, true, 0},
+        {"movetime 1.5", false, 1, true, 0},
+        {"movetime -1", false, 1, true, 0},
+        {"winc ten", true, 1, true, 0},
+        {"movestogo 1e3 depth 5", true, 1, true, 0},
+        // A readable clock for the mover limits the time itself.
+        {"wtime 5000 btime 5000.5", true, 1, false, 5000},
+        {"movestogo x wtime 5000", true, 1, false, 5000},
+        // What no time word said stays unlimited: infinite asks for it, and depth
+        // and nodes are no times.
+        {"infinite wtime 1.0", true, 1, false, NONE},
+        {"depth x", true, 1, false, NONE},
+        {"nodes x", true, 1, false, NONE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words);
+        GoRequest request;
+        std::vector<std::string> notes;
+        ASSERT_TRUE(readGoRequest(g_board, c.white, c.words, request, notes));
+        ASSERT_EQ(notes.size(), c.notes + (c.playsShort ? 1 : 0));
+        EXPECT_EQ(notes.back() == shortClock, c.playsShort);
+        const TimeBudget budget = budgetFor(request, c.white, DEFAULT_MOVE_OVERHEAD_MS);
+        if (c.playsShort) {
+            EXPECT_NE(budget.hard, TimeBudget::NO_LIMIT);
+            EXPECT_LT(budget.hard, SHORT_CLOCK_MS);
+            continue;
+        }
+        GoRequest plain;
+        plain.wtime = plain.btime = c.sameAs;
+        EXPECT_EQ(budget.hard, budgetFor(plain, c.white, DEFAULT_MOVE_OVERHEAD_MS).hard);
+    }
+    // The increment that could be read is kept.
+    GoRequest request;
+    std::vector<std::string> notes;
+    readGoRequest(g_board, true, "wtime 1000.0 btime 1000.0 winc 4000 binc 10", request, notes);
+    GoRequest readable;
+    readable.wtime = SHORT_CLOCK_MS;
+    readable.winc = 4000;
+    EXPECT_EQ(budgetFor(request, true, 0).soft, budgetFor(readable, true, 0).soft);
 }
 
 TEST(TimeBudget, MoreTimeMoreIncrementFewerMovesGiveMore) {

@@ -32,8 +32,8 @@ import time
 
 from stockfish_referee import START_FEN, RefereeError, StockfishReferee, line_problem
 from x_desktop import Desktop, Program, selection_reader_works, wait_until
-from xboard_harness import (fresh_directory, play_on_display, read_text, require_program,
-                            script_arguments, skip)
+from required_programs import DESKTOP_GAME, require_programs, skip
+from xboard_harness import fresh_directory, play_on_display, read_text, script_arguments
 
 # Quorvel's command-line options for each part. Over the xboard protocol ChessX asks
 # for a timed search ("st"), which Quorvel answers at its depth; the pane shows no
@@ -129,6 +129,7 @@ class LogWatch:
 class ChessX:
     def __init__(self, programs, desktop, directory, quorvel, case, options):
         self.desktop = desktop
+        self.protocol = case["protocol"]
         home = os.path.join(directory, "home")
         config = os.path.join(home, ".config", "chessx")
         os.makedirs(config)
@@ -250,6 +251,46 @@ def analyse(chessx, window):
     print("  the pane shows:\n    " + "\n    ".join((text or "nothing").splitlines()))
     if not text:
         raise Failure("the pane showed no line of moves at depth %d or more" % MIN_DEPTH)
+    if chessx.protocol == "UCI":
+        whole_movetime(chessx, pane)
+
+
+def timed_analysis(log_text):
+    """In the log, the first analysis ChessX timed with "go movetime" that has been
+    answered: its time, its completed depths, the depth its deadline cut and whether
+    anything but the deadline ended it; None while there is none."""
+    for search in re.finditer(r"^--> go movetime (\d+)\n((?:(?!--> go ).*\n)*?)<-- bestmove ",
+                              log_text, re.M):
+        said = search.group(2)
+        completed = [int(d) for d in re.findall(r"^<-- info depth (\d+) seldepth ", said, re.M)]
+        cut = re.search(r"^<-- info depth (\d+) currmove ", said, re.M)
+        return (int(search.group(1)), completed, cut and int(cut.group(1)),
+                bool(re.search(r"^--> ", said, re.M)))
+    return None
+
+
+def whole_movetime(chessx, pane):
+    """ChessX analyses with "go movetime": Quorvel goes on deepening until the
+    deadline cuts a depth, and the pane shows the deepest depth it completed."""
+    timed = wait_until(lambda: timed_analysis(chessx.log()), ANALYSIS_TIMEOUT_S, 0.5)
+    if not timed:
+        raise Failure("ChessX's analysis got no answer to a go movetime")
+    movetime, completed, cut, interrupted = timed
+    print("  go movetime %d: depths %s completed, depth %s cut at the deadline"
+          % (movetime, completed, cut))
+    if interrupted:
+        return  # ChessX said something during it: it was not left to its time
+    if not completed or cut != completed[-1] + 1:
+        raise Failure("go movetime %d ended before its deadline: depths %s, cut %s"
+                      % (movetime, completed, cut))
+    shown = wait_until(lambda: shown_depth(chessx.pane_text(pane), completed[-1]), 10, 1)
+    if not shown:
+        raise Failure("the pane does not show depth %d" % completed[-1])
+
+
+def shown_depth(text, depth):
+    depths = [int(match.group(1)) for match in map(PANE_LINE.match, text.splitlines()) if match]
+    return depth in depths
 
 
 def match_over(chessx):
@@ -441,13 +482,7 @@ def run_case(programs, desktop, workdir, quorvel, case, referee):
 
 def main():
     args = script_arguments(__doc__.splitlines()[0])
-    programs = {
-        "chessx": require_program("chessx", "chessx"),
-        "hoichess": require_program("hoichess", "hoichess"),
-        "Xvfb": require_program("Xvfb", "xvfb"),
-        "xdotool": require_program("xdotool", "xdotool"),
-        "stockfish": require_program("stockfish", "stockfish"),
-    }
+    programs = require_programs("chessx", "hoichess", *DESKTOP_GAME)
     if not selection_reader_works():
         skip("GTK 3 is not importable by %s (Debian packages python3-gi, gir1.2-gtk-3.0)"
              % sys.executable)

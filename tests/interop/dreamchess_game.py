@@ -21,8 +21,8 @@ import time
 
 from human_game import Failure, play_in, settle
 from x_desktop import Desktop, Program, wait_until
-from xboard_harness import (fresh_directory, play_on_display, read_text, require_program,
-                            script_arguments)
+from required_programs import DESKTOP_GAME, require_programs
+from xboard_harness import fresh_directory, play_on_display, read_text, script_arguments
 
 OPTIONS = """<?xml version="1.0"?>
 <options>
@@ -108,12 +108,7 @@ class DreamChess:
 
 def main():
     args = script_arguments(__doc__.splitlines()[0])
-    programs = {
-        "dreamchess": require_program("dreamchess", "dreamchess"),
-        "Xvfb": require_program("Xvfb", "xvfb"),
-        "xdotool": require_program("xdotool", "xdotool"),
-        "stockfish": require_program("stockfish", "stockfish"),
-    }
+    programs = require_programs("dreamchess", *DESKTOP_GAME)
     quorvel = os.path.abspath(args.quorvel)
     workdir = fresh_directory(args.workdir)
 

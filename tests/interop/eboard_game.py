@@ -24,8 +24,8 @@ import time
 from human_game import Failure, play_in, settle
 from screen_board import board_geometry, require_gdk, square_centre
 from x_desktop import Desktop, Program, wait_until
-from xboard_harness import (fresh_directory, play_on_display, read_text, require_program,
-                            script_arguments)
+from required_programs import DESKTOP_GAME, require_programs
+from xboard_harness import fresh_directory, play_on_display, read_text, script_arguments
 
 # Plain squares of known colours, no animation or sound; the bookmark's fields:
 # caption, directory, command, human plays White, clock (20 s a move), depth limit,
@@ -99,12 +99,7 @@ def queen_promotions(move):
 
 def main():
     args = script_arguments(__doc__.splitlines()[0])
-    programs = {
-        "eboard": require_program("eboard", "eboard"),
-        "Xvfb": require_program("Xvfb", "xvfb"),
-        "xdotool": require_program("xdotool", "xdotool"),
-        "stockfish": require_program("stockfish", "stockfish"),
-    }
+    programs = require_programs("eboard", *DESKTOP_GAME)
     require_gdk()
     quorvel = os.path.abspath(args.quorvel)
     workdir = fresh_directory(args.workdir)

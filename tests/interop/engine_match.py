@@ -33,7 +33,8 @@ import subprocess
 import sys
 import time
 
-from xboard_harness import MOVE_TEXT, fresh_directory, read_text, require_program, script_arguments
+from required_programs import require_programs
+from xboard_harness import MOVE_TEXT, fresh_directory, read_text, script_arguments
 
 # The tool starts both engines and gets the first move within a second; it then
 # waits for the second engine for ever, so it is stopped once that line is seen.
@@ -132,8 +133,8 @@ def check_match(label, text, quorvel_log):
 def main():
     args = script_arguments(__doc__.splitlines()[0])
 
-    tool = require_program("engine-engine-match", "tourney-manager")
-    hoichess = require_program("hoichess", "hoichess")
+    programs = require_programs("engine-engine-match", "hoichess")
+    tool, hoichess = programs["engine-engine-match"], programs["hoichess"]
     quorvel = os.path.abspath(args.quorvel)
     workdir = fresh_directory(args.workdir)
 

@@ -23,11 +23,11 @@ import subprocess
 import sys
 import time
 
-from screen_board import SCREENSHOT_LIBRARY, board_geometry, square_centre
+from screen_board import board_geometry, require_gdk, square_centre
 from stockfish_referee import START_FEN, RefereeError, StockfishReferee
 from x_desktop import Program, wait_until
-from xboard_harness import (fresh_directory, play_on_display, read_text, require_program,
-                            script_arguments, skip)
+from required_programs import DESKTOP_GAME, require_programs
+from xboard_harness import fresh_directory, play_on_display, read_text, script_arguments
 
 ENGINE_ENTRY = """[Quorvel]
 protocol=cecp
@@ -211,18 +211,8 @@ def run_game(programs, display, workdir, quorvel, human):
 def main():
     args = script_arguments(__doc__.splitlines()[0])
 
-    programs = {
-        "gnome-chess": require_program("gnome-chess", "gnome-chess"),
-        "Xvfb": require_program("Xvfb", "xvfb"),
-        "xdotool": require_program("xdotool", "xdotool"),
-        "dbus-run-session": require_program("dbus-run-session", "dbus-daemon"),
-        "stockfish": require_program("stockfish", "stockfish"),
-    }
-    probe = subprocess.run([sys.executable, "-c", SCREENSHOT_LIBRARY], stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL)
-    if probe.returncode != 0:
-        skip("GDK 3 is not importable by %s (Debian packages python3-gi, gir1.2-gtk-3.0)"
-             % sys.executable)
+    programs = require_programs("gnome-chess", "dbus-run-session", *DESKTOP_GAME)
+    require_gdk()
     quorvel = os.path.abspath(args.quorvel)
     workdir = fresh_directory(args.workdir)
 

@@ -35,8 +35,8 @@ from human_game import MOVE, refusals, xboard_line
 from screen_board import gdk_works, screenshot
 from stockfish_referee import START_FEN, RefereeError, StockfishReferee
 from x_desktop import Desktop, Program, wait_until
-from xboard_harness import (VirtualDisplay, fresh_directory, read_text, require_program,
-                            script_arguments, skip)
+from required_programs import DESKTOP_GAME, require_programs, skip
+from xboard_harness import VirtualDisplay, fresh_directory, read_text, script_arguments
 
 SETTINGS = """[KgDifficulty]
 Level=Very Easy
@@ -340,12 +340,7 @@ def play_game(programs, quorvel, workdir, protocols, played):
 
 def main():
     args = script_arguments(__doc__.splitlines()[0])
-    programs = {
-        "knights": require_program("knights", "knights"),
-        "Xvfb": require_program("Xvfb", "xvfb"),
-        "xdotool": require_program("xdotool", "xdotool"),
-        "stockfish": require_program("stockfish", "stockfish"),
-    }
+    programs = require_programs("knights", *DESKTOP_GAME)
     quorvel = os.path.abspath(args.quorvel)
     workdir = fresh_directory(args.workdir)
     attempts = {protocols: [] for protocols in GAMES}

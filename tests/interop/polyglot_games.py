@@ -25,7 +25,8 @@ import threading
 
 from xboard_harness import (VirtualDisplay, XboardRun, bad_debug_lines, base_command,
                             fresh_directory, game_problem, opponent_trouble, parse_games,
-                            read_text, refused_moves, require_program)
+                            read_text, refused_moves)
+from required_programs import require_programs
 
 # The clocks, as xboard's options, and what one period adds to a side's clock:
 # 40 moves in a minute, refilled every 40 moves; or 10 s and 0.1 s a move.
@@ -224,12 +225,8 @@ def main():
     parser.add_argument("--games", type=int, default=4, help="games, played side by side")
     args = parser.parse_args()
 
-    programs = {
-        "xboard": require_program("xboard", "xboard"),
-        "polyglot": require_program("polyglot", "polyglot"),
-        "hoichess": require_program("hoichess", "hoichess"),
-    }
-    xvfb = require_program("Xvfb", "xvfb")
+    programs = require_programs("xboard", "polyglot", "hoichess", "Xvfb")
+    xvfb = programs["Xvfb"]
     engine = os.path.abspath(args.engine)
     workdir = fresh_directory(args.workdir)
     if not answers_uci(engine, workdir):

@@ -28,7 +28,8 @@ import subprocess
 import sys
 import time
 
-from xboard_harness import find_program, fresh_directory, read_text, script_arguments, skip
+from required_programs import require_programs, skip
+from xboard_harness import fresh_directory, read_text, script_arguments
 
 # Book on for all of these but the last two; colours as Quorvel plays them.
 GAMES = [
@@ -222,9 +223,7 @@ def main():
                            env=dict(os.environ, HOME=os.path.abspath(args.workdir)))
     if probe.returncode != 0:
         skip("PyChess is not importable by %s (Debian package pychess)" % sys.executable)
-    stockfish = find_program("stockfish")
-    if not stockfish:
-        skip("stockfish is not installed (Debian package stockfish)")
+    stockfish = require_programs("stockfish")["stockfish"]
 
     quorvel = os.path.abspath(args.quorvel)
     workdir = fresh_directory(args.workdir)

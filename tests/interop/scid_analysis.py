@@ -21,6 +21,8 @@ The cases:
     (and "exit", "force", "setboard", "analyze" for the move); the window shows
     exactly the thinking lines Quorvel sent, deepening from depth 1, and F4's
     "exit" leaves analyze mode: no thinking line comes after it.
+In both, a position with a mate in one is then analysed: from depth 3 on the window
+shows Ra8 and the mate, in Scid's form for the protocol.
 
 Exit codes: 0 pass, 1 fail, 77 skip (Scid, Tk's wish, Xvfb, xdotool or Stockfish
 missing).
@@ -34,8 +36,9 @@ import time
 
 from stockfish_referee import START_FEN, StockfishReferee, line_problem
 from x_desktop import Desktop, Program, wait_until
-from xboard_harness import (fresh_directory, play_on_display, read_text, require_program,
-                            script_arguments)
+from required_programs import DESKTOP_GAME, require_programs
+from screen_board import gdk_works, screenshot
+from xboard_harness import fresh_directory, play_on_display, read_text, script_arguments
 
 CASES = [
     {"name": "uci", "uci": True, "options": [["MultiPV", 3]]},
@@ -71,6 +74,10 @@ QUIET_S = 2
 MIN_DEPTH = 3
 # The move made on the board while the analysis runs.
 MOVE = "e2e4"
+# Then a position with a mate in one, Ra8#, analysed from the start.
+MATE_FEN = "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1"
+MATE_MOVE = "Ra8"
+MATE_COORDINATES = "a1a8"
 
 
 class Failure(Exception):
@@ -81,6 +88,7 @@ class Scid:
     def __init__(self, programs, desktop, directory, quorvel, case):
         self.programs = programs
         self.desktop = desktop
+        self.directory = directory
         home = os.path.join(directory, "home")
         config = os.path.join(home, SCID_DIR, "config")
         os.makedirs(config)
@@ -188,6 +196,15 @@ class UciAnalysis:
         return depths.pop()
 
     @staticmethod
+    def shows_mate(lines):
+        """Scid's form of the mate in one with Ra8 (such as "M1"), from depth 3 on, in
+        the first line shown; else None."""
+        first = UciAnalysis.shown_line.match(lines[0]) if lines else None
+        if not first or int(first.group(2)) < MIN_DEPTH or MATE_MOVE not in first.group(4):
+            return None
+        return first.group(3) if re.search(r"M1|#1", first.group(3)) else None
+
+    @staticmethod
     def stops(log_text):
         """How many times "stop" was answered by a bestmove, with only info lines
         between."""
@@ -270,6 +287,18 @@ class XboardAnalysis:
         """The greatest depth shown when it is at least MIN_DEPTH, else None."""
         depths = [int(line.split()[0]) for line in lines if re.match(r"^\s*\d+ ", line)]
         return max(depths) if depths and max(depths) >= MIN_DEPTH else None
+
+    @staticmethod
+    def shows_mate(lines):
+        """The score of a line from depth 3 on that starts with a1a8 (Scid shows
+        xboard's moves as sent) and scores the mate as xboard's 100001, which Scid
+        shows in pawns; else None."""
+        for line in lines:
+            words = line.split()
+            if (len(words) > 2 and words[0].isdigit() and int(words[0]) >= MIN_DEPTH
+                    and words[2] == MATE_COORDINATES and words[1] == "+1000.01"):
+                return words[1]
+        return None
 
     @staticmethod
     def stops(log_text):
@@ -356,6 +385,23 @@ def analyse(scid, case, problems):
         raise Failure("after the move %s the window showed no new lines" % MOVE)
     check_shown(scid, side, True, problems)
 
+    stop_analysis(scid, window, side, problems)
+
+    # The mate: set up as Scid's FEN entry sets a board, then analysed with F4.
+    scid.evaluate("sc_game new; sc_game startBoard {%s}; updateBoard -pgn" % MATE_FEN)
+    scid.press(window, "F4")
+    mate = wait_until(lambda: side.shows_mate(scid.shown_lines()), ANALYSIS_TIMEOUT_S, 0.5)
+    show("mate in one, shown as %s" % mate, scid.shown_lines())
+    if not mate:
+        problems.append("the window showed no mate in one with %s" % MATE_MOVE)
+    elif gdk_works():
+        print("  the screen with the mate: %s"
+              % screenshot(scid.desktop.display, os.path.join(scid.directory, "mate.png")))
+    check_shown(scid, side, False, problems)
+    stop_analysis(scid, window, side, problems)
+
+
+def stop_analysis(scid, window, side, problems):
     stops = side.stops(scid.log())
     scid.press(window, "F4")
     if not wait_until(lambda: side.stops(scid.log()) > stops, STOP_TIMEOUT_S):
@@ -392,13 +438,7 @@ def run_case(programs, desktop, workdir, quorvel, case, referee):
 
 def main():
     args = script_arguments(__doc__.splitlines()[0])
-    programs = {
-        "scid": require_program("scid", "scid"),
-        "wish": require_program("wish", "tk"),
-        "Xvfb": require_program("Xvfb", "xvfb"),
-        "xdotool": require_program("xdotool", "xdotool"),
-        "stockfish": require_program("stockfish", "stockfish"),
-    }
+    programs = require_programs("scid", "wish", *DESKTOP_GAME)
     quorvel = os.path.abspath(args.quorvel)
     workdir = fresh_directory(args.workdir)
     referee = StockfishReferee(programs["stockfish"])

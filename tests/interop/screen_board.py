@@ -6,7 +6,7 @@ import os
 import subprocess
 import sys
 
-from xboard_harness import skip
+from required_programs import skip
 
 # Screenshots are taken with GDK 3 through Python's GObject bindings.
 SCREENSHOT_LIBRARY = "import gi\ngi.require_version('Gdk', '3.0')\nfrom gi.repository import Gdk\n"

@@ -9,12 +9,12 @@ Skips (exit code 77) when Stockfish is not installed."""
 import argparse
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
 
-SKIP = 77
+from required_programs import require_programs
+
 TIMEOUT = 120
 
 # (FEN, depth): the usual perft suite, depths that take a second or so.
@@ -54,10 +54,7 @@ def main():
     parser.add_argument("--quorvel", required=True)
     args = parser.parse_args()
     quorvel = os.path.abspath(args.quorvel)
-    stockfish = shutil.which("stockfish") or shutil.which("stockfish", path="/usr/games")
-    if stockfish is None:
-        print("SKIP: stockfish is not installed")
-        return SKIP
+    stockfish = require_programs("stockfish")["stockfish"]
     failures = 0
     with tempfile.TemporaryDirectory(prefix="quorvel-perft-") as directory:
         for fen, depth in POSITIONS:

@@ -19,10 +19,10 @@ import re
 import shutil
 import sys
 
-from xboard_harness import (VirtualDisplay, bad_debug_lines, base_command, find_program,
-                            fresh_directory, script_arguments,
+from required_programs import find_program, require_programs, skip
+from xboard_harness import (VirtualDisplay, bad_debug_lines, base_command, fresh_directory,
                             game_problem, opponent_trouble, parse_games, read_text,
-                            refused_moves, require_program, run_xboard, skip)
+                            refused_moves, run_xboard, script_arguments)
 
 # Opponents that keep to xboard's depth limit; the first one installed plays.
 # Debian's Fairy-Max 5.0b now and then never answers its first "go", even alone in
@@ -145,8 +145,8 @@ def check_match(match, failures):
 def main():
     args = script_arguments(__doc__.splitlines()[0])
 
-    xboard = require_program("xboard", "xboard")
-    xvfb = require_program("Xvfb", "xvfb")
+    programs = require_programs("xboard", "Xvfb")
+    xboard, xvfb = programs["xboard"], programs["Xvfb"]
     installed = [([path] + flags) for path, flags in
                  ((find_program(name), flags) for name, flags in OPPONENTS) if path]
     if not installed:

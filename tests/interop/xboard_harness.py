@@ -1,8 +1,6 @@
-"""What every test that plays games under a headless xboard needs: finding the
-programs, a virtual X display, one xboard run with a time limit, and reading back
-the saved games and xboard's debug file.
-
-The scripts that import it exit with 77 (SKIP) when a program is missing.
+"""What every test that plays games under a headless xboard needs: a virtual X
+display, one xboard run with a time limit, and reading back the saved games and
+xboard's debug file. The programs they need are found by required_programs.
 """
 
 import argparse
@@ -12,11 +10,8 @@ import shutil
 import signal
 import socket
 import subprocess
-import sys
 import time
 
-SKIP = 77
-GAME_DIRS = ["/usr/games", "/usr/bin"]
 DISPLAY_TIMEOUT_S = 20
 
 # Texts by which xboard reports an ending that is a failure, and what each means.
@@ -73,27 +68,6 @@ def fresh_directory(path):
                 break
     shutil.rmtree(path, ignore_errors=True)
     os.makedirs(path)
-    return path
-
-
-def find_program(name, dirs=GAME_DIRS):
-    for directory in dirs:
-        path = os.path.join(directory, name)
-        if os.access(path, os.X_OK):
-            return path
-    return shutil.which(name)
-
-
-def skip(message):
-    print("SKIP: " + message)
-    sys.exit(SKIP)
-
-
-def require_program(name, package):
-    """The program's path, or a skip naming the Debian package that brings it."""
-    path = find_program(name)
-    if not path:
-        skip("%s is not installed (Debian package %s)" % (name, package))
     return path
 
 

@@ -6,7 +6,9 @@
    some depths deep, a move is clicked on the board; the analysis must start again
    from depth 1 on the new position. Mode > Edit Game then sends exit, and the
    analysis must stop; quitting xboard sends quit.
-2. A game with "Show Thinking": Quorvel against itself at depths 1 and 2, so xboard
+2. The same analysis of a mate in one: from depth 3 on its lines score the mate as
+   the protocol's 100001 and start with the mating move.
+3. A game with "Show Thinking": Quorvel against itself at depths 1 and 2, so xboard
    sends post and shows each search's line in its engine-output pane before the move.
 
 xboard's debug file tells every line it sent and read. Every thinking line must have
@@ -25,18 +27,21 @@ import subprocess
 import sys
 import time
 
-from screen_board import board_geometry, require_gdk, square_centre
+from screen_board import board_geometry, require_gdk, screenshot, square_centre
 from stockfish_referee import START_FEN, RefereeError, StockfishReferee, line_problem
 from x_desktop import Desktop, Program, wait_until
 from xboard_harness import MOVE_TEXT as MOVE
 from xboard_harness import (bad_debug_lines, base_command, fresh_directory, game_problem,
-                            parse_games, play_on_display, read_text, require_program,
-                            script_arguments)
+                            parse_games, play_on_display, read_text, script_arguments)
+from required_programs import DESKTOP_GAME, require_programs
 
 FIRST_DISPLAY = 250
 # After 1.e4 e5: White to move, so a White move can be clicked.
 POSITION = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2"
 CLICKED = "g1f3"
+# A mate in one, Ra8#, and the depth its analysis must reach.
+MATE_FEN = "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1"
+MATE_DEPTH = 5
 # Plain squares, found on the screen by their dark colour.
 SQUARE_COLOURS = ["-liteBackTextureFile", "", "-darkBackTextureFile", "",
                   "-lightSquareColor", "#c8c365", "-darkSquareColor", "#77a26d"]
@@ -120,13 +125,16 @@ def refusals(lines):
 
 
 class Analysis:
+    name = "analysis"
+    fen = POSITION
+
     def __init__(self, programs, quorvel, workdir, display):
-        self.directory = os.path.join(workdir, "analysis")
+        self.directory = os.path.join(workdir, self.name)
         self.engine_dir = os.path.join(self.directory, "engine")
         os.makedirs(self.engine_dir)
         position = os.path.join(self.directory, "position.fen")
         with open(position, "w") as stream:
-            stream.write(POSITION + "\n")
+            stream.write(self.fen + "\n")
         self.debug = os.path.join(self.directory, "debug.txt")
         command = base_command(programs["xboard"], os.path.join(self.directory, "games.pgn"),
                                self.debug, gui=True) + [
@@ -157,24 +165,14 @@ class Analysis:
                           % (depth, " ".join(moves) or "the set-up", DEPTH_TIMEOUT_S,
                              self.deepest(moves)))
 
-    def run(self):
+    def open_output(self):
         output = self.desktop.wait_window(ENGINE_OUTPUT_TITLE, START_TIMEOUT_S)
         if not output:
             raise Failure("xboard showed no engine-output window")
         self.desktop.xdotool("windowmove", output, *ENGINE_OUTPUT_PLACE)
-        self.wait_for_depth([], DEPTH_BEFORE_MOVE)
-        # xboard asks for the status with "." every few seconds while it analyses.
-        if not wait_until(lambda: any(text.startswith("stat01: ") for _, text in self.lines()),
-                          DEPTH_TIMEOUT_S, 0.5):
-            raise Failure("no answer to '.' within %d s" % DEPTH_TIMEOUT_S)
-        geometry = wait_until(lambda: board_geometry(self.display, self.directory, DARK_SQUARE),
-                              START_TIMEOUT_S)
-        if not geometry:
-            raise Failure("no board on the screen")
-        for square in (CLICKED[0:2], CLICKED[2:4]):
-            self.desktop.xdotool("mousemove", *square_centre(geometry, square), "click", 1)
-            time.sleep(0.3)
-        self.wait_for_depth([CLICKED], DEPTH_AFTER_MOVE)
+
+    def leave(self):
+        """Mode > Edit Game, then quit xboard."""
         board = self.board_window()
         if not board:
             raise Failure("no board window")
@@ -193,6 +191,23 @@ class Analysis:
             self.xboard.process.wait(QUIT_TIMEOUT_S)
         except subprocess.TimeoutExpired:
             raise Failure("xboard did not quit within %d s" % QUIT_TIMEOUT_S)
+
+    def run(self):
+        self.open_output()
+        self.wait_for_depth([], DEPTH_BEFORE_MOVE)
+        # xboard asks for the status with "." every few seconds while it analyses.
+        if not wait_until(lambda: any(text.startswith("stat01: ") for _, text in self.lines()),
+                          DEPTH_TIMEOUT_S, 0.5):
+            raise Failure("no answer to '.' within %d s" % DEPTH_TIMEOUT_S)
+        geometry = wait_until(lambda: board_geometry(self.display, self.directory, DARK_SQUARE),
+                              START_TIMEOUT_S)
+        if not geometry:
+            raise Failure("no board on the screen")
+        for square in (CLICKED[0:2], CLICKED[2:4]):
+            self.desktop.xdotool("mousemove", *square_centre(geometry, square), "click", 1)
+            time.sleep(0.3)
+        self.wait_for_depth([CLICKED], DEPTH_AFTER_MOVE)
+        self.leave()
 
     def check(self, referee):
         lines = self.lines()
@@ -218,6 +233,37 @@ class Analysis:
 
     def stop(self):
         self.xboard.stop()
+
+
+class MateAnalysis(Analysis):
+    """The mate in one Ra8#: from depth 3 on each thinking line scores it as the
+    protocol's mate in one, 100001, and starts with a1a8; xboard shows it in its
+    pane as a mate (a screenshot keeps the pane)."""
+
+    name = "mate"
+    fen = MATE_FEN
+
+    def run(self):
+        self.open_output()
+        self.wait_for_depth([], MATE_DEPTH)
+        print("mate: the screen with the pane: %s"
+              % screenshot(self.display, os.path.join(self.directory, "mate.png")))
+        self.leave()
+
+    def check(self, referee):
+        lines = self.lines()
+        problems = ["the engine answered: " + text for text in refusals(lines)]
+        thinking = [THINKING.match(text) for direction, text in lines
+                    if direction == "<" and THINKING.match(text)]
+        deep = [match.group(0) for match in thinking if int(match.group(1)) >= 3]
+        if not deep:
+            problems.append("mate: no thinking line from depth 3 on")
+        problems += ["mate: not scored as a mate in one by a1a8: " + line for line in deep
+                     if not re.match(r"^\d+ 100001 \d+ \d+ a1a8$", line)]
+        problems += check_lines(referee, self.fen, thinking_in(lines), "mate")
+        print("mate: %d thinking lines, from depth 3: %s (files in %s)"
+              % (len(thinking), deep[:2], self.directory))
+        return problems
 
 
 class ThinkingGame:
@@ -301,12 +347,7 @@ class ThinkingGame:
 
 def main():
     args = script_arguments(__doc__.splitlines()[0])
-    programs = {
-        "xboard": require_program("xboard", "xboard"),
-        "Xvfb": require_program("Xvfb", "xvfb"),
-        "xdotool": require_program("xdotool", "xdotool"),
-        "stockfish": require_program("stockfish", "stockfish"),
-    }
+    programs = require_programs("xboard", *DESKTOP_GAME)
     require_gdk()
     quorvel = os.path.abspath(args.quorvel)
     workdir = fresh_directory(args.workdir)
@@ -315,7 +356,7 @@ def main():
         referee = StockfishReferee(programs["stockfish"])
         failures = []
         try:
-            for part in (Analysis, ThinkingGame):
+            for part in (Analysis, MateAnalysis, ThinkingGame):
                 run = part(programs, quorvel, workdir, display)
                 try:
                     run.run()

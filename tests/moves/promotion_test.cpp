@@ -110,7 +110,7 @@ TEST_F(MovesTest, TypedPromotionLetterPicksThePiece) {
         ASSERT_EQ(board.userMove(c.text), MOVE_OK);
         EXPECT_EQ(pawn.m_type, c.becomes);
         ASSERT_EQ(board.recordedMoves(), 1);
-        EXPECT_STREQ(moveToText(board.m_record[0], false), c.written);
+        EXPECT_STREQ(moveToText(board.m_record[0], false).c_str(), c.written);
         ASSERT_TRUE(board.takeBack());
         EXPECT_EQ(pawn.m_type, piece_id::WHITE_PAWN);
     }
@@ -123,7 +123,7 @@ TEST_F(MovesTest, PromotionLetterOnAnOrdinaryMoveIsIgnored) {
     ASSERT_EQ(board.userMove("e2e4n"), MOVE_OK);
     EXPECT_EQ(at("e4")->m_type, piece_id::WHITE_PAWN);
     EXPECT_EQ(board.m_record[0] & move_bits::PROMO_FIELD, 0u);
-    EXPECT_STREQ(moveToText(board.m_record[0], false), "e2e4");
+    EXPECT_STREQ(moveToText(board.m_record[0], false).c_str(), "e2e4");
 }
 
 // Reaching the far rank promotes pawns only, and only on the rank they head for.

@@ -30,7 +30,7 @@ TEST_F(MovesDeathTest, TakeBackOntoEmptyDestinationWithLogIsFatal) {
         },
         "^reverseMove - move error dst invalid\n"
         "Assertion failed: 0, file chessboard, line " +
-            LINE_NUMBER + "\n$");
+            LINE_NUMBER + MESSAGE_END);
 }
 
 }  // namespace

@@ -34,10 +34,10 @@ class RoundTripTest : public MovesTest {
             const BoardState before = stateOf(board);
             const MoveWord word = move;
             kingCaptured = false;
-            ASSERT_EQ(make(move), MOVE_OK) << moveToText(word, false);
+            ASSERT_EQ(make(move), MOVE_OK) << moveToText(word, false).c_str();
             countKind(move);
-            ASSERT_EQ(board.reverseMove(move), MOVE_OK) << moveToText(word, false);
-            ASSERT_TRUE(sameState(before, stateOf(board))) << moveToText(word, false);
+            ASSERT_EQ(board.reverseMove(move), MOVE_OK) << moveToText(word, false).c_str();
+            ASSERT_TRUE(sameState(before, stateOf(board))) << moveToText(word, false).c_str();
             ++counts.moves;
         }
     }

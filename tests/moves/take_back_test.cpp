@@ -11,11 +11,7 @@ namespace {
 
 class TakeBackTest : public MovesTest {
   protected:
-    void setUpFen(const char* fen) {
-        setup::Description position;
-        ASSERT_EQ(setup::parseFen(fen, position), nullptr);
-        ASSERT_EQ(setup::applyPosition(position, board), nullptr);
-    }
+    void setUpFen(const char* fen) { ASSERT_EQ(setup::loadFen(fen, board), nullptr); }
 
     // Makes the moves one by one, then takes them all back, comparing the whole
     // board with the state before each move.
@@ -94,7 +90,7 @@ TEST_F(TakeBackTest, TheEnginesMoveIsRecordedToo) {
     board.setMaxDepth(2);
     board.thinkSeeded(1);
     ASSERT_EQ(board.recordedMoves(), 2);
-    EXPECT_STREQ(moveToText(board.m_record[1], false), board.getMoveText());
+    EXPECT_STREQ(moveToText(board.m_record[1], false).c_str(), board.getMoveText());
     ASSERT_TRUE(board.takeBack());
     EXPECT_TRUE(sameState(afterUser, stateOf(board)));
     ASSERT_TRUE(board.takeBack());

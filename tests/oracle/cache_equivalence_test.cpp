@@ -23,8 +23,8 @@ TEST_P(CacheEquivalence, ThinkMatchesTheUncachedWalk) {
         expectCachedThinkAlike(GetParam(), depth, seedsAt(depth));
 }
 
-INSTANTIATE_TEST_SUITE_P(Positions, CacheEquivalence, ::testing::ValuesIn(testPositions()),
-                         positionTestName);
+INSTANTIATE_TEST_SUITE_P(Positions, CacheEquivalence,
+                         ::testing::ValuesIn(positionsUnderBothRules()), positionTestName);
 
 // Where most replies find no candidate, nodes copy line entries that earlier
 // subtrees left, which a subtree from the table did not write.
@@ -167,6 +167,10 @@ struct KeyScenario {
 const TestPosition KINGS_AND_ROOK{"kings and a rook", nullptr, nullptr, 0,
                                   "8/8/8/4k3/8/8/8/4K2R w - - 0 1"};
 
+const TestPosition KINGS_AND_ROOK_LEAF{
+    "kings and a rook, leaf rule",    nullptr,         nullptr, 0,
+    "8/8/8/4k3/8/8/8/4K2R w - - 0 1", SearchRule::LEAF};
+
 const TestPosition KINGS_AND_PAWN{"kings and a pawn", nullptr, nullptr, 0,
                                   "8/8/8/4k3/8/8/4P3/4K3 w - - 0 1"};
 
@@ -197,6 +201,7 @@ const std::vector<KeyScenario>& keyScenarios() {
         {"the other side to move",
          node_key::SIDES,
          {{testPositions()[0], 4}, {testPositions()[1], 4}}},
+        {"the other rule", node_key::RULE, {{KINGS_AND_ROOK, 4}, {KINGS_AND_ROOK_LEAF, 4}}},
     };
     return scenarios;
 }

@@ -69,8 +69,8 @@ TEST_P(ParallelEquivalence, SuccessiveSearchesMatchOneThread) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Positions, ParallelEquivalence, ::testing::ValuesIn(testPositions()),
-                         positionTestName);
+INSTANTIATE_TEST_SUITE_P(Positions, ParallelEquivalence,
+                         ::testing::ValuesIn(positionsUnderBothRules()), positionTestName);
 
 // After 1.f3 e5 2.g4 Black mates at once, so at depth 3 most replies to most
 // moves find no candidate, and the best lines carry entries that earlier subtrees
@@ -89,7 +89,7 @@ TEST(ParallelEquivalenceLines, StaleEntriesFromEarlierSubtrees) {
 std::string lineText(const LineRecord& line) {
     std::string text;
     for (const uint32_t move : line.moves)
-        text += std::string(text.empty() ? "" : " ") + moveToText(move, true);
+        text += std::string(text.empty() ? "" : " ") + moveToText(move, true).c_str();
     return text;
 }
 

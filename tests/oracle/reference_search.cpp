@@ -9,6 +9,7 @@
 #include "board/status.h"
 #include "movegen/movegen.h"
 #include "rules/interface_rules.h"
+#include "search/search_rule.h"
 
 namespace {
 
@@ -16,6 +17,8 @@ constexpr int32_t MOVE_SLOTS = 512;
 constexpr int32_t MAXIMIZING_START = -2147483640;
 constexpr int32_t MINIMIZING_START = +2147483640;
 constexpr int32_t TIE_TAKES_BEST_BELOW = 3277;
+// The leaf rule's mate at ply p is worth this less p.
+constexpr int32_t MATE = 1000000;
 
 int32_t sideMaterial(const ChessPiece* pieces) {
     int32_t sum = 0;
@@ -58,13 +61,13 @@ void updateBestLines(ChessBoard& board, MoveWord move, int32_t score, int32_t va
 }
 
 void writeThinking(const ChessBoard& board) {
-    std::fprintf(board.m_log, "%" PRId64 " moves considered\n", board.m_movesConsidered);
+    std::fprintf(board.m_log, "%s moves considered\n", board.m_movesConsidered.decimal().text);
     for (uint32_t i = 0; i < board.m_nBestLines; ++i) {
         const SearchLine& line = *board.m_bestLines[i];
         std::fprintf(board.m_log, "[%5d ] ", line.score);
         for (uint32_t j = 0; j < line.length; ++j) {
             std::fprintf(board.m_log, "%5d ", line.scores[j]);
-            std::fprintf(board.m_log, "%-5s ", moveToText(line.moves[j], true));
+            std::fprintf(board.m_log, "%-5s ", moveToText(line.moves[j], true).c_str());
         }
         std::fputs("\n", board.m_log);
         std::fflush(board.m_log);
@@ -79,6 +82,7 @@ int32_t referenceSearch(ChessBoard& board, bool& kingCaptured) {
     const bool whiteMoves = ((static_cast<uint32_t>(board.m_gamePly) + ply) & 1u) == 0;
     ChessPiece* const side = whiteMoves ? board.m_whitePieces : board.m_blackPieces;
     const bool maximizing = whiteMoves == board.m_whiteToMove;
+    const bool leafRule = board.m_rule == SearchRule::LEAF;
 
     int32_t bestValue = maximizing ? MAXIMIZING_START : MINIMIZING_START;
     MoveWord bestMove = 0;
@@ -109,10 +113,13 @@ int32_t referenceSearch(ChessBoard& board, bool& kingCaptured) {
             const int32_t lean = static_cast<int32_t>(ply >> 1);
             const int32_t score = maximizing ? material(board) - lean : material(board) + lean;
             bool replyCapturedKing = false;
-            int32_t value = score;
+            // The line sum adds the static scores of every ply; the leaf rule takes
+            // the material after the last move.
+            int32_t value = leafRule ? material(board) : score;
             if (ply < depth - 1) {
                 board.m_searchPly = ply + 1;
-                value = score + referenceSearch(board, replyCapturedKing);
+                const int32_t replies = referenceSearch(board, replyCapturedKing);
+                value = leafRule ? replies : score + replies;
                 board.m_searchPly = ply;
             }
             const int32_t status = board.reverseMove(move);
@@ -142,7 +149,11 @@ int32_t referenceSearch(ChessBoard& board, bool& kingCaptured) {
 
     if (bestValue <= MAXIMIZING_START || bestValue >= MINIMIZING_START) {
         if (ply == 0) board.m_gameOver = true;
-        return 0;
+        // Under the leaf rule a side without a move is mated when its king is
+        // attacked, the sooner the worse, and else drawn.
+        if (ply == 0 || !leafRule || !isKingAttacked(board, whiteMoves)) return 0;
+        const int32_t mated = MATE - static_cast<int32_t>(ply);
+        return maximizing ? -mated : mated;
     }
     if (ply == 0) {
         board.keepChosenLine(bestValue, lineMoves, lineScores);
@@ -162,10 +173,10 @@ int32_t referenceThinkSeeded(ChessBoard& board, uint32_t seed) {
     MoveWord best = static_cast<MoveWord>(referenceSearch(board, kingCaptured));
     if (!board.m_gameOver) {
         board.forwardMove(best, kingCaptured);
-        const char* text = moveToText(best, false);
+        const MoveText text = moveToText(best, false);
         std::memset(board.m_moveText, 0, sizeof board.m_moveText);
-        std::memcpy(board.m_moveText, text,
-                    std::min(std::strlen(text), sizeof board.m_moveText - 1));
+        std::memcpy(board.m_moveText, text.chars,
+                    std::min(std::strlen(text.chars), sizeof board.m_moveText - 1));
     }
     if (board.m_log) writeThinking(board);
     return 1;

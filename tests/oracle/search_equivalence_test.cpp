@@ -125,8 +125,8 @@ TEST_P(SearchEquivalence, ClearStopFlagChangesNothing) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Positions, SearchEquivalence, ::testing::ValuesIn(testPositions()),
-                         positionTestName);
+INSTANTIATE_TEST_SUITE_P(Positions, SearchEquivalence,
+                         ::testing::ValuesIn(positionsUnderBothRules()), positionTestName);
 
 // Hand-made states that no game reaches: the engine searches them the plain way and
 // must still agree with the reference, diagnostics included.

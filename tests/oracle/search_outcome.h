@@ -63,7 +63,7 @@ struct SearchOutcome {
     uint32_t searchPly = 0;
     bool whiteToMove = false;
     bool gameOver = false;
-    int64_t movesConsidered = 0;
+    MoveCount movesConsidered;
     std::string moveText;
     uint32_t randomState = 0;
     std::vector<LineRecord> lines;

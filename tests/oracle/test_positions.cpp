@@ -130,10 +130,10 @@ int32_t countMoves(const char* moves) {
 std::string setUp(ChessBoard& board, const TestPosition& position) {
     board.setLogFile(nullptr);
     if (position.fen != nullptr) {
-        setup::Description set;
-        setup::Refusal refusal = setup::parseFen(position.fen, set);
-        if (refusal == nullptr) refusal = setup::applyPosition(set, board);
-        if (refusal != nullptr) return std::string("FEN refused: ") + refusal;
+        // Some of the sparse boards leave a king for the side to move to take.
+        if (setup::Refusal refusal = setup::loadFen(position.fen, board, setup::Admit::ANY_HELD)) {
+            return std::string("FEN refused: ") + refusal;
+        }
     } else if (position.build != nullptr) {
         position.build(board);
     } else {
@@ -145,6 +145,7 @@ std::string setUp(ChessBoard& board, const TestPosition& position) {
         }
     }
     board.setPly(position.ply);
+    board.m_rule = position.rule;
     return {};
 }
 
@@ -187,7 +188,33 @@ const std::vector<TestPosition>& testPositions() {
          "r3k2r/p6p/8/8/3pP3/8/P6P/R3K2R b KQkq e3 0 1"},
         {"set up, en passant for White, no castling", nullptr, nullptr, 0,
          "r3k2r/8/8/2pP4/8/8/8/R3K2R w - c6 0 1"},
+        // Mates in one, two and three moves; the deeper ones only a deeper search
+        // sees. A queen that can stalemate instead of winning.
+        {"mate in one on the back rank", nullptr, nullptr, 0,
+         "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1"},
+        {"mate in one for Black", nullptr, nullptr, 1, "7k/8/8/8/8/7r/6r1/K7 b - - 0 1"},
+        {"mate in two with two rooks", nullptr, nullptr, 0, "7k/8/8/8/8/8/R7/1R4K1 w - - 0 1"},
+        {"mate in three with king and rook", nullptr, nullptr, 0, "8/k7/8/2K5/8/8/8/7R w - - 0 1"},
+        {"a queen that must free the stalemated king", nullptr, nullptr, 0,
+         "7k/8/6Q1/8/8/8/8/K7 w - - 0 1"},
     };
+    return positions;
+}
+
+const std::vector<TestPosition>& positionsUnderBothRules() {
+    static const std::vector<TestPosition> positions = [] {
+        static std::vector<std::string> leafNames;
+        const std::vector<TestPosition>& lineSum = testPositions();
+        leafNames.reserve(lineSum.size());
+        std::vector<TestPosition> both = lineSum;
+        for (TestPosition position : lineSum) {
+            leafNames.push_back(std::string("leaf rule, ") + position.name);
+            position.name = leafNames.back().c_str();
+            position.rule = SearchRule::LEAF;
+            both.push_back(position);
+        }
+        return both;
+    }();
     return positions;
 }
 

@@ -24,6 +24,8 @@ struct TestPosition {
     int32_t ply;
     // Set up from this FEN instead, when given (the side to move must match `ply`).
     const char* fen = nullptr;
+    // The rule the search values lines by.
+    SearchRule rule = SearchRule::LINE_SUM;
 };
 
 // Sets the position up on `board`. Returns an empty string, or what went wrong.
@@ -33,6 +35,10 @@ std::string setUp(ChessBoard& board, const TestPosition& position);
 int32_t countMoves(const char* moves);
 
 const std::vector<TestPosition>& testPositions();
+
+// Every test position under the line sum, then every one under the leaf rule, which
+// sees mates: the equivalence suites hold both rules to the reference.
+const std::vector<TestPosition>& positionsUnderBothRules();
 
 // The board of the full-history positions with the given history lengths for its
 // white knight, white bishop and black rook (each ends on the piece's square).

@@ -2,7 +2,7 @@
 
 #include "board/move_text.h"
 #include "board/status.h"
-#include "movegen/movegen.h"
+#include "movegen/side_moves.h"
 #include "robustness/board_consistency.h"
 
 namespace {
@@ -15,7 +15,7 @@ constexpr int32_t LAST_HISTORY_ENTRY = MAX_HISTORY - 1;
 std::string checkFullPieceIsRefused(ChessBoard& board, ChessPiece& piece) {
     if (!piece.m_alive) return {};
     int32_t entries[MAX_DESTINATIONS];
-    const int32_t count = moveGenerators[piece.m_type](piece, board.m_board, entries);
+    const int32_t count = listPieceMoves(piece, board.m_board, entries);
     for (int32_t e = 0; e < count; ++e) {
         const consistency::Snapshot before(board);
         MoveWord move = makeMoveWord(piece.m_curPos, entries[e]);

@@ -9,8 +9,8 @@ import stat
 import tempfile
 import unittest
 
-from fault_harness import (DIAGRAM_END, EXIT_LOOP_ENDED, STOP_SIGNAL, STOPPED_CODE, Child,
-                           FaultTestCase, closing, ignore_sigpipe, run)
+from fault_harness import (DIAGRAM_END, EXIT_LOOP_ENDED, STOP_SIGNAL, STOPPED_CODE,
+                           UNDER_WINE, Child, FaultTestCase, closing, ignore_sigpipe, run)
 
 # A session whose every reply is fixed: at depth 1 the only capture wins, and after
 # the fool's mate White has no move at depth 2.
@@ -37,9 +37,14 @@ def pieces(line: bytes) -> list:
     return [line[i:i + READ_SIZE] for i in range(0, len(line), READ_SIZE)]
 
 
+def record(piece: bytes) -> bytes:
+    """The log record of one piece read: each ends its own line."""
+    return b"--> " + piece + (b"" if piece.endswith(b"\n") else b"\n")
+
+
 def records(lines: bytes) -> bytes:
     """The log records of lines read in xboard mode."""
-    return b"".join(b"--> " + piece for line in lines.splitlines(keepends=True)
+    return b"".join(record(piece) for line in lines.splitlines(keepends=True)
                     for piece in pieces(line))
 
 
@@ -76,6 +81,28 @@ class LogCannotBeCreated(FaultTestCase):
             outcome = run(SESSION, directory=directory)
         self.assertEndedCleanly(outcome)
         self.assertTrue(outcome.stdout.endswith(SESSION_REPLIES))
+
+    @unittest.skipIf(UNDER_WINE, "Wine shows a host's symbolic link as the file it names")
+    def test_symbolic_link_in_the_logs_place(self):
+        # In a shared directory the link may be anyone's: the file it names is left
+        # as it was, and one it names that does not exist is not made.
+        for dangling in (False, True):
+            with self.subTest(dangling=dangling), \
+                    tempfile.TemporaryDirectory(prefix="quorvel-fault-") as directory:
+                target = os.path.join(directory, "someone-elses")
+                if not dangling:
+                    with open(target, "wb") as other:
+                        other.write(b"not a log\n")
+                os.symlink(target, os.path.join(directory, "log.txt"))
+                outcome = run(SESSION, directory=directory)
+                self.assertEndedCleanly(outcome)
+                self.assertTrue(outcome.stdout.endswith(SESSION_REPLIES))
+                self.assertTrue(os.path.islink(os.path.join(directory, "log.txt")))
+                if dangling:
+                    self.assertFalse(os.path.lexists(target))
+                else:
+                    with open(target, "rb") as other:
+                        self.assertEqual(other.read(), b"not a log\n")
 
     @unittest.skipIf(os.geteuid() == 0, "root writes into read-only directories")
     def test_read_only_directory(self):
@@ -230,8 +257,8 @@ class LongLines(FaultTestCase):
         self.assertEndedCleanly(outcome)
         # The first piece is a move and is answered; the others are no moves.
         self.assertEqual(outcome.stdout.count(b"\nmove "), 1)
-        self.assertTrue(outcome.log.startswith(b"--> " + pieces(line)[0]))
-        self.assertTrue(outcome.log.endswith(b"--> " + pieces(line)[-1]))
+        self.assertTrue(outcome.log.startswith(record(pieces(line)[0])))
+        self.assertTrue(outcome.log.endswith(record(pieces(line)[-1])))
         self.assertEqual(outcome.log.count(b"--> "), len(pieces(line)))
 
 

@@ -48,7 +48,8 @@ TEST_P(FewerThanEight, LeaveTheOtherRecordsEmpty) {
     const uint32_t filled = static_cast<uint32_t>(c.rootMoves.size());
     ASSERT_EQ(filledLines(board), filled);
     for (uint32_t i = 0; i < filled; ++i) {
-        EXPECT_EQ(moveToText(bestLine(board, i).moves[0], false), c.rootMoves[i]) << "line " << i;
+        EXPECT_EQ(moveToText(bestLine(board, i).moves[0], false).c_str(), c.rootMoves[i])
+            << "line " << i;
         EXPECT_EQ(bestLine(board, i).length, c.depth) << "line " << i;
     }
     expectEmptyFrom(board, filled);
@@ -173,7 +174,7 @@ TEST_P(PromotionInSearch, CountsTheNewQueen) {
         const std::string promotion = white ? "a7a8q" : mirroredMove("a7a8q");
         EXPECT_EQ(best.score, c.value);
         EXPECT_EQ(lineScores(best), c.scores);
-        EXPECT_EQ(moveToText(best.moves[c.promotionPly], true), promotion);
+        EXPECT_EQ(moveToText(best.moves[c.promotionPly], true).c_str(), promotion);
         const std::string chosen = white ? c.rootMove : mirroredMove(c.rootMove);
         EXPECT_STREQ(board.getMoveText(), chosen.c_str());
     }

@@ -16,7 +16,7 @@ MoveWord listedMove(const ChessBoard& board, const std::string& text) {
     const ChessPiece* piece = board.m_board[src];
     if (piece == nullptr) return 0;
     int32_t entries[MAX_DESTINATIONS];
-    const int32_t count = moveGenerators[piece->m_type](*piece, board.m_board, entries);
+    const int32_t count = listPieceMoves(*piece, board.m_board, entries);
     for (int32_t e = 0; e < count; ++e) {
         if ((entries[e] & ENTRY_SQUARE_MASK) == dst) return makeMoveWord(src, entries[e]);
     }

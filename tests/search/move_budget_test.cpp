@@ -44,9 +44,8 @@ class MoveBudget : public testing::TestWithParam<BudgetCase> {
         m_board.setMoveBudget(budget);
         prepare(m_board, true, depth);
         m_board.thinkSeeded(7);
-        return std::string(m_board.getMoveText()) + " " +
-               std::to_string(m_board.m_movesConsidered) + " " +
-               std::to_string(m_board.m_random.state());
+        return std::string(m_board.getMoveText()) + " " + m_board.m_movesConsidered.decimal().text +
+               " " + std::to_string(m_board.m_random.state());
     }
 
     ChessBoard m_board;
@@ -69,7 +68,7 @@ TEST_P(MoveBudget, UsedUpBudgetStopsThinkWithoutAMove) {
 TEST_P(MoveBudget, BudgetNotReachedOrZeroChangesNothing) {
     const std::string unlimited = thinkUnder(0, 3);
     EXPECT_FALSE(m_board.wasStopped());
-    const int64_t needed = m_board.m_movesConsidered;
+    const int64_t needed = static_cast<int64_t>(m_board.m_movesConsidered.low());
     ASSERT_EQ(m_board.takeBack(), true);
 
     for (const int64_t budget : {needed + 1, int64_t{1} << 40, int64_t{-5}, int64_t{0}}) {

@@ -54,7 +54,8 @@ TEST_P(TemptingCaptureChoice, IsSearchedButDroppedAtDepthOne) {
         EXPECT_GT(filledLines(board), 0u);
         for (uint32_t i = 0; i < filledLines(board); ++i) {
             EXPECT_EQ(bestLine(board, i).length, 1u) << "line " << i;
-            EXPECT_NE(moveToText(bestLine(board, i).moves[0], false), capture) << "line " << i;
+            EXPECT_NE(moveToText(bestLine(board, i).moves[0], false).c_str(), capture)
+                << "line " << i;
         }
     }
 }
@@ -79,7 +80,7 @@ TEST_P(TemptingCaptureChoice, IsNeverChosenWithAReplySearch) {
                 const uint32_t filled = filledLines(board);
                 EXPECT_GT(filled, 0u);
                 for (uint32_t i = 0; i < filled; ++i) {
-                    EXPECT_NE(moveToText(bestLine(board, i).moves[0], false), capture)
+                    EXPECT_NE(moveToText(bestLine(board, i).moves[0], false).c_str(), capture)
                         << "line " << i;
                 }
             }
@@ -122,7 +123,7 @@ TEST(RootKingCapture, IsChosenForTheKingsValue) {
             const std::string capture = white ? "d1d8" : mirroredMove("d1d8");
             EXPECT_STREQ(board.getMoveText(), capture.c_str());
             EXPECT_EQ(bestLine(board, 0).score, c.value);
-            EXPECT_EQ(moveToText(bestLine(board, 0).moves[0], true), capture + "*");
+            EXPECT_EQ(moveToText(bestLine(board, 0).moves[0], true).c_str(), capture + "*");
         }
     }
 }
@@ -196,7 +197,7 @@ TEST(MateInOne, IsPlayedAtDepthThree) {
 
             EXPECT_STREQ(board.getMoveText(), mate.c_str());
             const SearchLine& best = bestLine(board, 0);
-            EXPECT_EQ(moveToText(best.moves[0], false), mate);
+            EXPECT_EQ(moveToText(best.moves[0], false).c_str(), mate);
             EXPECT_EQ(best.score, 0);
             EXPECT_EQ(best.scores[0], 0);
             EXPECT_LT(bestLine(board, 1).score, 0);

@@ -99,4 +99,56 @@ TEST(MoveCount, RestartsWithEverySearch) {
     EXPECT_EQ(board.m_movesConsidered, walked);
 }
 
+// The exhaustive count's own arithmetic: exact across the halves, held at its limit.
+TEST(MoveCountSum, CarriesAndSaturates) {
+    const MoveCount full = MoveCount::limit();
+    const struct {
+        const char* name;
+        MoveCount a;
+        MoveCount b;
+        MoveCount sum;
+    } cases[] = {
+        {"small", 20, 400, 420},
+        {"the low half carries", ~uint64_t{0}, 1, MoveCount::fromHalves(1, 0)},
+        {"both halves add", MoveCount::fromHalves(5, ~uint64_t{0}), MoveCount::fromHalves(2, 2),
+         MoveCount::fromHalves(8, 1)},
+        {"the carry reaches the limit", MoveCount::fromHalves(~uint64_t{0}, ~uint64_t{0} - 1), 1,
+         full},
+        {"one past the limit stays", MoveCount::fromHalves(~uint64_t{0}, ~uint64_t{0} - 1), 2,
+         full},
+        {"the high halves overflow", MoveCount::fromHalves(uint64_t{1} << 63, 0),
+         MoveCount::fromHalves(uint64_t{1} << 63, 0), full},
+        {"the limit plus nothing", full, 0, full},
+        {"the limit plus more", full, full, full},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.a + c.b, c.sum);
+        EXPECT_EQ(c.b + c.a, c.sum);
+        MoveCount small = c.a;
+        small += c.b.low();
+        if (c.b.high() == 0) {
+            EXPECT_EQ(small, c.sum);
+        }
+    }
+    EXPECT_TRUE(full.saturated());
+    EXPECT_FALSE(MoveCount::fromHalves(~uint64_t{0}, ~uint64_t{0} - 1).saturated());
+}
+
+TEST(MoveCountSum, WritesEveryDigit) {
+    const std::pair<MoveCount, const char*> cases[] = {
+        {0, "0"},
+        {7, "7"},
+        {1000000000, "1000000000"},
+        {999999999, "999999999"},
+        {~uint64_t{0}, "18446744073709551615"},
+        {MoveCount::fromHalves(1, 0), "18446744073709551616"},
+        {MoveCount::fromHalves(1, 1000000000), "18446744074709551616"},
+        {MoveCount::limit(), "340282366920938463463374607431768211455"},
+    };
+    for (const auto& [count, text] : cases) {
+        EXPECT_STREQ(count.decimal().text, text);
+    }
+}
+
 }  // namespace

@@ -36,9 +36,7 @@ void play(ChessBoard& board, const char* moves) {
 }
 
 void setUp(ChessBoard& board, const char* fen) {
-    setup::Description position;
-    ASSERT_EQ(setup::parseFen(fen, position), nullptr) << fen;
-    ASSERT_EQ(setup::applyPosition(position, board), nullptr) << fen;
+    ASSERT_EQ(setup::loadFen(fen, board), nullptr) << fen;
 }
 
 TEST(NodeKey, MoveOrdersThatMeetShareTheKey) {

@@ -11,7 +11,7 @@
 
 #include "board/move_text.h"
 #include "board/status.h"
-#include "movegen/movegen.h"
+#include "movegen/side_moves.h"
 #include "search/chessboard.h"
 #include "support/board_builder.h"
 #include "support/legal_moves.h"
@@ -90,13 +90,7 @@ inline void prepare(ChessBoard& board, bool whiteToMove, uint32_t depth) {
 inline int64_t countGenerated(ChessBoard& board, uint32_t plies, bool white) {
     if (plies == 0) return 0;
     int64_t total = 0;
-    ChessPiece* pieces = sideOf(board, white);
-    for (int32_t i = 0; i < PIECES_PER_SIDE; ++i) {
-        const ChessPiece& piece = pieces[i];
-        if (!piece.m_alive) continue;
-        int32_t entries[MAX_DESTINATIONS];
-        const int32_t count = moveGenerators[piece.m_type](piece, board.m_board, entries);
-        if (count <= 0) continue;
+    auto countPiece = [&](const ChessPiece& piece, const int32_t* entries, int32_t count) {
         total += count;
         for (int32_t e = 0; e < count; ++e) {
             MoveWord move = makeMoveWord(piece.m_curPos, entries[e]);
@@ -105,7 +99,9 @@ inline int64_t countGenerated(ChessBoard& board, uint32_t plies, bool white) {
             total += countGenerated(board, plies - 1, !white);
             board.reverseMove(move);
         }
-    }
+        return false;
+    };
+    visitSideMoves(sideOf(board, white), board.m_board, countPiece);
     return total;
 }
 
@@ -154,7 +150,7 @@ inline std::string lineMoves(const SearchLine& line) {
     std::string text;
     for (uint32_t i = 0; i < line.length; ++i) {
         if (i > 0) text += ' ';
-        text += moveToText(line.moves[i], true);
+        text += moveToText(line.moves[i], true).c_str();
     }
     return text;
 }

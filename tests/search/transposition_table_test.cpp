@@ -20,7 +20,7 @@ SubtreeSummary summaryOf(int32_t value, int64_t moves) {
     SubtreeSummary summary;
     summary.value = value;
     summary.draws = static_cast<uint32_t>(moves * 3);
-    summary.moves = moves;
+    summary.moves = static_cast<uint64_t>(moves);
     summary.kingCaptured = value < 0;
     summary.firstWritten = static_cast<uint32_t>(moves % 5);
     return summary;
@@ -56,6 +56,38 @@ TEST(TranspositionTable, EveryFieldSurvivesItsExtremes) {
     summary.firstWritten = MAX_LINE;
     table.store(42, 41, summary);
     EXPECT_TRUE(holds(table, 42, summary));
+}
+
+// A subtree near the root of a deep search of a sparse position counts more moves
+// than 64 bits hold. The entry keeps 107 bits of them exactly, and a count at its
+// limit as the limit; a bigger one it does not keep at all, so that nothing it gives
+// back is ever less than exact.
+TEST(TranspositionTable, CountsBeyondSixtyFourBits) {
+    const uint64_t most = (uint64_t{1} << 43) - 1;  // the high half's room, less one
+    const struct {
+        const char* name;
+        MoveCount moves;
+        bool kept;
+    } cases[] = {
+        {"just past 64 bits", MoveCount::fromHalves(1, 0), true},
+        {"both halves full", MoveCount::fromHalves(most - 1, ~uint64_t{0}), true},
+        {"one more than that", MoveCount::fromHalves(most, 0), false},
+        {"a count of 120 bits", MoveCount::fromHalves(uint64_t{1} << 55, 7), false},
+        {"the limit", MoveCount::limit(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TranspositionTable table;
+        ASSERT_TRUE(table.resize(SMALL_TABLE));
+        SubtreeSummary summary = summaryOf(-7, 12);
+        summary.moves = c.moves;
+        table.store(0xC0FFEE, 40, summary);
+        SubtreeSummary found;
+        EXPECT_EQ(table.probe(0xC0FFEE, found), c.kept);
+        if (c.kept) {
+            EXPECT_EQ(found, summary);
+        }
+    }
 }
 
 TEST(TranspositionTable, OffWhenSizedBelowABucketAndEmptyWhenCleared) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "movegen/movegen.h"
+#include "movegen/side_moves.h"
 #include "search/chessboard.h"
 
 // The rules as the tests see them: a generated move is legal when, once it is made,
@@ -19,17 +19,13 @@ inline ChessPiece* sideOf(const ChessBoard& board, bool white) {
 // fuzz targets can ask it after every move.
 template <typename Visit>
 bool anyGeneratedMove(const ChessBoard& board, bool white, Visit visit) {
-    const ChessPiece* pieces = sideOf(board, white);
-    for (int32_t i = 0; i < PIECES_PER_SIDE; ++i) {
-        const ChessPiece& piece = pieces[i];
-        if (!piece.m_alive || !isPieceId(piece.m_type)) continue;
-        int32_t entries[MAX_DESTINATIONS];
-        const int32_t count = moveGenerators[piece.m_type](piece, board.m_board, entries);
+    auto visitPiece = [&visit](const ChessPiece& piece, const int32_t* entries, int32_t count) {
         for (int32_t e = 0; e < count; ++e) {
             if (visit(makeMoveWord(piece.m_curPos, entries[e]))) return true;
         }
-    }
-    return false;
+        return false;
+    };
+    return visitSideMoves(sideOf(board, white), board.m_board, visitPiece);
 }
 
 // Every generated move of one side, as words ready for forwardMove.

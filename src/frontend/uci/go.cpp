@@ -13,6 +13,7 @@ namespace {
 constexpr long long MAX_COUNT = std::numeric_limits<int64_t>::max();
 // Some interfaces let a clock run below zero; such a time counts as none left.
 constexpr long long MIN_CLOCK = -MAX_COUNT;
+static_assert(GoRequest::NO_LIMIT < MIN_CLOCK, "no clock read stands for none given");
 
 // Under the engine's rules a move that leaves the own king attacked is refuted by
 // the king's capture, so a side is mated when every move it has is met by one. A
@@ -32,6 +33,7 @@ struct GoReader {
     GoRequest& request;
     std::vector<std::string>& notes;
     bool refused = false;
+    bool timeUnreadable = false;  // a time word whose value could not be read
 };
 
 using ReadWord = void (*)(GoReader& reader, std::string_view word);
@@ -121,14 +123,39 @@ void readFlag(GoReader& reader, std::string_view) {
 }
 
 template <int64_t GoRequest::*Field, long long Min>
-void readNumber(GoReader& reader, std::string_view word) {
+bool takeNumber(GoReader& reader, std::string_view word) {
     std::string_view text;
     long long number = 0;
     if (!takeValue(reader, text) || !parseLineInteger(text, Min, MAX_COUNT, number)) {
         noteUnreadable(reader, word);
-        return;
+        return false;
     }
     reader.request.*Field = number;
+    return true;
+}
+
+template <int64_t GoRequest::*Field, long long Min>
+void readNumber(GoReader& reader, std::string_view word) {
+    takeNumber<Field, Min>(reader, word);
+}
+
+// One that cannot be read is remembered, so that the search still gets a limit.
+template <int64_t GoRequest::*Field, long long Min>
+void readTime(GoReader& reader, std::string_view word) {
+    if (!takeNumber<Field, Min>(reader, word)) reader.timeUnreadable = true;
+}
+
+// When a time could not be read and nothing readable limits the time, the mover
+// plays as on a short clock: a search on a clock it cannot read must still end.
+void limitUnreadableTime(GoReader& reader) {
+    GoRequest& request = reader.request;
+    if (!reader.timeUnreadable || request.infinite) return;
+    if (request.moveTime != GoRequest::NO_LIMIT) return;
+    int64_t& clock = reader.white ? request.wtime : request.btime;
+    if (clock != GoRequest::NO_LIMIT) return;
+    clock = SHORT_CLOCK_MS;
+    reader.notes.push_back("go has a time it cannot read: it plays as on a clock of " +
+                           std::to_string(SHORT_CLOCK_MS) + " ms");
 }
 
 // The words up to the next word of go, each a legal move; one that is not is left
@@ -138,7 +165,7 @@ void readSearchMoves(GoReader& reader, std::string_view) {
     while (takeValue(reader, text)) {
         MoveWord move = 0;
         std::string reason;
-        if (readCoordinateMove(reader.board, reader.white, text, move, reason)) {
+        if (readCoordinateMove(reader.board, reader.white, text, UCI_MOVES, move, reason)) {
             reader.request.searchMoves.push_back(move);
         } else {
             reader.notes.push_back("go searchmoves leaves out " + reason);
@@ -150,12 +177,12 @@ const GoWord GO_WORDS[] = {
     {"depth", readDepth},
     {"mate", readMate},
     {"perft", readPerft},
-    {"movetime", readNumber<&GoRequest::moveTime, 0>},
-    {"wtime", readNumber<&GoRequest::wtime, MIN_CLOCK>},
-    {"btime", readNumber<&GoRequest::btime, MIN_CLOCK>},
-    {"winc", readNumber<&GoRequest::winc, MIN_CLOCK>},
-    {"binc", readNumber<&GoRequest::binc, MIN_CLOCK>},
-    {"movestogo", readNumber<&GoRequest::movesToGo, 0>},
+    {"movetime", readTime<&GoRequest::moveTime, 0>},
+    {"wtime", readTime<&GoRequest::wtime, MIN_CLOCK>},
+    {"btime", readTime<&GoRequest::btime, MIN_CLOCK>},
+    {"winc", readTime<&GoRequest::winc, MIN_CLOCK>},
+    {"binc", readTime<&GoRequest::binc, MIN_CLOCK>},
+    {"movestogo", readTime<&GoRequest::movesToGo, 0>},
     {"nodes", readNumber<&GoRequest::nodes, 0>},
     {"infinite", readFlag<&GoRequest::infinite>},
     {"ponder", readFlag<&GoRequest::ponder>},
@@ -183,6 +210,7 @@ bool readGoRequest(ChessBoard& board, bool white, std::string_view text, GoReque
             notes.push_back("unknown word in go: " + std::string(word));
         }
     }
+    limitUnreadableTime(reader);
     return !reader.refused;
 }
 
@@ -204,8 +232,15 @@ constexpr int64_t INCREMENT_DENOMINATOR = 4;
 // and the timer's clock, which counts in nanoseconds, stay far from overflowing.
 constexpr int64_t LONGEST_TIME_MS = int64_t{365} * 24 * 60 * 60 * 1000;
 
+// A time brought into 0 to a year: below zero there is none left.
 int64_t cutToLongest(int64_t ms) {
-    return std::min(ms, LONGEST_TIME_MS);
+    return std::clamp<int64_t>(ms, 0, LONGEST_TIME_MS);
+}
+
+// The time less the Move Overhead, none when the reserve takes it all. Both are cut
+// first, so the difference cannot overflow whatever the words said.
+int64_t afterOverhead(int64_t ms, int64_t overheadMs) {
+    return std::max<int64_t>(cutToLongest(ms) - cutToLongest(overheadMs), 0);
 }
 
 // The moves considered grow by about this factor from one depth to the next.
@@ -218,16 +253,16 @@ constexpr double SHORTEST_TIMED_DEPTH_S = 0.005;
 TimeBudget budgetFor(const GoRequest& request, bool white, int64_t overheadMs) {
     TimeBudget budget;
     if (request.moveTime != GoRequest::NO_LIMIT) {
-        budget.hard = std::max<int64_t>(cutToLongest(request.moveTime) - overheadMs, 0);
+        budget.hard = afterOverhead(request.moveTime, overheadMs);
         budget.soft = budget.hard;
         return budget;
     }
     const int64_t clock = request.clock(white);
     if (clock == GoRequest::NO_LIMIT) return budget;
-    const int64_t available = std::max<int64_t>(cutToLongest(clock) - overheadMs, 0);
+    const int64_t available = afterOverhead(clock, overheadMs);
     const int64_t moves =
         request.movesToGo > 0 ? std::min(request.movesToGo, MAX_MOVES_TO_GO) : DEFAULT_MOVES_TO_GO;
-    const int64_t increment = std::max<int64_t>(cutToLongest(request.increment(white)), 0);
+    const int64_t increment = cutToLongest(request.increment(white));
     const int64_t share =
         available / moves + increment / INCREMENT_DENOMINATOR * INCREMENT_NUMERATOR;
     budget.hard =
@@ -236,11 +271,10 @@ TimeBudget budgetFor(const GoRequest& request, bool white, int64_t overheadMs) {
     return budget;
 }
 
-double predictNextDepth(double lastSeconds, double previousSeconds, int64_t lastMoves,
-                        int64_t previousMoves) {
-    const double growth = previousMoves > 0 && lastMoves > 0
-                              ? static_cast<double>(lastMoves) / static_cast<double>(previousMoves)
-                              : TYPICAL_GROWTH;
+double predictNextDepth(double lastSeconds, double previousSeconds, double lastMoves,
+                        double previousMoves) {
+    const double growth =
+        previousMoves > 0 && lastMoves > 0 ? lastMoves / previousMoves : TYPICAL_GROWTH;
     const double timeGrowth =
         previousSeconds >= SHORTEST_TIMED_DEPTH_S ? lastSeconds / previousSeconds : growth;
     return lastSeconds * std::min(growth, timeGrowth);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,8 +10,9 @@
 #include "search/chessboard.h"
 
 // What a "go" asks for. Times are in milliseconds; NO_LIMIT where a word was not given.
+// A clock may run below zero, so NO_LIMIT lies below every value go reads.
 struct GoRequest {
-    static constexpr int64_t NO_LIMIT = -1;
+    static constexpr int64_t NO_LIMIT = std::numeric_limits<int64_t>::min();
 
     uint32_t depth = 0;  // 0: not given
     int64_t moveTime = NO_LIMIT;
@@ -29,14 +31,21 @@ struct GoRequest {
     int64_t increment(bool white) const { return white ? winc : binc; }
 };
 
+// The mover's clock when a time word of go could not be read and nothing readable
+// limits the time: short, so that a clock the engine cannot read never costs a game
+// on time.
+constexpr int64_t SHORT_CLOCK_MS = 1000;
+
 // The text after "go", read word by word; the rest of the command counts whatever
 // one word holds. A word go does not know, a missing or unreadable value, and a
 // searchmoves entry that is no legal move are each left out with one note. A depth
 // outside 1 to 41 is clamped, with a note; "mate N" limits the depth to what a mate
 // in N needs, and with "depth" the smaller limit holds. No searchmoves entry left
-// means every move. False only when "perft" has no depth it can count to: a count
-// owes no bestmove, so that request is refused as a whole. The board, whose side to
-// move `white` names, is only read.
+// means every move. A time word that cannot be read leaves the search a limit all
+// the same: when nothing readable limits the time, the side to move plays as on a
+// clock of SHORT_CLOCK_MS, with one note. False only when "perft" has no depth it
+// can count to: a count owes no bestmove, so that request is refused as a whole.
+// The board, whose side to move `white` names, is only read.
 bool readGoRequest(ChessBoard& board, bool white, std::string_view text, GoRequest& request,
                    std::vector<std::string>& notes);
 
@@ -65,8 +74,8 @@ TimeBudget budgetFor(const GoRequest& request, bool white, int64_t overheadMs);
 // table makes a deeper search cheaper per move considered, so when the time grew
 // less than the moves, and the depth before took long enough to be timed, the
 // growth in time stands in.
-double predictNextDepth(double lastSeconds, double previousSeconds, int64_t lastMoves,
-                        int64_t previousMoves);
+double predictNextDepth(double lastSeconds, double previousSeconds, double lastMoves,
+                        double previousMoves);
 
 // True when a depth predicted to take `predictedSeconds` ends within the soft
 // budget, `elapsedMs` after the search began.

@@ -7,6 +7,7 @@
 #include "frontend/globals.h"
 #include "frontend/line_words.h"
 #include "frontend/ply_count.h"
+#include "frontend/protocol_output.h"
 #include "frontend/uci/go.h"
 #include "frontend/uci/output.h"
 #include "frontend/uci/position.h"
@@ -40,7 +41,8 @@ LineResult onNewGame(UciSession& session, LineWords&) {
 
 LineResult onSetOption(UciSession& session, LineWords& words) {
     std::string reason;
-    if (!applySetOption(session.options, words.rest(), reason)) sendInfoString(reason);
+    applySetOption(session.options, words.rest(), reason);
+    if (!reason.empty()) sendInfoString(reason);
     return LineResult::Continue;
 }
 
@@ -52,7 +54,7 @@ LineResult onPosition(UciSession& session, LineWords& words) {
     return LineResult::Continue;
 }
 
-bool hearDuringSearch(SearchControl& control, const char* line);
+bool hearDuringSearch(SearchControl& control, std::string_view line);
 
 LineResult onGo(UciSession& session, LineWords& words) {
     if (!session.hasPosition) {
@@ -133,11 +135,11 @@ const UciCommand* findCommand(LineWords& words) {
     return nullptr;
 }
 
-bool hearDuringSearch(SearchControl& control, const char* line) {
+bool hearDuringSearch(SearchControl& control, std::string_view line) {
     LineWords words(line);
     const UciCommand* command = findCommand(words);
     if (command == nullptr || command->duringSearch == nullptr) return false;
-    logUciLineRead(line);
+    logLineRead(PROTOCOL_READ_PREFIX, line);
     command->duringSearch(control);
     return true;
 }
@@ -146,21 +148,22 @@ bool hearDuringSearch(SearchControl& control, const char* line) {
 constexpr std::size_t MAX_UCI_LINE = 1 << 16;
 
 // Reads one whole line, piece by piece. False at the end of input when nothing
-// was read. A line longer than MAX_UCI_LINE is read to its end and comes back
-// empty, with `tooLong` set.
+// was read. A line longer than MAX_UCI_LINE is read to its end and comes back cut
+// to that length, with `tooLong` set.
 bool readWholeLine(InputReader& input, std::string& line, bool& tooLong) {
     line.clear();
     tooLong = false;
     InputPiece piece;
+    std::size_t length = 0;
     bool any = false;
-    while (input.next(piece)) {
+    while (input.next(piece, length)) {
         any = true;
-        const std::string_view text(piece);
+        const std::string_view text(piece, length);
         if (!tooLong) {
             line.append(text);
             if (line.size() > MAX_UCI_LINE) {
                 tooLong = true;
-                line.clear();
+                line.resize(MAX_UCI_LINE);
             }
         }
         if (!text.empty() && text.back() == '\n') break;
@@ -168,10 +171,20 @@ bool readWholeLine(InputReader& input, std::string& line, bool& tooLong) {
     return any;
 }
 
+// A line beyond MAX_UCI_LINE is refused with one note. When what was kept of it
+// is a position command, that is a refused position, which leaves none: the game
+// the interface meant to set up is not the one on the board.
+void refuseLongLine(UciSession& session, const std::string& kept) {
+    LineWords words(kept);
+    const UciCommand* command = findCommand(words);
+    if (command != nullptr && command->whenIdle == onPosition) session.hasPosition = false;
+    sendInfoString("line too long");
+}
+
 }  // namespace
 
-LineResult handleUciLine(UciSession& session, const char* line) {
-    logUciLineRead(line);
+LineResult handleUciLine(UciSession& session, std::string_view line) {
+    logLineRead(PROTOCOL_READ_PREFIX, line);
     LineWords words(line);
     const UciCommand* command = findCommand(words);
     return command != nullptr ? command->whenIdle(session, words) : LineResult::Continue;
@@ -185,9 +198,9 @@ void uciLoop(InputReader& input, const char* firstLine) {
     bool tooLong = false;
     while (readWholeLine(input, line, tooLong)) {
         if (tooLong) {
-            sendInfoString("line too long");
+            refuseLongLine(session, line);
             continue;
         }
-        if (handleUciLine(session, line.c_str()) == LineResult::Quit) return;
+        if (handleUciLine(session, line) == LineResult::Quit) return;
     }
 }

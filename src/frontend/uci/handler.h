@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "board/position.h"
 #include "frontend/input_reader.h"
@@ -32,7 +33,7 @@ constexpr const char* UCI_ENGINE_AUTHOR = "the Quorvel developers";
 // with one "info string" line and changes nothing, except that a refused position
 // leaves none (see UciSession::hasPosition). A go is never refused as a whole, a
 // perft count aside: what it cannot read gets its own "info string" line.
-LineResult handleUciLine(UciSession& session, const char* line);
+LineResult handleUciLine(UciSession& session, std::string_view line);
 
 // Runs the protocol from the line that chose it until "quit" or the end of input.
 void uciLoop(InputReader& input, const char* firstLine);

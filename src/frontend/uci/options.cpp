@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "frontend/globals.h"
+#include "frontend/hash_size.h"
 #include "frontend/line_words.h"
 #include "frontend/uci/output.h"
 #include "search/search_threads.h"
@@ -21,8 +22,9 @@ struct UciOption {
     long long min;
     long long max;
     long long byDefault;
-    // The value read (a check's as 0 or 1; a button's is 0).
-    void (*set)(UciOptions& options, long long value);
+    // The value read (a check's as 0 or 1; a button's is 0). What the engine could
+    // not do as asked, it does as near as it can and says in `note`.
+    void (*set)(UciOptions& options, long long value, std::string& note);
 };
 
 // The threads the machine has, or more when the environment asks for more.
@@ -35,7 +37,7 @@ long long mostThreads() {
 // A reserve beyond ten seconds is no interface's delay.
 constexpr long long MAX_MOVE_OVERHEAD_MS = 10000;
 
-constexpr std::size_t OPTION_COUNT = 7;
+constexpr std::size_t OPTION_COUNT = 8;
 
 // In the order the reply to "uci" lists them. The thread count and the table size
 // are the engine's own settings, so their defaults show what they are now (the
@@ -44,22 +46,33 @@ constexpr std::size_t OPTION_COUNT = 7;
 const std::array<UciOption, OPTION_COUNT>& uciOptions() {
     static const std::array<UciOption, OPTION_COUNT> options = {{
         {"MultiPV", OptionType::Spin, 1, BEST_LINE_COUNT, 1,
-         [](UciOptions& o, long long value) { o.multiPv = static_cast<uint32_t>(value); }},
+         [](UciOptions& o, long long value, std::string&) {
+             o.multiPv = static_cast<uint32_t>(value);
+         }},
         {"Threads", OptionType::Spin, 1, mostThreads(),
          std::clamp<long long>(g_board.threads(), 1, mostThreads()),
-         [](UciOptions&, long long value) { g_board.setThreads(static_cast<uint32_t>(value)); }},
-        {"Depth", OptionType::Spin, 1, MAX_DEPTH, MAX_DEPTH,
-         [](UciOptions& o, long long value) { o.depth = static_cast<uint32_t>(value); }},
-        {"Hash", OptionType::Spin, 0, MAX_HASH_MIB, defaultHashMib(),
-         [](UciOptions& o, long long value) {
-             o.hashMiB = static_cast<uint32_t>(value);
-             transpositionTable().resizeMib(o.hashMiB);
+         [](UciOptions&, long long value, std::string& note) {
+             const auto asked = static_cast<uint32_t>(value);
+             g_board.setThreads(asked);
+             if (g_board.threads() < asked) note = threadsRefusedNote(g_board.threads(), asked);
          }},
-        {"Clear Hash", OptionType::Button, 0, 0, 0, [](UciOptions& o, long long) { clearHash(o); }},
+        {"Depth", OptionType::Spin, 1, MAX_DEPTH, MAX_DEPTH,
+         [](UciOptions& o, long long value, std::string&) {
+             o.depth = static_cast<uint32_t>(value);
+         }},
+        {"Hash", OptionType::Spin, 0, MAX_HASH_MIB, hashTableMib(),
+         [](UciOptions& o, long long value, std::string& note) {
+             sizeHashTable("Hash", static_cast<uint32_t>(value), note);
+             o.hashMiB = hashTableMib();
+         }},
+        {"Clear Hash", OptionType::Button, 0, 0, 0,
+         [](UciOptions& o, long long, std::string&) { clearHash(o); }},
         {"Ponder", OptionType::Check, 0, 1, 0,
-         [](UciOptions& o, long long value) { o.ponder = value != 0; }},
+         [](UciOptions& o, long long value, std::string&) { o.ponder = value != 0; }},
         {"Move Overhead", OptionType::Spin, 0, MAX_MOVE_OVERHEAD_MS, DEFAULT_MOVE_OVERHEAD_MS,
-         [](UciOptions& o, long long value) { o.moveOverheadMs = value; }},
+         [](UciOptions& o, long long value, std::string&) { o.moveOverheadMs = value; }},
+        {"Classic Search", OptionType::Check, 0, 1, 0,
+         [](UciOptions& o, long long value, std::string&) { o.classicSearch = value != 0; }},
     }};
     return options;
 }
@@ -156,7 +169,7 @@ bool applySetOption(UciOptions& options, std::string_view text, std::string& rea
         if (!sameName(name, option.name)) continue;
         long long number = 0;
         if (!readValue(option, value, number, reason)) return false;
-        option.set(options, number);
+        option.set(options, number, reason);
         return true;
     }
     reason = "unknown option: " + name;

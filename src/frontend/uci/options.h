@@ -24,6 +24,9 @@ struct UciOptions {
     bool ponder = false;
     // The time kept back for the answer to reach the interface's clock.
     int64_t moveOverheadMs = DEFAULT_MOVE_OVERHEAD_MS;
+    // Search by the engine's own rule, as in its xboard games, instead of the leaf
+    // rule that interfaces' scores expect.
+    bool classicSearch = false;
 };
 
 // What the Clear Hash button and ucinewgame do: empty the transposition table, so
@@ -35,5 +38,7 @@ void sendOptionList();
 
 // The text after "setoption": "name N [value V]". Names follow the UCI rules: any
 // letter case, and they may hold blanks. False with a reason when the option is
-// unknown or the value is not one it takes; the options are then unchanged.
+// unknown or the value is not one it takes; the options are then unchanged. True
+// when it was set; `reason` is then empty, or says what the engine did instead when
+// it could not do as asked (a table size the system refuses).
 bool applySetOption(UciOptions& options, std::string_view text, std::string& reason);

@@ -5,22 +5,13 @@
 #include <cstdio>
 #include <string>
 
-#include "frontend/coordinate_moves.h"
-#include "frontend/globals.h"
+#include "board/move_text.h"
 #include "frontend/protocol_output.h"
 #include "frontend/search_score.h"
 #include "search/principal_line.h"
 
 void sendUciLine(const char* text) {
-    const auto hold = holdProtocolOutput();
-    std::fputs(text, stdout);
-    std::fputs("\n", stdout);
-    std::fflush(stdout);
-    if (g_logFile == nullptr) return;
-    std::fputs(SENT_LINE_PREFIX, g_logFile);
-    std::fputs(text, g_logFile);
-    std::fputs("\n", g_logFile);
-    std::fflush(g_logFile);
+    sendLine(text, LineEnd::Added);
 }
 
 void sendUciFormatted(const char* format, ...) {
@@ -32,20 +23,21 @@ void sendUciFormatted(const char* format, ...) {
     sendUciLine(text);
 }
 
-void logUciLineRead(const char* line) {
-    const auto hold = holdProtocolOutput();
-    if (g_logFile == nullptr || line[0] == '\0') return;
-    std::fputs(PROTOCOL_READ_PREFIX, g_logFile);
-    std::fputs(line, g_logFile);
-    std::fflush(g_logFile);
-}
-
 namespace {
 
-constexpr int64_t MS_PER_SECOND = 1000;
+constexpr double MS_PER_SECOND = 1000.0;
 
-int64_t movesPerSecond(int64_t moves, int64_t elapsedMs) {
-    return elapsedMs > 0 ? moves * MS_PER_SECOND / elapsedMs : moves * MS_PER_SECOND;
+// In floating point, so that no product overflows; below a millisecond the work
+// counts as done in one.
+uint64_t perSecond(uint64_t work, int64_t elapsedMs) {
+    const double ms = static_cast<double>(elapsedMs > 0 ? elapsedMs : 1);
+    return static_cast<uint64_t>(static_cast<double>(work) * MS_PER_SECOND / ms);
+}
+
+// "cp X", or "mate N" with N negative when the side to move is mated.
+std::string uciScore(const ShownScore& score) {
+    if (score.mateIn != 0) return "mate " + std::to_string(score.mateIn);
+    return "cp " + std::to_string(score.centipawns);
 }
 
 bool sameMove(MoveWord a, MoveWord b) {
@@ -69,39 +61,50 @@ uint32_t orderLines(const ChessBoard& board, const SearchLine** order) {
 
 }  // namespace
 
-void sendDepthInfo(ChessBoard& board, uint32_t depth, uint32_t multiPv, int64_t moves,
+void sendDepthInfo(ChessBoard& board, uint32_t depth, uint32_t multiPv, uint64_t work,
                    int64_t elapsedMs) {
     const auto hold = holdProtocolOutput();
     const SearchLine* order[BEST_LINE_COUNT] = {};
     const uint32_t count = orderLines(board, order);
     for (uint32_t k = 0; k < multiPv && k < count; ++k) {
         const SearchLine& line = *order[k];
+        const RealLine shown = realLine(board, line);
         char head[UCI_REPLY_SIZE];
         std::snprintf(head, sizeof head,
-                      "info depth %u seldepth %u multipv %u score cp %d nodes %" PRId64
-                      " nps %" PRId64 " time %" PRId64,
-                      depth, depth, k + 1, centipawns(line), moves,
-                      movesPerSecond(moves, elapsedMs), elapsedMs);
+                      "info depth %u seldepth %u multipv %u score %s nodes %" PRIu64
+                      " nps %" PRIu64 " time %" PRId64,
+                      depth, depth, k + 1, uciScore(shownScore(line, board.m_rule, shown)).c_str(),
+                      work, perSecond(work, elapsedMs), elapsedMs);
         std::string text = head;
-        const uint32_t length = realLineLength(board, line);
-        if (length > 0) text += " pv";
-        for (uint32_t i = 0; i < length; ++i)
-            text += " " + coordinateMoveText(line.moves[i]);
+        if (shown.length > 0) text += " pv";
+        for (uint32_t i = 0; i < shown.length; ++i) {
+            text += ' ';
+            text += moveToText(line.moves[i], false).c_str();
+        }
         sendUciLine(text.c_str());
     }
 }
 
+void sendMovesConsidered(const MoveCount& moves) {
+    sendUciFormatted("info string moves considered %s%s", moves.decimal().text,
+                     moves.saturated() ? " (the count stops at its limit: there were more)" : "");
+}
+
 void sendCurrentMove(MoveWord move, uint32_t number) {
-    sendUciFormatted("info currmove %s currmovenumber %u", coordinateMoveText(move).c_str(),
-                     number);
+    sendUciFormatted("info currmove %s currmovenumber %u", moveToText(move, false).c_str(), number);
+}
+
+void sendCutDepth(uint32_t depth, MoveWord move, uint32_t number) {
+    sendUciFormatted("info depth %u currmove %s currmovenumber %u", depth,
+                     moveToText(move, false).c_str(), number);
 }
 
 void sendBestMove(MoveWord move, bool found) {
-    sendUciFormatted("bestmove %s", found ? coordinateMoveText(move).c_str() : "0000");
+    sendUciFormatted("bestmove %s", found ? moveToText(move, false).c_str() : "0000");
 }
 
 void sendPerftCount(MoveWord move, uint64_t count) {
-    sendUciFormatted("%s: %" PRIu64, coordinateMoveText(move).c_str(), count);
+    sendUciFormatted("%s: %" PRIu64, moveToText(move, false).c_str(), count);
 }
 
 void sendPerftTotal(uint64_t total) {

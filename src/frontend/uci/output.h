@@ -16,24 +16,27 @@ void sendUciLine(const char* text);
 // at UCI_REPLY_SIZE - 1 characters.
 void sendUciFormatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// The record of a UCI line read: "--> " and the whole line as read, however long.
-void logUciLineRead(const char* line);
-
 // Room for the longest reply: an info line with a full 41-move line.
 constexpr unsigned UCI_REPLY_SIZE = 1024;
 
 // The search's reports to a UCI interface.
 
 // After a completed depth: one "info depth ..." line for each of the first
-// `multiPv` lines, the score from the side to move's point of view, `moves` the
-// moves considered so far in this go, the line cut to its real continuation. The
-// first line is the chosen move's, so that it is the move "bestmove" names; the
-// other best lines follow in their order.
-void sendDepthInfo(ChessBoard& board, uint32_t depth, uint32_t multiPv, int64_t moves,
+// `multiPv` lines, the score from the side to move's point of view, `work` the work
+// done so far in this go (Searcher::m_work) as the nodes and their speed, the line
+// cut to its real continuation. The first line is the chosen move's, so that it is
+// the move "bestmove" names; the other best lines follow in their order.
+void sendDepthInfo(ChessBoard& board, uint32_t depth, uint32_t multiPv, uint64_t work,
                    int64_t elapsedMs);
+
+// After them, the depth's exhaustive count: "info string moves considered N", and a
+// word when the count stopped at its limit.
+void sendMovesConsidered(const MoveCount& moves);
 
 // The root move being searched and its number, counted from 1.
 void sendCurrentMove(MoveWord move, uint32_t number);
+// The same for a depth that was cut short there, with its depth.
+void sendCutDepth(uint32_t depth, MoveWord move, uint32_t number);
 
 // The final answer; 0000 when there is no move.
 void sendBestMove(MoveWord move, bool found);

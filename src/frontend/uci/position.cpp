@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "board/position_setup.h"
+#include "board/quiet_log.h"
 #include "board/status.h"
 #include "frontend/coordinate_moves.h"
 #include "frontend/line_words.h"
@@ -51,14 +52,11 @@ bool setUpStart(Position& board, const PositionRequest& request, int32_t& ply,
         ply = 0;
         return true;
     }
-    setup::Description position;
-    setup::Refusal refusal = setup::parseFen(request.fen.c_str(), position);
-    if (refusal == nullptr) refusal = setup::applyPosition(position, board);
-    if (refusal != nullptr) {
+    if (setup::Refusal refusal = setup::loadFen(request.fen.c_str(), board)) {
         reason = std::string("fen refused: ") + refusal;
         return false;
     }
-    ply = position.whiteToMove ? 0 : 1;
+    ply = board.m_gamePly;
     return true;
 }
 
@@ -66,7 +64,8 @@ bool setUp(Position& board, const PositionRequest& request, int32_t& ply, std::s
     if (!setUpStart(board, request, ply, reason)) return false;
     for (const std::string_view text : request.moves) {
         MoveWord move = 0;
-        if (!readCoordinateMove(board, whiteToMoveAt(ply), text, move, reason)) return false;
+        if (!readCoordinateMove(board, whiteToMoveAt(ply), text, UCI_MOVES, move, reason))
+            return false;
         bool kingCaptured = false;
         if (board.forwardMove(move, kingCaptured) != MOVE_OK) {
             reason = "illegal move: " + std::string(text);
@@ -85,11 +84,9 @@ bool applyPositionCommand(Position& board, Position& scratch, std::string_view t
     PositionRequest request;
     if (!readRequest(text, request, reason)) return false;
     int32_t scratchPly = 0;
-    FILE* const log = scratch.m_log;
-    scratch.setLogFile(nullptr);
-    const bool holds = setUp(scratch, request, scratchPly, reason);
-    scratch.setLogFile(log);
-    if (!holds) return false;
+    // A refused step is the interface's news, in `reason`, and not the log's.
+    const QuietLog quiet(scratch);
+    if (!setUp(scratch, request, scratchPly, reason)) return false;
     // The same steps that held on the scratch board hold here.
     std::string unused;
     setUp(board, request, ply, unused);

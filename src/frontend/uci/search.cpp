@@ -1,6 +1,7 @@
 #include "frontend/uci/search.h"
 
 #include <chrono>
+#include <string>
 
 #include "frontend/globals.h"
 #include "frontend/ply_count.h"
@@ -56,28 +57,48 @@ class RestrictedRoot {
 struct Deepening {
     MoveWord best = 0;
     bool found = false;
-    int64_t moves = 0;          // considered in this go by the completed depths
-    int64_t lastMoves = 0;      // considered by the last completed depth
-    int64_t previousMoves = 0;  // and by the one before it
+    uint64_t work = 0;  // done in this go by the completed depths: UCI's nodes
+    // The exhaustive counts of the last completed depth and of the one before it.
+    MoveCount lastMoves;
+    MoveCount previousMoves;
     double lastSeconds = 0;
     double previousSeconds = 0;
 };
 
-// Whether the deepening goes on after a completed depth.
+// Whether the deepening goes on after a completed depth. A fixed time is the
+// interface's to spend: the next depth starts while any of it is left, and the
+// deadline cuts it short, the last completed depth answering. A clock keeps its
+// time for the moves to come: a depth starts only when it is predicted to fit.
 bool goesDeeper(const Deepening& state, const GoRequest& request, const TimeBudget& budget,
                 const SearchControl& control) {
-    if (request.nodes != GoRequest::NO_LIMIT && state.moves >= request.nodes) return false;
+    if (request.nodes != GoRequest::NO_LIMIT &&
+        state.work >= static_cast<uint64_t>(request.nodes)) {
+        return false;
+    }
     if (request.infinite || control.pondering()) return true;
-    const double predicted = predictNextDepth(state.lastSeconds, state.previousSeconds,
-                                              state.lastMoves, state.previousMoves);
-    return fitsBudget(budget, millisecondsSince(control.budgetStart()), predicted);
+    const int64_t elapsedMs = millisecondsSince(control.budgetStart());
+    if (request.moveTime != GoRequest::NO_LIMIT) return elapsedMs < budget.hard;
+    const double predicted =
+        predictNextDepth(state.lastSeconds, state.previousSeconds, state.lastMoves.approximate(),
+                         state.previousMoves.approximate());
+    return fitsBudget(budget, elapsedMs, predicted);
 }
 
 void reportDepth(const Deepening& state, uint32_t depth, const UciOptions& options,
                  SearchClock::time_point start) {
     const auto hold = holdProtocolOutput();
-    sendDepthInfo(g_board, depth, options.multiPv, state.moves, millisecondsSince(start));
+    sendDepthInfo(g_board, depth, options.multiPv, state.work, millisecondsSince(start));
+    sendMovesConsidered(g_board.m_movesConsidered);
     if (g_board.m_log != nullptr) g_board.writeThinking();
+}
+
+// A depth cut short shows how far it came: the root move it was on, after those
+// it had done.
+void reportCutDepth(uint32_t depth) {
+    MoveWord move = 0;
+    uint32_t number = 0;
+    g_board.m_rootProgress.read(move, number);
+    if (number > 0) sendCutDepth(depth, move, number);
 }
 
 // Depth 1 always runs to its end, so there is a move to play however soon the
@@ -93,10 +114,15 @@ Deepening deepen(const UciOptions& options, const GoRequest& request, const Time
         control.depthStarted();
         const SearchClock::time_point depthStart = SearchClock::now();
         const MoveWord move = g_board.chooseMove(searchSeed());
-        if (g_board.wasStopped() || g_board.isGameOver()) break;
+        if (g_board.wasStopped()) {
+            // After quit nothing more is said.
+            if (!control.quitRequested()) reportCutDepth(depth);
+            break;
+        }
+        if (g_board.isGameOver()) break;
         state.best = move;
         state.found = true;
-        state.moves += g_board.m_movesConsidered;
+        state.work += g_board.m_work;
         state.previousMoves = state.lastMoves;
         state.lastMoves = g_board.m_movesConsidered;
         state.previousSeconds = state.lastSeconds;
@@ -119,18 +145,40 @@ void perft(bool white, const GoRequest& request, SearchControl& control) {
     if (!control.quitRequested()) sendPerftTotal(total);
 }
 
+// The timer needs a thread of its own. When the system refuses one, a search thread
+// makes way for it; with none to spare, a search with a time limit has nothing to
+// stop it in time and ends after depth 1. Says so either way.
+void secureTheTimer(SearchControl& control, const TimeBudget& budget, GoRequest& request) {
+    const uint32_t threads = g_board.threads();
+    while (!control.timerRunning() && g_board.threads() > 1) {
+        g_board.setThreads(g_board.threads() - 1);
+        control.startTimer();
+    }
+    if (g_board.threads() < threads) {
+        sendUciLine(("info string the timer took a search thread's place; search threads: " +
+                     std::to_string(g_board.threads()))
+                        .c_str());
+    }
+    if (control.timerRunning() || budget.hard < 0) return;
+    sendUciLine("info string no thread for the timer could be started: depth 1 is searched");
+    request.depth = 1;
+}
+
 }  // namespace
 
 bool runUciSearch(InputReader* input, HearDuringSearch hear, int32_t ply, const UciOptions& options,
-                  const GoRequest& request) {
+                  const GoRequest& asked) {
     const SearchClock::time_point start = SearchClock::now();
+    GoRequest request = asked;
     const bool white = whiteToMoveAt(ply);
     g_board.setPly(ply);
+    g_board.m_rule = options.classicSearch ? SearchRule::LINE_SUM : SearchRule::LEAF;
     const RestrictedRoot restriction(request);
     const bool unbounded = request.infinite || request.ponder;
     const TimeBudget budget = budgetFor(request, white, options.moveOverheadMs);
     SearchControl control(g_board.m_rootProgress, start, budget.hard, request.ponder, unbounded,
                           input, hear);
+    secureTheTimer(control, budget, request);
     Deepening state;
     if (request.perft != 0) {
         perft(white, request, control);

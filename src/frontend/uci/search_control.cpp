@@ -1,6 +1,7 @@
 #include "frontend/uci/search_control.h"
 
 #include <string_view>
+#include <system_error>
 
 #include "frontend/uci/output.h"
 
@@ -22,11 +23,23 @@ SearchControl::SearchControl(const RootProgress& progress, SearchClock::time_poi
       m_budgetStart(start),
       m_depthStart(start),
       m_lastReport(start) {
-    m_timer = std::thread([this] { runTimer(); });
+    startTimer();
     if (m_input != nullptr) {
-        m_input->setArrivalHook([this](const char* piece) { return onArrival(piece); },
-                                Backlog::Offer);
+        m_offeringBacklog = true;
+        m_input->setArrivalHook(
+            [this](const char* piece, std::size_t length) { return onArrival(piece, length); },
+            Backlog::Offer);
+        m_offeringBacklog = false;
     }
+}
+
+bool SearchControl::startTimer() {
+    try {
+        m_timer = std::thread([this] { runTimer(); });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
 }
 
 void SearchControl::finish() {
@@ -88,18 +101,19 @@ void SearchControl::waitForRelease(bool infinite) {
 
 // Only whole short lines can be commands to act on; the pieces of a longer line
 // wait with the rest.
-Arrival SearchControl::onArrival(const char* piece) {
+Arrival SearchControl::onArrival(const char* piece, std::size_t length) {
     if (piece == nullptr) {
-        // Nobody is left to say stop.
-        if (m_unbounded) requestStop();
+        // Nobody is left to wait for the answer, or to say stop. An end read before
+        // the go, as from a file, leaves a bounded search to run as asked.
+        if (m_unbounded || !m_offeringBacklog) requestStop();
         return Arrival::Leave;
     }
-    const std::string_view text(piece);
+    const std::string_view text(piece, length);
     const bool wholeLine = m_atLineStart && !text.empty() && text.back() == '\n';
     m_atLineStart = !text.empty() && text.back() == '\n';
     // After quit nothing more is answered: the program is ending.
     if (!wholeLine || quitRequested()) return Arrival::Leave;
-    return m_hear(*this, piece) ? Arrival::Consume : Arrival::Leave;
+    return m_hear(*this, text) ? Arrival::Consume : Arrival::Leave;
 }
 
 void SearchControl::runTimer() {

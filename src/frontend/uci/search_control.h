@@ -3,8 +3,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "frontend/input_reader.h"
@@ -17,7 +19,7 @@ class SearchControl;
 // What a whole line heard while the search runs does, as the handler's one command
 // table says: true when it was acted on at once (it is then taken from the input),
 // false when it waits its turn until the search has answered.
-using HearDuringSearch = bool (*)(SearchControl& control, const char* line);
+using HearDuringSearch = bool (*)(SearchControl& control, std::string_view line);
 
 // What runs beside one UCI search, on other threads than the search's own:
 // - a timer thread that raises the stop flag at the hard limit and reports the root
@@ -45,6 +47,12 @@ class SearchControl {
     // Where the move's time budget counts from: the go, or the ponderhit.
     SearchClock::time_point budgetStart() const;
 
+    // The timer's thread, which the constructor starts: false when the system
+    // refused it, and then nothing stops the search at its hard limit or reports
+    // its root moves. startTimer tries again.
+    bool timerRunning() const { return m_timer.joinable(); }
+    bool startTimer();
+
     // The search starts a depth; reports of its root moves begin a second later.
     void depthStarted();
 
@@ -58,7 +66,7 @@ class SearchControl {
     void waitForRelease(bool infinite);
 
   private:
-    Arrival onArrival(const char* piece);
+    Arrival onArrival(const char* piece, std::size_t length);
     void runTimer();
     void reportProgress();
 
@@ -70,6 +78,9 @@ class SearchControl {
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_quit{false};
     bool m_atLineStart = true;  // the reader thread's own
+    // While the hook is shown the input read before the search: set and cleared by
+    // the constructor, read by the hook under the reader's lock.
+    bool m_offeringBacklog = false;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;

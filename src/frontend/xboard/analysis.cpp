@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "frontend/coordinate_moves.h"
+#include "board/move_text.h"
 #include "frontend/globals.h"
 #include "frontend/protocol_limits.h"
 #include "frontend/protocol_output.h"
@@ -19,7 +19,9 @@ class AnalysisWatch {
   public:
     AnalysisWatch(InputReader& input, const AnswerAtOnce& answer)
         : m_input(input), m_answer(answer) {
-        m_input.setArrivalHook([this](const char* piece) { return hear(piece); }, Backlog::Offer);
+        m_input.setArrivalHook(
+            [this](const char* piece, std::size_t length) { return hear(piece, length); },
+            Backlog::Offer);
     }
     ~AnalysisWatch() { m_input.clearArrivalHook(); }
     AnalysisWatch(const AnalysisWatch&) = delete;
@@ -31,12 +33,11 @@ class AnalysisWatch {
   private:
     // Runs on the reader thread. Only a whole line can be answered: the pieces of a
     // longer one are a command for the handler.
-    Arrival hear(const char* piece) {
+    Arrival hear(const char* piece, std::size_t length) {
         if (piece == nullptr || stopped()) {
             m_stop.store(true, std::memory_order_relaxed);
             return Arrival::Leave;
         }
-        const std::size_t length = std::strlen(piece);
         const bool endsLine = length > 0 && piece[length - 1] == '\n';
         const bool wholeLine = m_atLineStart && endsLine;
         m_atLineStart = endsLine;
@@ -56,7 +57,7 @@ class AnalysisWatch {
 void AnalysisStatus::begin(XboardClock::time_point start) {
     m_start.store(start.time_since_epoch().count());
     m_end.store(0);
-    m_moves.store(0);
+    m_work.store(0);
     m_depth.store(0);
     m_rootMoves.store(0);
 }
@@ -65,9 +66,9 @@ void AnalysisStatus::depthStarted(uint32_t depth) {
     m_depth.store(depth);
 }
 
-void AnalysisStatus::depthDone(int64_t moves) {
-    if (m_depth.load() == 1) m_rootMoves.store(moves);
-    m_moves.fetch_add(moves);
+void AnalysisStatus::depthDone(uint64_t work) {
+    if (m_depth.load() == 1) m_rootMoves.store(work);
+    m_work.fetch_add(work);
 }
 
 void AnalysisStatus::end() {
@@ -83,13 +84,16 @@ void AnalysisStatus::send() const {
     MoveWord move = 0;
     uint32_t number = 0;
     g_board.m_rootProgress.read(move, number);
-    const int64_t total = m_rootMoves.load();
-    const int64_t left = total > number ? total - number : 0;
+    const uint64_t total = m_rootMoves.load();
+    const uint64_t left = total > number ? total - number : 0;
     char text[REPLY_BUFFER_SIZE];
-    std::snprintf(text, sizeof text, "stat01: %" PRId64 " %" PRId64 " %u %" PRId64 " %" PRId64,
-                  centiseconds, m_moves.load(), m_depth.load(), left, total);
+    std::snprintf(text, sizeof text, "stat01: %" PRId64 " %" PRIu64 " %u %" PRIu64 " %" PRIu64,
+                  centiseconds, m_work.load(), m_depth.load(), left, total);
     std::string line = text;
-    if (number > 0) line += " " + coordinateMoveText(move);
+    if (number > 0) {
+        line += ' ';
+        line += moveToText(move, false).c_str();
+    }
     sendLine((line + "\n").c_str());
 }
 
@@ -99,19 +103,21 @@ bool runAnalysis(InputReader& input, int32_t ply, bool post, AnalysisStatus& sta
     status.begin(start);
     status.depthStarted(1);
     const AnalysisWatch watch(input, answer);
-    int64_t nodes = 0;
+    uint64_t work = 0;
     SearchEnd end = SearchEnd::Found;
     for (uint32_t depth = 1; depth <= MAX_DEPTH; ++depth) {
-        int64_t moves = 0;
-        end = searchAnalysisDepth(ply, depth, watch.stopFlag(), moves);
+        uint64_t depthWork = 0;
+        end = searchAnalysisDepth(ply, depth, watch.stopFlag(), depthWork);
         if (end != SearchEnd::Found) break;
-        nodes += moves;
+        work += depthWork;
         // The status moves on before the line goes out: a request that the line
         // prompts already sees the next depth under way.
-        status.depthDone(moves);
+        status.depthDone(depthWork);
         if (depth < MAX_DEPTH) status.depthStarted(depth + 1);
-        reportAnalysisDepth(ply, depth, start, nodes, post);
+        reportAnalysisDepth(ply, depth, start, work, post);
     }
     status.end();
+    // The engine's games value lines by its own rule.
+    g_board.m_rule = SearchRule::LINE_SUM;
     return end != SearchEnd::Stopped;
 }

@@ -20,10 +20,10 @@ class AnalysisStatus {
   public:
     void begin(XboardClock::time_point start);
     void depthStarted(uint32_t depth);
-    void depthDone(int64_t moves);
+    void depthDone(uint64_t work);
     void end();
 
-    // "stat01: time nodes ply mvleft mvtot mvname": centiseconds and moves of the
+    // "stat01: time nodes ply mvleft mvtot mvname": centiseconds and work of the
     // completed depths since the analysis began, the depth being searched, the root
     // moves still to search at it and their total, and the root move being searched.
     void send() const;
@@ -32,10 +32,10 @@ class AnalysisStatus {
     using Ticks = XboardClock::rep;
     std::atomic<Ticks> m_start{0};
     std::atomic<Ticks> m_end{0};  // the moment it ended; 0 while it runs
-    std::atomic<int64_t> m_moves{0};
+    std::atomic<uint64_t> m_work{0};
     std::atomic<uint32_t> m_depth{0};
-    // What a search of depth 1 considers: the moves the root takes at every depth.
-    std::atomic<int64_t> m_rootMoves{0};
+    // What a search of depth 1 does: the moves the root takes at every depth.
+    std::atomic<uint64_t> m_rootMoves{0};
 };
 
 // Given each whole line that arrives during the search before any other is left for

@@ -2,9 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
-#include "board/move_text.h"
 #include "board/status.h"
+#include "frontend/coordinate_moves.h"
 #include "frontend/depth_text.h"
 #include "frontend/globals.h"
 #include "frontend/input_reader.h"
@@ -48,33 +49,20 @@ void positionChanged(XboardSession& session) {
     session.analysisDue = true;
 }
 
-// Four characters of coordinates and then a letter: on a pawn's move to its last
-// rank the letter must name one of the pieces it may become, in either case. On any
-// other move a letter is not looked at.
-constexpr std::size_t COORDINATES_LENGTH = 4;
-constexpr const char* PROMOTION_LETTERS = "qrbnQRBN";
-
-bool isAsciiLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool hasWrongPromotionLetter(const char* moveText) {
-    if (std::strlen(moveText) <= COORDINATES_LENGTH) return false;
-    const char letter = moveText[COORDINATES_LENGTH];
-    if (!isAsciiLetter(letter) || std::strchr(PROMOTION_LETTERS, letter) != nullptr) return false;
-    const Square src = parseSquareText(moveText);
-    const Square dst = parseSquareText(moveText + 2);
-    if (src == NO_SQUARE || dst == NO_SQUARE) return false;
-    const ChessPiece* piece = g_board.m_board[src];
-    return piece != nullptr && ChessBoard::promotes(piece->m_type, dst);
+// The move the text names, made when the piece's generator lists it.
+bool makeUserMove(const XboardSession& session, const char* moveText) {
+    MoveWord move = 0;
+    std::string reason;  // every refusal gets the same answer
+    return readCoordinateMove(g_board, whiteToMoveAt(session.ply), moveText, XBOARD_MOVES, move,
+                              reason) &&
+           !isMoveRefused(g_board.userMove(move));
 }
 
 // A move from the interface, given with "usermove" or bare. A refused one is answered
 // in every mode, since the interface must learn that the boards differ; a made one
 // only outside force mode. After a refused set-up the boards differ already.
 void playUserMove(XboardSession& session, const char* moveText) {
-    if (session.positionRefused || hasWrongPromotionLetter(moveText) ||
-        isMoveRefused(g_board.userMove(moveText))) {
+    if (session.positionRefused || !makeUserMove(session, moveText)) {
         refuseMove(session, moveText);
         return;
     }
@@ -101,12 +89,12 @@ void refuseSetUp(XboardSession& session) {
     sendLine(ILLEGAL_POSITION);
 }
 
-// The end of a set-up: the position replaces the board, or it is refused. True when
+// The end of a set-up, which the board took or refused as `refusal` says. True when
 // it was taken.
-bool setUpPosition(XboardSession& session, const setup::Description& position) {
+bool finishSetUp(XboardSession& session, setup::Refusal refusal) {
     positionChanged(session);
     session.positionRefused = false;
-    if (setup::applyPosition(position, g_board) == nullptr) return true;
+    if (refusal == nullptr) return true;
     refuseSetUp(session);
     return false;
 }
@@ -124,7 +112,7 @@ LineResult onEditLine(XboardSession& session, const char* line) {
     if (step == setup::EditMode::Step::DONE) {
         const setup::Description position = session.edit->position();
         session.edit.reset();
-        setUpPosition(session, position);
+        finishSetUp(session, setup::applyPosition(position, g_board));
     }
     return LineResult::Continue;
 }
@@ -183,13 +171,7 @@ LineResult onNew(XboardSession& session, const char*) {
 
 // The count starts again from the parity of the position's side to move.
 LineResult onSetboard(XboardSession& session, const char* fen) {
-    setup::Description position;
-    if (setup::parseFen(fen, position) != nullptr) {
-        positionChanged(session);
-        refuseSetUp(session);
-    } else if (setUpPosition(session, position)) {
-        session.ply = position.whiteToMove ? 0 : 1;
-    }
+    if (finishSetUp(session, setup::loadFen(fen, g_board))) session.ply = g_board.m_gamePly;
     return LineResult::Continue;
 }
 
@@ -233,11 +215,10 @@ LineResult onProtover(XboardSession&, const char*) {
 
 // Lines are carried out one after the other, so by now every earlier one is done;
 // during an analysis it is answered at once, as every line before it is done too.
+// The token is the rest of the piece, which may fill it: the reply is as long as it.
 LineResult onPing(XboardSession&, const char* number) {
-    const int length = static_cast<int>(std::strcspn(number, "\r\n"));
-    char reply[REPLY_BUFFER_SIZE];
-    std::snprintf(reply, sizeof reply, "pong %.*s\n", length, number);
-    sendLine(reply);
+    const std::string reply = "pong " + std::string(number, std::strcspn(number, "\r\n")) + "\n";
+    sendLine(reply.c_str());
     return LineResult::Continue;
 }
 
@@ -320,6 +301,9 @@ bool isFileLetter(char c) {
 }
 bool isRankDigit(char c) {
     return c >= '1' && c <= '8';
+}
+bool isAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 bool isBarePromotion(const char* line) {

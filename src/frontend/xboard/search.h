@@ -7,9 +7,12 @@
 // The xboard handler's calls into the search, all of them: the engine's move in a
 // game and one depth of analysis. Each searches the position on the board for the
 // side that the half-move count `ply` names. With `post` on, a completed search
-// sends its thinking line, "ply score time nodes pv": the depth, the value in
-// centipawns for the side to move, centiseconds, the moves considered and the
-// chosen move's line in coordinates.
+// sends its thinking line, "ply score time nodes pv": the depth, the score for the
+// side to move (search_score.h), centiseconds, the work done (the moves the search
+// generated and the table entries it used) and the chosen move's line in
+// coordinates. The log's thinking keeps the moves considered, the whole tree's. A
+// game's move is searched by the engine's own rule, analysis by the leaf rule, which
+// sees mates.
 
 using XboardClock = std::chrono::steady_clock;
 
@@ -25,14 +28,14 @@ enum class SearchEnd {
 SearchEnd searchEngineMove(int32_t ply, bool post);
 
 // The full search of one depth for analysis, no move made: the board and its depth
-// setting are left as found. `moves` receives the moves it considered. `stop` cuts it
-// short at any time.
+// setting are left as found. `work` receives the work it did. `stop` cuts it short at
+// any time.
 SearchEnd searchAnalysisDepth(int32_t ply, uint32_t depth, const std::atomic<bool>* stop,
-                              int64_t& moves);
+                              uint64_t& work);
 
-// After a completed depth of an analysis that began at `start` and has considered
-// `nodes` moves by now: with `post`, its thinking line; then its thinking in the log.
-void reportAnalysisDepth(int32_t ply, uint32_t depth, XboardClock::time_point start, int64_t nodes,
+// After a completed depth of an analysis that began at `start` and has done `work`
+// by now: with `post`, its thinking line; then its thinking in the log.
+void reportAnalysisDepth(int32_t ply, uint32_t depth, XboardClock::time_point start, uint64_t work,
                          bool post);
 
 // Centiseconds, the unit of the protocol's times, from `start` to `end`.

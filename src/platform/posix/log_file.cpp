@@ -17,9 +17,11 @@ bool isRegularFile(int descriptor) {
 
 FILE* openEmptyAppendingLog(const char* name) {
     // Opened without waiting, so a pipe in the log's place cannot hold up the start,
-    // and emptied only once it is known to be a regular file.
-    const int descriptor =
-        open(name, O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, LOG_PERMISSIONS);
+    // and emptied only once it is known to be a regular file. A symbolic link is not
+    // followed: in a shared directory it may point at anyone's file, which the log
+    // would empty and overwrite.
+    const int descriptor = open(
+        name, O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, LOG_PERMISSIONS);
     if (descriptor < 0) return nullptr;
     const bool usable = isRegularFile(descriptor) && ftruncate(descriptor, 0) == 0 &&
                         fcntl(descriptor, F_SETFL, O_APPEND) == 0;

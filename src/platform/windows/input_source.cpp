@@ -7,6 +7,8 @@
 #include <array>
 #include <atomic>
 
+#include "platform/crlf_folding.h"
+
 namespace {
 
 // One read takes whatever the interface has sent, up to this much.
@@ -68,32 +70,15 @@ struct InputSource::State {
         return length;
     }
 
-    // Drops each carriage return that stands before a newline, also across reads;
-    // at the end of input one that came last is handed out after all.
-    std::size_t withoutCarriageReturns(char* buffer, std::size_t length) {
-        std::size_t kept = 0;
-        for (std::size_t index = 0; index < length; ++index) {
-            const char byte = buffer[index];
-            if (carriageReturnHeld && byte != '\n') buffer[kept++] = '\r';
-            carriageReturnHeld = byte == '\r';
-            if (!carriageReturnHeld) buffer[kept++] = byte;
-        }
-        if (ended && stored == 0 && carriageReturnHeld) {
-            buffer[kept++] = '\r';
-            carriageReturnHeld = false;
-        }
-        return kept;
-    }
-
     const HANDLE handle;
     const DWORD type;
     std::atomic<bool> lookable;  // a pipe that PeekNamedPipe can look into
     std::array<char, STORE_SIZE> store{};
-    std::size_t first = 0;            // where the stored bytes not handed out begin
-    std::size_t stored = 0;           // how many there are
-    bool ended = false;               // the end of input or an error was met
-    bool carriageReturnHeld = false;  // the last byte read was one, its fate open
-    std::atomic<bool> known{false};   // the blocking wait holds input not handed out
+    std::size_t first = 0;           // where the stored bytes not handed out begin
+    std::size_t stored = 0;          // how many there are
+    bool ended = false;              // the end of input or an error was met
+    CrlfFolding folding;             // "\r\n" to "\n", across reads
+    std::atomic<bool> known{false};  // the blocking wait holds input not handed out
 };
 
 // Windows interfaces may end their lines with "\r\n".
@@ -140,15 +125,21 @@ bool InputSource::inputWaiting() const {
     return state.known.load();
 }
 
+// The bytes are read apart from `buffer` and folded into it, leaving room for the
+// carriage return a fold may give back from the read before.
 long InputSource::read(char* buffer, std::size_t size) {
     State& state = *m_state;
+    char raw[STORE_SIZE];
+    const std::size_t room = std::min(size - CrlfFolding::MOST_ADDED, STORE_SIZE);
     std::size_t length = 0;
     if (state.stored > 0) {
-        length = state.handOut(buffer, size);
+        length = state.handOut(raw, room);
     } else if (!state.ended && (state.type == FILE_TYPE_DISK || state.lookable.load())) {
-        length = state.readDirectly(buffer, size);
+        length = state.readDirectly(raw, room);
     }
-    const std::size_t kept = state.withoutCarriageReturns(buffer, length);
+    std::size_t kept = state.folding.fold(raw, length, buffer);
+    // A carriage return that came last is handed out after all.
+    if (state.ended && state.stored == 0) kept += state.folding.finish(buffer + kept);
     if (kept == 0 && !state.ended) return NOTHING_YET;
     return static_cast<long>(kept);
 }

@@ -1,0 +1,218 @@
+// The program's loops as an interface drives them: bytes through a pipe to the input
+// reader, in reads split where the input says, with NUL bytes, carriage returns,
+// long lines and the end of input anywhere, during searches too.
+//
+// The first byte picks the loop: protocol mode (xboard, or UCI when the first line
+// that is not blank says so), UCI from its first line, or the console. In the rest,
+// the byte READ_BREAK ends a read: what comes before it is read before anything after
+// it is written. LONG_RUN c n stands for 64 + n copies of c. The input ends where the
+// bytes end, whatever the loop is doing then.
+//
+// Nothing may crash or hang, the loop ends at the end of input or after quit, and
+// - every isready before the quit gets one readyok, and every ping one pong;
+// - every go gets at most one bestmove, and each one when no quit cuts the input;
+// - the board is consistent afterwards.
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "frontend/console_mode.h"
+#include "frontend/input_reader.h"
+#include "frontend/line_words.h"
+#include "frontend/protocol_choice.h"
+#include "fuzz_session.h"
+
+namespace {
+
+constexpr uint8_t READ_BREAK = 0xfe;
+constexpr uint8_t LONG_RUN = 0xfc;
+constexpr std::size_t LONG_RUN_BASE = 64;
+constexpr int64_t LOOP_SEARCH_BUDGET = 500;
+
+enum class Loop { Protocol, Uci, Console };
+
+// The stream the loop reads, as reads.
+std::vector<std::string> readsOf(const uint8_t* data, std::size_t size) {
+    std::vector<std::string> reads(1);
+    for (std::size_t i = 0; i < size; ++i) {
+        if (data[i] == READ_BREAK) {
+            reads.emplace_back();
+        } else if (data[i] == LONG_RUN && i + 2 < size) {
+            reads.back().append(LONG_RUN_BASE + data[i + 2], static_cast<char>(data[i + 1]));
+            i += 2;
+        } else {
+            reads.back().push_back(static_cast<char>(data[i]));
+        }
+    }
+    return reads;
+}
+
+// The input's pieces as the reader cuts them: at each newline and every 127 bytes.
+std::vector<std::string> piecesOf(const std::string& stream) {
+    std::vector<std::string> pieces;
+    std::string piece;
+    for (const char c : stream) {
+        piece.push_back(c);
+        if (c == '\n' || piece.size() == LINE_BUFFER_SIZE - 1) {
+            pieces.push_back(piece);
+            piece.clear();
+        }
+    }
+    if (!piece.empty()) pieces.push_back(piece);
+    return pieces;
+}
+
+// UCI's lines: the pieces joined up to each newline.
+std::vector<std::string> uciLinesOf(const std::string& stream) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < stream.size()) {
+        const std::size_t end = stream.find('\n', start);
+        const std::size_t stop = end == std::string::npos ? stream.size() : end + 1;
+        lines.push_back(stream.substr(start, stop - start));
+        start = stop;
+    }
+    return lines;
+}
+
+// The first word of a UCI line that is a command, or empty.
+std::string_view uciCommandOf(std::string_view line) {
+    static const char* const WORDS[] = {"uci",  "isready",   "ucinewgame", "setoption",
+                                        "position", "go", "stop", "ponderhit",
+                                        "debug", "register", "quit"};
+    LineWords words(line);
+    std::string_view word;
+    while (words.next(word)) {
+        for (const char* command : WORDS) {
+            if (word == command) return word;
+        }
+    }
+    return {};
+}
+
+std::size_t countOf(const std::string& text, const std::string& line) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) {
+        if (at == 0 || text[at - 1] == '\n') ++count;
+    }
+    return count;
+}
+
+// What the UCI loop must have answered.
+void checkUciAnswers(const std::vector<std::string>& lines, const std::string& output) {
+    std::size_t isready = 0;
+    std::size_t go = 0;
+    bool quit = false;
+    for (const std::string& line : lines) {
+        const std::string_view command = uciCommandOf(line);
+        if (command == "quit") {
+            quit = true;
+            break;
+        }
+        if (command == "isready") ++isready;
+        if (command == "go") ++go;
+    }
+    fuzzRequire(countOf(output, "readyok\n") == isready, "an isready had no readyok, or one more",
+                output);
+    const std::size_t bestmoves = countOf(output, "bestmove ");
+    fuzzRequire(bestmoves <= go, "a go had more than one bestmove", output);
+    fuzzRequire(quit || bestmoves == go, "a go had no bestmove", output);
+}
+
+// What the xboard loop must have answered: a pong for each ping before the quit,
+// edit mode aside, whose lines are no commands. A NUL ends a line's text.
+void checkXboardAnswers(const std::vector<std::string>& pieces, const std::string& output) {
+    std::size_t pings = 0;
+    for (const std::string& piece : pieces) {
+        const std::string text = piece.substr(0, piece.find('\0'));
+        if (text.compare(0, 4, "quit") == 0) break;
+        if (text.compare(0, 4, "edit") == 0) return;
+        if (text.compare(0, 5, "ping ") == 0) ++pings;
+    }
+    fuzzRequire(countOf(output, "pong ") == pings, "a ping had no pong, or one more", output);
+}
+
+bool selectsUciFirst(const std::vector<std::string>& pieces) {
+    for (const std::string& piece : pieces) {
+        const std::string text = piece.substr(0, piece.find('\0'));
+        if (LineWords(text).atEnd()) continue;
+        return LineWords(text).rest() == "uci";
+    }
+    return false;
+}
+
+// Writes each read and waits until the reader has taken it, so that the next is a
+// read of its own; a loop that has ended takes nothing more, and is not waited for.
+void writeReads(int writeEnd, int readEnd, const std::vector<std::string>& reads,
+                const std::atomic<bool>& loopEnded) {
+    for (const std::string& read : reads) {
+        if (!read.empty() && write(writeEnd, read.data(), read.size()) < 0) break;
+        int waiting = 1;
+        while (!loopEnded.load() && ioctl(readEnd, FIONREAD, &waiting) == 0 && waiting > 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+    }
+    close(writeEnd);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    setUpFrontEndGlobals();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const Loop loop = static_cast<Loop>(data[0] % 3);
+    std::vector<std::string> reads = readsOf(data + 1, size - 1);
+    if (loop == Loop::Uci) reads.front().insert(0, "uci\n");
+    std::string stream;
+    for (const std::string& read : reads)
+        stream += read;
+    // A perft has no budget to stop it, and a deep one would be a hang here.
+    if (stream.find("perft") != std::string::npos) return 0;
+
+    startFuzzGame();
+    g_board.setMoveBudget(LOOP_SEARCH_BUDGET);
+    g_replies.clear();
+    int ends[2];
+    if (pipe(ends) != 0) std::abort();
+    std::atomic<bool> loopEnded{false};
+    {
+        InputReader input(ends[0]);
+        std::thread writer(writeReads, ends[1], ends[0], std::cref(reads), std::cref(loopEnded));
+        if (loop == Loop::Console) {
+            consoleLoop(input);
+        } else {
+            protocolLoop(input);
+        }
+        loopEnded.store(true);
+        writer.join();
+        // Read to the end, so the reader's thread is done with the pipe before it
+        // closes and its number is given to another.
+        InputPiece rest;
+        while (input.next(rest)) {
+        }
+    }
+    close(ends[0]);
+    g_board.setMoveBudget(0);
+    const std::string output = g_replies.text();
+    checkBoardAfter("a loop");
+    if (loop == Loop::Console) return 0;
+    const std::vector<std::string> pieces = piecesOf(stream);
+    if (selectsUciFirst(pieces)) {
+        checkUciAnswers(uciLinesOf(stream), output);
+    } else {
+        checkXboardAnswers(pieces, output);
+    }
+    return 0;
+}
