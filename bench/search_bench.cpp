@@ -21,7 +21,7 @@
 #include <cstring>
 #include <vector>
 
-#include "search/chessboard.h"
+#include "search/engine.h"
 #include "search/search_threads.h"
 #include "search/transposition_table.h"
 #include "timed_search.h"
@@ -100,7 +100,6 @@ int main(int argc, char** argv) {
                     position.fen ? position.fen : "", moves ? " moves " : "", position.moves);
         return 0;
     }
-    transpositionTable().resizeMib(defaultHashMib());
     std::printf("%-10s %5s %15s %10s %14s %6s\n", "position", "depth", "moves", "seconds",
                 "moves/s", "move");
     for (const BenchPosition* position : options.positions) {

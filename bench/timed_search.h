@@ -14,7 +14,7 @@
 
 #include "board/position_setup.h"
 #include "board/status.h"
-#include "search/chessboard.h"
+#include "search/engine.h"
 #include "search/transposition_table.h"
 
 struct BenchPosition {
@@ -51,7 +51,8 @@ inline const BenchPosition* findPosition(const char* name) {
 
 // Sets up the position and plays its moves. Returns the half-moves played (their
 // parity names the side to move), or -1.
-inline int32_t setUp(ChessBoard& board, const BenchPosition& position) {
+inline int32_t setUp(Engine& engine, const BenchPosition& position) {
+    Position& board = engine.position();
     int32_t plies = 0;
     if (position.fen != nullptr) {
         if (setup::loadFen(position.fen, board) != nullptr) return -1;
@@ -65,7 +66,7 @@ inline int32_t setUp(ChessBoard& board, const BenchPosition& position) {
         if (board.userMove(move.c_str()) != MOVE_OK) return -1;
         ++plies;
     }
-    board.setPly(plies);
+    engine.setPly(plies);
     return plies;
 }
 
@@ -75,21 +76,22 @@ struct Timing {
     char move[8] = {};
 };
 
-// One search on a fresh board with `threads` threads, whose making is not timed, and
-// an empty transposition table, so that no search finds what an earlier one stored.
+// One search on a fresh engine with `threads` threads and an empty table of the size
+// QUORVEL_HASH asks for, whose making is not timed, so that no search finds what an
+// earlier one stored.
 // False when a move of the position was refused.
 inline bool timeSearch(const BenchPosition& position, int32_t depth, uint32_t seed,
                        uint32_t threads, Timing& timing) {
-    ChessBoard board;
+    Engine board;
     board.setLogFile(nullptr);
     board.setThreads(threads);
-    transpositionTable().clear();
+    board.setHashMib(defaultHashMib());
     if (setUp(board, position) < 0) return false;
     board.setMaxDepth(depth);
     const auto start = std::chrono::steady_clock::now();
-    board.thinkSeeded(seed);
+    board.searcher().thinkSeeded(seed);
     const auto stop = std::chrono::steady_clock::now();
-    timing.movesConsidered = board.m_movesConsidered;
+    timing.movesConsidered = board.searcher().m_movesConsidered;
     timing.seconds = std::chrono::duration<double>(stop - start).count();
     std::snprintf(timing.move, sizeof timing.move, "%s",
                   board.isGameOver() ? "-" : board.getMoveText());

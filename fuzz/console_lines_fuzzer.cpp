@@ -32,16 +32,17 @@ bool startsWith(const std::string& text, const std::string& prefix) {
 }
 
 // The engine's turn: a move legal by the rules, or none when the rules leave none.
-void checkComputed(int32_t plyBefore, int32_t recordedBefore, bool rulesApply) {
+void checkComputed(Engine& engine, int32_t plyBefore, int32_t recordedBefore, bool rulesApply) {
+    Position& board = engine.position();
     const bool white = whiteToMoveAt(plyBefore);
-    if (g_board.recordedMoves() == recordedBefore) {
+    if (board.recordedMoves() == recordedBefore) {
         if (rulesApply) {
-            full_rules::checkNoMoveClaim(g_board, white, full_rules::kingAttacked(g_board, white),
+            full_rules::checkNoMoveClaim(board, white, full_rules::kingAttacked(board, white),
                                          "c found no move");
         }
         return;
     }
-    if (rulesApply) full_rules::checkRecordedEngineMove(g_board, white, g_board.getMoveText());
+    if (rulesApply) full_rules::checkRecordedEngineMove(board, white, engine.getMoveText());
 }
 
 // What a command shows before the prompt.
@@ -75,34 +76,36 @@ void checkShown(char letter, const std::string& output, int32_t plyBefore, uint3
 }
 
 bool handleOneLine(ConsoleSession& session, SearchBudget& budget, const char* line) {
-    const consistency::Snapshot before = markGame(g_board);
-    const uint32_t depthBefore = g_board.getMaxDepth();
+    Engine& engine = session.engine;
+    Position& board = engine.position();
+    const consistency::Snapshot before = markGame(board);
+    const uint32_t depthBefore = engine.getMaxDepth();
     const int32_t plyBefore = session.ply;
-    const int32_t recordedBefore = g_board.recordedMoves();
+    const int32_t recordedBefore = board.recordedMoves();
     const char letter = commandLetter(line);
     const bool rulesApply =
-        letter == 'c' && full_rules::positionIsLegal(g_board, whiteToMoveAt(session.ply));
+        letter == 'c' && full_rules::positionIsLegal(board, whiteToMoveAt(session.ply));
     g_replies.clear();
     budget.arm();
     const LineResult result = handleConsoleLine(session, line);
     // A search cut short by the budget stands for a quit during it; the input ends.
     if (!budget.charge()) return false;
     const std::string output = g_replies.text();
-    const uint32_t depthShown = g_board.getMaxDepth();
+    const uint32_t depthShown = engine.getMaxDepth();
 
-    checkBoardAfter(line);
+    checkBoardAfter(board, line);
     fuzzRequire(session.ply >= 0, "the half-move count went negative", line);
     if (letter == 'd') {
-        checkDepthAfter(argumentOf(line), depthBefore);
+        checkDepthAfter(engine, argumentOf(line), depthBefore);
     } else {
-        fuzzRequire(g_board.getMaxDepth() == depthBefore, "the depth changed", line);
+        fuzzRequire(engine.getMaxDepth() == depthBefore, "the depth changed", line);
     }
     if (std::strchr("cmr", letter) == nullptr || letter == '\0') {
-        fuzzRequire(gameUnchanged(before, g_board), "a command that is no move changed the game",
+        fuzzRequire(gameUnchanged(before, board), "a command that is no move changed the game",
                     line);
     }
     checkShown(letter, output, plyBefore, depthShown, line);
-    if (letter == 'c') checkComputed(plyBefore, recordedBefore, rulesApply);
+    if (letter == 'c') checkComputed(engine, plyBefore, recordedBefore, rulesApply);
     fuzzRequire((result == LineResult::Quit) == (letter == 'q'), "q and only q quits", line);
     return result == LineResult::Continue;
 }
@@ -113,24 +116,24 @@ void playLongGame(ConsoleSession& session) {
         g_replies.clear();
         handleConsoleLine(session, ("m " + move + "\n").c_str());
     }
-    finishLongGame();
+    finishLongGame(session.engine.position());
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // The console leaves the engine's diagnostics on standard output.
-    setUpFrontEndGlobals();
-    g_board.setLogFile(stdout);
+    setUpFrontEndStreams();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    startFuzzGame();
-    ConsoleSession session;
-    SearchBudget budget;
+    Engine engine;
+    // The console leaves the engine's diagnostics on standard output.
+    engine.setLogFile(stdout);
+    startFuzzGame(engine);
+    ConsoleSession session(engine);
+    SearchBudget budget(engine);
     if (takeLongGameLine(data, size)) playLongGame(session);
     forEachRead(data, size, [&](const char* line) { return handleOneLine(session, budget, line); });
-    g_board.setMoveBudget(0);
     return 0;
 }

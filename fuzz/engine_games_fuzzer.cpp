@@ -17,6 +17,7 @@
 // so only the comparison uses it, unbudgeted.
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "board/move_text.h"
@@ -26,7 +27,7 @@
 #include "fuzz_checks.h"
 #include "fuzz_support.h"
 #include "oracle/reference_search.h"
-#include "search/chessboard.h"
+#include "search/engine.h"
 #include "search/transposition_table.h"
 #include "search/tree_walk.h"
 #include "support/legal_moves.h"
@@ -71,9 +72,10 @@ class ByteReader {
 // The game as the board records it, with the prints of the board before each
 // recorded move: the whole game for take-backs, the placement for cycles.
 struct Game {
-    explicit Game(ChessBoard& target) : board(target) {}
+    explicit Game(Engine& target) : engine(target), board(target.position()) {}
 
-    ChessBoard& board;
+    Engine& engine;
+    Position& board;
     int32_t ply = 0;  // even: White to move
     int64_t budgetLeft = INPUT_MOVE_BUDGET;
     int32_t recorded = 0;
@@ -107,7 +109,7 @@ struct Game {
     }
 };
 
-void checkConsistent(const ChessBoard& board, const char* after) {
+void checkConsistent(const Position& board, const char* after) {
     const std::string fault = boardFault(board);
     fuzzRequire(fault.empty(), "the board is inconsistent", fault + " after " + after);
 }
@@ -122,7 +124,7 @@ std::string moveText(MoveWord move, uint8_t choice) {
 // A legal move, made as text through userMove like an interface's, which records it.
 void play(Game& game, uint8_t choice) {
     if (game.full()) return;
-    ChessBoard& board = game.board;
+    Position& board = game.board;
     QuietLog quiet(board);
     MoveWord move = 0;
     if (!full_rules::makeChosen(board, game.whiteToMove(), choice, move)) {
@@ -135,7 +137,7 @@ void play(Game& game, uint8_t choice) {
     game.recordMade();
     if (text.size() > 4) {
         const ChessPiece* promoted = board.m_board[moveDst(move)];
-        const int32_t asked = ChessBoard::promotedId(
+        const int32_t asked = Position::promotedId(
             !game.whiteToMove(), static_cast<PromotionKind>((choice >> 6) % PROMOTION_KIND_COUNT));
         fuzzRequire(promoted != nullptr && promoted->m_type == asked,
                     "a promotion made another piece than asked", text);
@@ -149,7 +151,7 @@ void repeatCycle(Game& game, uint8_t count) {
     if (n < CYCLE_LENGTH || game.placementBefore[n - CYCLE_LENGTH] != placementPrint(game.board)) {
         return;
     }
-    ChessBoard& board = game.board;
+    Position& board = game.board;
     std::string cycle[CYCLE_LENGTH];
     for (int32_t i = 0; i < CYCLE_LENGTH; ++i)
         cycle[i] = moveToText(board.m_record[n - CYCLE_LENGTH + i], false).c_str();
@@ -190,25 +192,28 @@ uint32_t seedOf(uint8_t byte, int32_t ply) {
 // again as an interface would send it.
 void think(Game& game, uint8_t setting, uint8_t seedByte) {
     if (game.full() || game.budgetLeft <= 0) return;
-    ChessBoard& board = game.board;
+    Engine& engine = game.engine;
+    Searcher& searcher = engine.searcher();
+    Position& board = game.board;
     const bool white = game.whiteToMove();
     const bool rulesApply = full_rules::positionIsLegal(board, white);
     game.markBefore();
 
-    board.setMaxDepth(static_cast<int32_t>(1 + setting % DEEPEST_FUZZ_DEPTH));
-    board.setMoveBudget(game.budgetLeft);
-    board.setPly(game.ply);
-    board.thinkSeeded(seedOf(seedByte, game.ply));
-    board.setMoveBudget(0);
-    // The budget keeps every count far inside 64 bits.
-    game.budgetLeft -= static_cast<int64_t>(board.m_movesConsidered.low());
+    engine.setMaxDepth(static_cast<int32_t>(1 + setting % DEEPEST_FUZZ_DEPTH));
+    searcher.setMoveBudget(game.budgetLeft);
+    engine.setPly(game.ply);
+    searcher.thinkSeeded(seedOf(seedByte, game.ply));
+    searcher.setMoveBudget(0);
+    // A search within a budget counts far below 2^63.
+    game.budgetLeft -= static_cast<int64_t>(searcher.m_movesConsidered.low());
     const uint64_t before = game.gameBefore[game.recorded];
 
-    if (board.wasStopped() || board.isGameOver()) {
+    if (searcher.wasStopped() || engine.isGameOver()) {
         fuzzRequire(gamePrint(board) == before, "a search without a move changed the game");
         game.checkRecord();
-        fuzzRequire(!(board.wasStopped() && board.isGameOver()), "a stopped search ended the game");
-        if (board.isGameOver() && rulesApply) {
+        fuzzRequire(!(searcher.wasStopped() && engine.isGameOver()),
+                    "a stopped search ended the game");
+        if (engine.isGameOver() && rulesApply) {
             full_rules::checkNoMoveClaim(board, white, full_rules::kingAttacked(board, white),
                                          "no move found");
         }
@@ -217,7 +222,7 @@ void think(Game& game, uint8_t setting, uint8_t seedByte) {
     game.recordMade();
     checkConsistent(board, "the engine's move");
     if (!rulesApply) return;
-    full_rules::checkRecordedEngineMove(board, white, board.getMoveText());
+    full_rules::checkRecordedEngineMove(board, white, engine.getMoveText());
 }
 
 // The fast walk and the plain reference search must leave the same choice, counts,
@@ -239,25 +244,26 @@ struct SearchRecord {
 
 enum class Searched { Engine, Reference, Uncached };
 
-void searchOnce(ChessBoard& board, Searched searched, uint32_t seed, SearchRecord& record) {
-    board.prepareSearch(seed);
-    std::memset(board.m_pvMoves, 0, sizeof board.m_pvMoves);
-    std::memset(board.m_pvScores, 0, sizeof board.m_pvScores);
+void searchOnce(Engine& engine, Searched searched, uint32_t seed, SearchRecord& record) {
+    Searcher& searcher = engine.searcher();
+    searcher.prepareSearch(seed);
+    std::memset(searcher.m_pvMoves, 0, sizeof searcher.m_pvMoves);
+    std::memset(searcher.m_pvScores, 0, sizeof searcher.m_pvScores);
     bool kingCaptured = false;
     if (searched == Searched::Engine) {
-        record.result = board.search(kingCaptured);
+        record.result = searcher.search(kingCaptured);
     } else if (searched == Searched::Reference) {
-        record.result = referenceSearch(board, kingCaptured);
+        record.result = referenceSearch(engine, kingCaptured);
     } else {
-        TreeWalk walk(board, false);
+        TreeWalk walk(searcher, false);
         record.result = walk.run(kingCaptured);
     }
-    record.movesConsidered = board.m_movesConsidered;
-    record.random = board.m_random.state();
-    record.gameOver = board.m_gameOver;
+    record.movesConsidered = searcher.m_movesConsidered;
+    record.random = searcher.m_random.state();
+    record.gameOver = engine.position().m_gameOver;
     record.lineCount = 0;
-    for (uint32_t i = 0; i < board.m_nBestLines; ++i) {
-        const SearchLine& line = *board.m_bestLines[i];
+    for (uint32_t i = 0; i < searcher.m_nBestLines; ++i) {
+        const SearchLine& line = *searcher.m_bestLines[i];
         record.lines[record.lineCount++] = line.score;
         for (uint32_t j = 0; j < line.length; ++j) {
             record.lines[record.lineCount++] = line.moves[j];
@@ -266,7 +272,7 @@ void searchOnce(ChessBoard& board, Searched searched, uint32_t seed, SearchRecor
     }
 }
 
-int32_t livePieces(const ChessBoard& board) {
+int32_t livePieces(const Position& board) {
     int32_t count = 0;
     for (int32_t i = 0; i < PIECES_PER_SIDE; ++i)
         count +=
@@ -278,20 +284,25 @@ int32_t livePieces(const ChessBoard& board) {
 // with the table against the walk without it at depth 4.
 void compareWithReference(Game& game, uint8_t setting, uint8_t seedByte) {
     if (game.budgetLeft <= 0) return;
-    ChessBoard& board = game.board;
+    Engine& engine = game.engine;
+    Position& board = game.board;
     const bool cached = (setting & 0x80) != 0;
-    if (cached && (livePieces(board) > MOST_PIECES_FOR_CACHED || !TreeWalk::suits(board))) return;
+    if (cached &&
+        (livePieces(board) > MOST_PIECES_FOR_CACHED || !TreeWalk::suits(engine.searcher()))) {
+        return;
+    }
     const uint64_t before = gamePrint(board);
-    board.setMaxDepth(
+    engine.setMaxDepth(
         static_cast<int32_t>(cached ? CACHED_DEPTH : 1 + setting % DEEPEST_ORACLE_DEPTH));
-    board.setPly(game.ply);
+    engine.setPly(game.ply);
     QuietLog quiet(board);
     const uint32_t seed = seedOf(seedByte, game.ply);
     static SearchRecord fast;
     static SearchRecord plain;
-    searchOnce(board, Searched::Engine, seed, fast);
-    searchOnce(board, cached ? Searched::Uncached : Searched::Reference, seed, plain);
-    game.budgetLeft -= (1 + REFERENCE_COST_FACTOR) * static_cast<int64_t>(fast.movesConsidered.low());
+    searchOnce(engine, Searched::Engine, seed, fast);
+    searchOnce(engine, cached ? Searched::Uncached : Searched::Reference, seed, plain);
+    game.budgetLeft -=
+        (1 + REFERENCE_COST_FACTOR) * static_cast<int64_t>(fast.movesConsidered.low());
     fuzzRequire(fast == plain, cached ? "the search with and without the table disagree"
                                       : "the search and the reference search disagree");
     fuzzRequire(gamePrint(board) == before, "a search changed the game");
@@ -315,7 +326,7 @@ void setUp(Game& game, uint8_t shape, ByteReader& input) {
         position.squares[square] = static_cast<int8_t>(piece_id::FIRST + input.take() % 12);
     }
 
-    ChessBoard& board = game.board;
+    Position& board = game.board;
     const uint64_t before = gamePrint(board);
     const setup::Refusal refusal = setup::applyPosition(position, board);
     if (refusal != nullptr) {
@@ -326,7 +337,8 @@ void setUp(Game& game, uint8_t shape, ByteReader& input) {
         return;
     }
     checkConsistent(board, "a set-up");
-    fuzzRequire(TreeWalk::suits(board), "the fast walk does not serve a set-up board");
+    fuzzRequire(TreeWalk::suits(game.engine.searcher()),
+                "the fast walk does not serve a set-up board");
     const setup::Description laid = setup::positionOf(board, position.whiteToMove);
     fuzzRequire(std::memcmp(laid.squares, position.squares, sizeof laid.squares) == 0,
                 "a set-up did not put the pieces where the position has them");
@@ -342,45 +354,42 @@ void setUp(Game& game, uint8_t shape, ByteReader& input) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    transpositionTable().resize(FUZZ_TABLE_BYTES);
-    return 0;
-}
-
+// Each input plays on an engine of its own, with a table of its own.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static ChessBoard board;
-    static Game game(board);
+    const auto engine = std::make_unique<Engine>();
+    engine->table().resize(FUZZ_TABLE_BYTES);
+    const auto game = std::make_unique<Game>(*engine);
+    Position& board = engine->position();
     board.setLogFile(nullptr);
     board.newGame();
-    game.budgetLeft = INPUT_MOVE_BUDGET;
-    game.start(0);
+    game->start(0);
     ByteReader input(data, size);
-    while (!input.atEnd() && game.budgetLeft > 0) {
+    while (!input.atEnd() && game->budgetLeft > 0) {
         const uint8_t op = input.take();
         const uint8_t argument = input.take();
         switch (static_cast<Op>(op % static_cast<uint8_t>(Op::Count))) {
             case Op::Play:
             case Op::PlayMore:
-                play(game, argument);
+                play(*game, argument);
                 break;
             case Op::Cycle:
-                repeatCycle(game, argument);
+                repeatCycle(*game, argument);
                 break;
             case Op::Think:
-                think(game, argument, input.take());
+                think(*game, argument, input.take());
                 break;
             case Op::TakeBack:
-                takeBack(game, argument);
+                takeBack(*game, argument);
                 break;
             case Op::Oracle:
-                compareWithReference(game, argument, input.take());
+                compareWithReference(*game, argument, input.take());
                 break;
             case Op::SetUp:
-                setUp(game, argument, input);
+                setUp(*game, argument, input);
                 break;
             default:
                 board.newGame();
-                game.start(0);
+                game->start(0);
                 break;
         }
     }

@@ -16,7 +16,7 @@ namespace full_rules {
 
 namespace {
 
-bool hasKing(const ChessBoard& board, bool white) {
+bool hasKing(const Position& board, bool white) {
     const ChessPiece* set = sideOf(board, white);
     for (int32_t i = 0; i < PIECES_PER_SIDE; ++i) {
         if (set[i].m_alive && isKingId(set[i].m_type)) return true;
@@ -26,13 +26,13 @@ bool hasKing(const ChessBoard& board, bool white) {
 
 // Some move of `white` lands on `square` (which holds a piece, so pawns count by
 // their captures).
-bool canCaptureOn(const ChessBoard& board, bool white, Square square) {
+bool canCaptureOn(const Position& board, bool white, Square square) {
     return anyGeneratedMove(board, white, [&](MoveWord move) { return moveDst(move) == square; });
 }
 
 // The pawn beside made the latest move of the board, and it was its double step.
-bool followsDoubleStep(const ChessBoard& board, bool white, Square dst) {
-    const ChessPiece* victim = board.m_board[ChessBoard::enPassantVictim(white, dst)];
+bool followsDoubleStep(const Position& board, bool white, Square dst) {
+    const ChessPiece* victim = board.m_board[Position::enPassantVictim(white, dst)];
     if (victim == nullptr || victim->m_nMoves < 1) return false;
     const int32_t last = victim->m_nMoves;
     return victim->m_serial[last] == board.m_moveSerial &&
@@ -40,7 +40,7 @@ bool followsDoubleStep(const ChessBoard& board, bool white, Square dst) {
 }
 
 // The corner piece that castling moves is the mover's own rook.
-bool rookInCorner(const ChessBoard& board, bool white, Square kingTo) {
+bool rookInCorner(const Position& board, bool white, Square kingTo) {
     const CastlingRow* row = findCastlingRow(white, kingTo);
     const ChessPiece* rook = row != nullptr ? board.m_board[row->rookFrom] : nullptr;
     return rook != nullptr && rook->m_type == (white ? piece_id::WHITE_ROOK : piece_id::BLACK_ROOK);
@@ -48,15 +48,15 @@ bool rookInCorner(const ChessBoard& board, bool white, Square kingTo) {
 
 }  // namespace
 
-bool kingAttacked(const ChessBoard& board, bool white) {
+bool kingAttacked(const Position& board, bool white) {
     return hasKing(board, white) && canCaptureKing(board, !white);
 }
 
-bool positionIsLegal(const ChessBoard& board, bool whiteToMove) {
+bool positionIsLegal(const Position& board, bool whiteToMove) {
     return hasKing(board, true) && hasKing(board, false) && !canCaptureKing(board, whiteToMove);
 }
 
-bool makeIfLegal(ChessBoard& board, bool white, MoveWord& move) {
+bool makeIfLegal(Position& board, bool white, MoveWord& move) {
     QuietLog quiet(board);
     const bool castling = isCastlingMove(move);
     if (castling && (kingAttacked(board, white) || !rookInCorner(board, white, moveDst(move)))) {
@@ -75,7 +75,7 @@ bool makeIfLegal(ChessBoard& board, bool white, MoveWord& move) {
     return safe;
 }
 
-bool makeChosen(ChessBoard& board, bool white, uint32_t choice, MoveWord& move) {
+bool makeChosen(Position& board, bool white, uint32_t choice, MoveWord& move) {
     uint32_t count = 0;
     anyGeneratedMove(board, white, [&](MoveWord) { return ++count == 0; });
     if (count == 0) return false;
@@ -88,7 +88,7 @@ bool makeChosen(ChessBoard& board, bool white, uint32_t choice, MoveWord& move) 
     return makeIfLegal(board, white, move);
 }
 
-void listLegalMoves(ChessBoard& board, bool white, LegalMoves& out) {
+void listLegalMoves(Position& board, bool white, LegalMoves& out) {
     out.count = 0;
     MoveWord generated[MAX_LEGAL_MOVES * 2];
     int32_t n = 0;
@@ -107,7 +107,7 @@ void listLegalMoves(ChessBoard& board, bool white, LegalMoves& out) {
     }
 }
 
-bool isLegalText(ChessBoard& board, bool white, const char* text) {
+bool isLegalText(Position& board, bool white, const char* text) {
     MoveWord asked = 0;
     if (parseMoveText(text, asked) != MOVE_OK) return false;
     const size_t length = std::strlen(text);
@@ -125,7 +125,7 @@ bool isLegalText(ChessBoard& board, bool white, const char* text) {
     return legal;
 }
 
-void checkRecordedEngineMove(ChessBoard& board, bool white, const char* text) {
+void checkRecordedEngineMove(Position& board, bool white, const char* text) {
     const std::string move = text;
     const uint64_t after = gamePrint(board);
     fuzzRequire(board.takeBack(), "the engine's move was not recorded", move);
@@ -143,7 +143,7 @@ void checkRecordedEngineMove(ChessBoard& board, bool white, const char* text) {
     fuzzRequire(gamePrint(board) == after, "the engine's move, made again, differs", move);
 }
 
-void checkNoMoveClaim(ChessBoard& board, bool white, bool claimsMate, const char* line) {
+void checkNoMoveClaim(Position& board, bool white, bool claimsMate, const char* line) {
     if (!positionIsLegal(board, white)) return;
     static LegalMoves legal;
     listLegalMoves(board, white, legal);

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "search/chessboard.h"
+#include "search/engine.h"
 
 // The rules of chess as the fuzz targets hold the engine to them, written apart
 // from the engine's own root filter so that a fault there shows. A move is legal
@@ -15,19 +15,19 @@
 namespace full_rules {
 
 // A reply of the other side could take this side's king (false without a king).
-bool kingAttacked(const ChessBoard& board, bool white);
+bool kingAttacked(const Position& board, bool white);
 
 // Both kings stand and the side that just moved left its own king safe: a position
 // the rules have something to say about.
-bool positionIsLegal(const ChessBoard& board, bool whiteToMove);
+bool positionIsLegal(const Position& board, bool whiteToMove);
 
 // Makes the generated move `move` of `white` when it is legal and returns true,
 // the word then marked as the board made it; otherwise leaves the board as it was.
 // The board's log is not written.
-bool makeIfLegal(ChessBoard& board, bool white, MoveWord& move);
+bool makeIfLegal(Position& board, bool white, MoveWord& move);
 
 // The `choice`-th generated move of `white`, counted round, made when it is legal.
-bool makeChosen(ChessBoard& board, bool white, uint32_t choice, MoveWord& move);
+bool makeChosen(Position& board, bool white, uint32_t choice, MoveWord& move);
 
 // A move as the board makes it (jail slot and promotion marked) and as text, a
 // promotion with its letter ("q" for the queen the board makes).
@@ -50,21 +50,21 @@ struct LegalMoves {
 };
 
 // Every legal move of `white`; the board is left as it was.
-void listLegalMoves(ChessBoard& board, bool white, LegalMoves& out);
+void listLegalMoves(Position& board, bool white, LegalMoves& out);
 
 // True when `text` names a legal move of `white`: its squares, and for a promotion
 // its letter, q when it has none. The board is left as it was.
-bool isLegalText(ChessBoard& board, bool white, const char* text);
+bool isLegalText(Position& board, bool white, const char* text);
 
 // The engine's move, just made and recorded: taken back through the record, judged
 // by the rules on the board it was chosen on, and made again as text, so that the
 // game goes on as before. Fails the run when the move was illegal or the take-back
 // left a trace.
-void checkRecordedEngineMove(ChessBoard& board, bool white, const char* text);
+void checkRecordedEngineMove(Position& board, bool white, const char* text);
 
 // A result line that says `white` has no move left: true only when the rules leave
 // it none, with its king attacked when the line claims mate and safe when it claims
 // stalemate. Judged only in a position the rules apply to.
-void checkNoMoveClaim(ChessBoard& board, bool white, bool claimsMate, const char* line);
+void checkNoMoveClaim(Position& board, bool white, bool claimsMate, const char* line);
 
 }  // namespace full_rules

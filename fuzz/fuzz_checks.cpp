@@ -1,14 +1,14 @@
 #include "fuzz_checks.h"
 
-consistency::Snapshot markGame(const ChessBoard& board) {
+consistency::Snapshot markGame(const Position& board) {
     return consistency::Snapshot(board);
 }
 
-bool gameUnchanged(const consistency::Snapshot& mark, const ChessBoard& board) {
+bool gameUnchanged(const consistency::Snapshot& mark, const Position& board) {
     return consistency::Snapshot(board) == mark;
 }
 
-std::string boardFault(const ChessBoard& board) {
+std::string boardFault(const Position& board) {
     return consistency::checkBoard(board);
 }
 
@@ -27,7 +27,7 @@ class Print {
     uint64_t m_hash = 0xcbf29ce484222325ull;
 };
 
-int32_t indexOf(const ChessBoard& board, const ChessPiece* piece) {
+int32_t indexOf(const Position& board, const ChessPiece* piece) {
     if (piece == nullptr) return -1;
     if (piece >= board.m_whitePieces && piece < board.m_whitePieces + PIECES_PER_SIDE) {
         return static_cast<int32_t>(piece - board.m_whitePieces);
@@ -35,14 +35,14 @@ int32_t indexOf(const ChessBoard& board, const ChessPiece* piece) {
     return PIECES_PER_SIDE + static_cast<int32_t>(piece - board.m_blackPieces);
 }
 
-void addPlacement(Print& print, const ChessBoard& board) {
+void addPlacement(Print& print, const Position& board) {
     for (const ChessPiece* piece : board.m_board)
         print.add(indexOf(board, piece));
 }
 
 }  // namespace
 
-uint64_t gamePrint(const ChessBoard& board) {
+uint64_t gamePrint(const Position& board) {
     Print print;
     addPlacement(print, board);
     for (const ChessPiece* piece : board.m_jail)
@@ -58,7 +58,7 @@ uint64_t gamePrint(const ChessBoard& board) {
     return print.value();
 }
 
-uint64_t placementPrint(const ChessBoard& board) {
+uint64_t placementPrint(const Position& board) {
     Print print;
     addPlacement(print, board);
     for (int32_t i = 0; i < 2 * PIECES_PER_SIDE; ++i)

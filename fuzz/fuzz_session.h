@@ -14,12 +14,12 @@
 #include "frontend/protocol_limits.h"
 #include "fuzz_checks.h"
 #include "fuzz_support.h"
-#include "search/chessboard.h"
+#include "search/engine.h"
 
-// What the front-end targets share: the program's globals set up once as the loops
-// have them, standard output caught line by line so the replies can be judged,
-// searches up to depth 5 within a budget of moves considered per input, and the
-// input read the way the loops read it.
+// What the front-end targets share: an engine per input, made as main makes it,
+// standard output caught line by line so the replies can be judged, searches up to
+// depth 5 within a budget of moves considered per input, and the input read the way
+// the loops read it.
 
 // A game starts at a cheap depth; a depth text may ask for more, up to this.
 constexpr uint32_t FUZZ_START_DEPTH = 2;
@@ -63,37 +63,41 @@ class ReplyCapture {
 
 inline ReplyCapture g_replies;
 
-inline void setUpFrontEndGlobals() {
-    // One thread: the sequential walk, whose budget stops repeat exactly. UCI's
-    // Threads option may still ask for more.
-    g_board.setThreads(1);
+// Standard output caught, and the log a real stream, once for the process.
+inline void setUpFrontEndStreams() {
     g_replies.install();
     g_logFile = std::fopen("/dev/null", "w");
     if (g_logFile == nullptr) std::abort();
 }
 
-// The budget of one input, charged search by search.
+// The budget of one input, charged search by search. A line may run several
+// searches, so what each considered is added up as the line runs.
 struct SearchBudget {
-    int64_t left = FUZZ_INPUT_BUDGET;
+    explicit SearchBudget(Engine& searching, int64_t moves = FUZZ_INPUT_BUDGET)
+        : engine(searching), left(moves) {}
+    Engine& engine;
+    int64_t left;
 
     // Before a line: the searches it starts may use what is left.
     void arm() {
-        g_board.setMoveBudget(left);
-        g_board.m_movesConsidered = 0;
+        engine.searcher().setMoveBudget(left);
+        engine.searcher().m_movesConsidered = 0;
     }
     // After it: true while the input may go on.
     bool charge() {
-        // The budget keeps every count far inside 64 bits.
-        left -= static_cast<int64_t>(g_board.m_movesConsidered.low());
-        g_board.m_movesConsidered = 0;
-        return !g_board.wasStopped() && left > 0;
+        // Within a budget the count stays far below 2^63.
+        left -= static_cast<int64_t>(engine.searcher().m_movesConsidered.low());
+        engine.searcher().m_movesConsidered = 0;
+        return !engine.searcher().wasStopped() && left > 0;
     }
 };
 
-inline void startFuzzGame() {
-    g_board.setMoveBudget(0);
-    g_board.newGame();
-    g_board.setMaxDepth(static_cast<int32_t>(FUZZ_START_DEPTH));
+// A new game on the input's engine, on one thread: the sequential walk, whose budget
+// stops repeat exactly. UCI's Threads option may still ask for more.
+inline void startFuzzGame(Engine& engine) {
+    engine.setThreads(1);
+    engine.newGame();
+    engine.setMaxDepth(static_cast<int32_t>(FUZZ_START_DEPTH));
 }
 
 // The depth a depth text must leave: the typed value when the engine takes it,
@@ -105,16 +109,16 @@ inline uint32_t expectedDepth(const char* text, uint32_t oldDepth) {
     return static_cast<uint32_t>(value);
 }
 
-inline void checkDepthAfter(const char* depthText, uint32_t oldDepth) {
-    fuzzRequire(g_board.getMaxDepth() == expectedDepth(depthText, oldDepth),
+inline void checkDepthAfter(Engine& engine, const char* depthText, uint32_t oldDepth) {
+    fuzzRequire(engine.getMaxDepth() == expectedDepth(depthText, oldDepth),
                 "the depth text was not taken as typed", depthText);
-    if (g_board.getMaxDepth() > FUZZ_DEEPEST) {
-        g_board.setMaxDepth(static_cast<int32_t>(FUZZ_DEEPEST));
+    if (engine.getMaxDepth() > FUZZ_DEEPEST) {
+        engine.setMaxDepth(static_cast<int32_t>(FUZZ_DEEPEST));
     }
 }
 
-inline void checkBoardAfter(const char* line) {
-    const std::string fault = boardFault(g_board);
+inline void checkBoardAfter(const Position& board, const char* line) {
+    const std::string fault = boardFault(board);
     fuzzRequire(fault.empty(), "the board is inconsistent", fault + " after " + line);
 }
 
@@ -152,8 +156,8 @@ inline bool takeLongGameLine(const uint8_t*& data, size_t& size) {
 
 // After the long game's moves went in: the game holds every one of them, and what
 // the handler printed for them is no reply to the input.
-inline void finishLongGame() {
-    fuzzRequire(g_board.recordedMoves() == static_cast<int32_t>(longGameMoves().size()),
+inline void finishLongGame(const Position& board) {
+    fuzzRequire(board.recordedMoves() == static_cast<int32_t>(longGameMoves().size()),
                 "a move of the long game was refused", LONG_GAME_LINE);
     g_replies.clear();
 }

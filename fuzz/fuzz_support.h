@@ -9,7 +9,7 @@
 
 #include "board/position_setup.h"
 #include "board/quiet_log.h"
-#include "search/chessboard.h"
+#include "search/engine.h"
 
 // Helpers shared by the fuzz targets.
 
@@ -22,7 +22,7 @@ inline void fuzzRequire(bool holds, const char* rule, const std::string& detail 
 }
 
 // " in " and the board's position as FEN, for the detail of a broken rule.
-inline std::string inPosition(const ChessBoard& board, bool white) {
+inline std::string inPosition(const Position& board, bool white) {
     return " in " + setup::fenOf(board, white);
 }
 

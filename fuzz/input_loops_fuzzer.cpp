@@ -86,9 +86,9 @@ std::vector<std::string> uciLinesOf(const std::string& stream) {
 
 // The first word of a UCI line that is a command, or empty.
 std::string_view uciCommandOf(std::string_view line) {
-    static const char* const WORDS[] = {"uci",  "isready",   "ucinewgame", "setoption",
-                                        "position", "go", "stop", "ponderhit",
-                                        "debug", "register", "quit"};
+    static const char* const WORDS[] = {"uci",      "isready",  "ucinewgame", "setoption",
+                                        "position", "go",       "stop",       "ponderhit",
+                                        "debug",    "register", "quit"};
     LineWords words(line);
     std::string_view word;
     while (words.next(word)) {
@@ -166,7 +166,7 @@ void writeReads(int writeEnd, int readEnd, const std::vector<std::string>& reads
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    setUpFrontEndGlobals();
+    setUpFrontEndStreams();
     return 0;
 }
 
@@ -181,8 +181,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A perft has no budget to stop it, and a deep one would be a hang here.
     if (stream.find("perft") != std::string::npos) return 0;
 
-    startFuzzGame();
-    g_board.setMoveBudget(LOOP_SEARCH_BUDGET);
+    Engine engine;
+    startFuzzGame(engine);
+    engine.searcher().setMoveBudget(LOOP_SEARCH_BUDGET);
     g_replies.clear();
     int ends[2];
     if (pipe(ends) != 0) std::abort();
@@ -191,9 +192,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         InputReader input(ends[0]);
         std::thread writer(writeReads, ends[1], ends[0], std::cref(reads), std::cref(loopEnded));
         if (loop == Loop::Console) {
-            consoleLoop(input);
+            consoleLoop(engine, input);
         } else {
-            protocolLoop(input);
+            protocolLoop(engine, input);
         }
         loopEnded.store(true);
         writer.join();
@@ -204,9 +205,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     close(ends[0]);
-    g_board.setMoveBudget(0);
     const std::string output = g_replies.text();
-    checkBoardAfter("a loop");
+    checkBoardAfter(engine.position(), "a loop");
     if (loop == Loop::Console) return 0;
     const std::vector<std::string> pieces = piecesOf(stream);
     if (selectsUciFirst(pieces)) {

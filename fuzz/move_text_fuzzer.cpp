@@ -9,7 +9,7 @@
 #include "board/status.h"
 #include "fuzz_checks.h"
 #include "fuzz_support.h"
-#include "search/chessboard.h"
+#include "search/engine.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ bool isKnownStatus(int32_t status) {
            status == MOVE_ERR_OUT_OF_BOUNDS || status == MOVE_ERR_BAD_TEXT;
 }
 
-void checkUserMove(ChessBoard& board, const char* text) {
+void checkUserMove(Position& board, const char* text) {
     const consistency::Snapshot before = markGame(board);
     MoveWord word = 0;
     const bool parsed = parseMoveText(text, word) == MOVE_OK;
@@ -96,7 +96,7 @@ void checkUserMove(ChessBoard& board, const char* text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    ChessBoard board;
+    Position board;
     board.setLogFile(nullptr);
     board.newGame();
     for (const std::string& line : splitLines(data, size)) {

@@ -75,19 +75,20 @@ StartupOptions readSwitchesOf(const std::vector<std::string>& words, bool& ended
 
 // One turn: the engine's move, or the end of the game with a true result line and
 // a new game. False once the game or the budget has ended.
-bool selfPlayTurn(int32_t& ply, SearchBudget& budget) {
+bool selfPlayTurn(Engine& engine, int32_t& ply, SearchBudget& budget) {
+    Position& board = engine.position();
     const bool white = whiteToMoveAt(ply);
-    const bool rulesApply = full_rules::positionIsLegal(g_board, white);
+    const bool rulesApply = full_rules::positionIsLegal(board, white);
     static full_rules::LegalMoves legal;
-    full_rules::listLegalMoves(g_board, white, legal);
-    const bool mated = full_rules::kingAttacked(g_board, white);
+    full_rules::listLegalMoves(board, white, legal);
+    const bool mated = full_rules::kingAttacked(board, white);
     g_replies.clear();
     budget.arm();
-    playSelfPlayMove(ply);
+    playSelfPlayMove(engine, ply);
     if (!budget.charge()) return false;
     const std::string output = g_replies.text();
-    checkBoardAfter("a turn of self-play");
-    if (ply == 0 && g_board.recordedMoves() == 0) {
+    checkBoardAfter(board, "a turn of self-play");
+    if (ply == 0 && board.recordedMoves() == 0) {
         fuzzRequire(!rulesApply || legal.count == 0, "self-play ended a game with moves left",
                     output);
         const char* expected = !mated  ? "1/2-1/2 {Stalemate}"
@@ -98,7 +99,7 @@ bool selfPlayTurn(int32_t& ply, SearchBudget& budget) {
         return false;
     }
     fuzzRequire(output.compare(0, 6, "move: ") == 0, "a self-play move was not shown", output);
-    if (rulesApply) full_rules::checkRecordedEngineMove(g_board, white, g_board.getMoveText());
+    if (rulesApply) full_rules::checkRecordedEngineMove(board, white, engine.getMoveText());
     return true;
 }
 
@@ -116,7 +117,7 @@ void openLogInOwnDirectory() {
 // The rest of the input through a pipe, to the loop that protocol mode or the
 // console runs. Every search may consider up to the budget; what the loops reply
 // is judged by the line targets.
-void runLoop(const StartupOptions& options, const uint8_t* data, size_t size) {
+void runLoop(Engine& engine, const StartupOptions& options, const uint8_t* data, size_t size) {
     int ends[2];
     if (pipe(ends) != 0) std::abort();
     // The pipe holds far more than the longest input, so the write never blocks.
@@ -124,11 +125,11 @@ void runLoop(const StartupOptions& options, const uint8_t* data, size_t size) {
     close(ends[1]);
     {
         InputReader input(ends[0]);
-        g_board.setMoveBudget(LOOP_SEARCH_BUDGET);
+        engine.searcher().setMoveBudget(LOOP_SEARCH_BUDGET);
         if (options.xboardMode) {
-            protocolLoop(input);
+            protocolLoop(engine, input);
         } else {
-            consoleLoop(input);
+            consoleLoop(engine, input);
         }
         // Read to the end, so the reader's thread is done with the pipe before it
         // closes and its number is given to another.
@@ -137,14 +138,13 @@ void runLoop(const StartupOptions& options, const uint8_t* data, size_t size) {
         }
     }
     close(ends[0]);
-    g_board.setMoveBudget(0);
-    checkBoardAfter("a loop");
+    checkBoardAfter(engine.position(), "a loop");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    setUpFrontEndGlobals();
+    setUpFrontEndStreams();
     char directory[] = "/tmp/quorvel-fuzz-XXXXXX";
     if (mkdtemp(directory) == nullptr) std::abort();
     g_ownDirectory = open(directory, O_RDONLY | O_DIRECTORY);
@@ -166,27 +166,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::string::npos) {
             return 0;
         }
-        startFuzzGame();
-        g_board.setLogFile(g_logFile);
-        runLoop(options, data + lines[0].size(), size - lines[0].size());
+        Engine engine;
+        startFuzzGame(engine);
+        engine.setLogFile(g_logFile);
+        runLoop(engine, options, data + lines[0].size(), size - lines[0].size());
         return 0;
     }
 
     openLogInOwnDirectory();
     fuzzRequire(g_logFile != nullptr, "the log did not open");
-    g_board.setLogFile(g_logFile);
-    startFuzzGame();
+    Engine engine;
+    engine.setLogFile(g_logFile);
+    startFuzzGame(engine);
     // As the program takes it: a depth out of range leaves the one in force.
-    g_board.setMaxDepth(options.depth);
-    if (g_board.getMaxDepth() > DEEPEST_SELF_PLAY) g_board.setMaxDepth(DEEPEST_SELF_PLAY);
+    engine.setMaxDepth(options.depth);
+    if (engine.getMaxDepth() > DEEPEST_SELF_PLAY) engine.setMaxDepth(DEEPEST_SELF_PLAY);
     const int turns = lines.size() > 1 && !lines[1].empty() ? static_cast<uint8_t>(lines[1][0]) : 8;
-    SearchBudget budget{SELF_PLAY_BUDGET};
+    SearchBudget budget(engine, SELF_PLAY_BUDGET);
     int32_t ply = 0;
-    for (int turn = 0; turn < turns && selfPlayTurn(ply, budget); ++turn) {
+    for (int turn = 0; turn < turns && selfPlayTurn(engine, ply, budget); ++turn) {
     }
-    g_board.setMoveBudget(0);
-    closeLog();
+    closeLog(engine);
     fuzzRequire(g_logFile == nullptr, "the log did not close");
-    closeLog();
+    closeLog(engine);
     return 0;
 }

@@ -23,14 +23,25 @@ namespace {
 // would make an input a hang.
 constexpr long DEEPEST_FUZZ_PERFT = 3;
 
+// What separates words: spaces and the control characters, tabs, line ends and NUL
+// among them, which are unreadable and so no part of a word.
+bool separatesWords(char c) {
+    constexpr unsigned char FIRST_PRINTABLE = 0x20;
+    constexpr unsigned char DELETE = 0x7f;
+    const auto byte = static_cast<unsigned char>(c);
+    return byte == ' ' || byte < FIRST_PRINTABLE || byte == DELETE;
+}
+
 std::vector<std::string> wordsOf(const std::string& text) {
     std::vector<std::string> words;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = text.find_first_of(" \t\r\n", start);
-        const size_t stop = end == std::string::npos ? text.size() : end;
-        if (stop > start) words.push_back(text.substr(start, stop - start));
-        start = stop + 1;
+    std::string word;
+    for (const char c : text + ' ') {
+        if (!separatesWords(c)) {
+            word.push_back(c);
+        } else if (!word.empty()) {
+            words.push_back(word);
+            word.clear();
+        }
     }
     return words;
 }
@@ -76,26 +87,26 @@ bool isDeepPerft(const std::vector<std::string>& words) {
 
 // The moves of a line, played one after the other from the board as it stands,
 // each legal by the rules; the board is given back as it was.
-void checkLine(const std::vector<std::string>& moves, size_t first, bool white,
+void checkLine(Position& board, const std::vector<std::string>& moves, size_t first, bool white,
                const std::string& reply) {
     size_t made = 0;
     for (size_t i = first; i < moves.size(); ++i) {
         const bool mover = white == ((i - first) % 2 == 0);
-        if (!full_rules::positionIsLegal(g_board, mover)) break;
-        fuzzRequire(full_rules::isLegalText(g_board, mover, moves[i].c_str()),
+        if (!full_rules::positionIsLegal(board, mover)) break;
+        fuzzRequire(full_rules::isLegalText(board, mover, moves[i].c_str()),
                     "a line shows an illegal move",
-                    moves[i] + " of " + reply + inPosition(g_board, mover));
-        QuietLog quiet(g_board);
-        g_board.userMove(moves[i].c_str());
+                    moves[i] + " of " + reply + inPosition(board, mover));
+        QuietLog quiet(board);
+        board.userMove(moves[i].c_str());
         ++made;
     }
     for (; made > 0; --made)
-        g_board.takeBack();
+        board.takeBack();
 }
 
 // info lines, then exactly one bestmove, last.
-void checkSearchReplies(const std::vector<std::string>& replies, bool white, bool rulesApply,
-                        const std::string& line) {
+void checkSearchReplies(Position& board, const std::vector<std::string>& replies, bool white,
+                        bool rulesApply, const std::string& line) {
     fuzzRequire(!replies.empty() && startsWith(replies.back(), "bestmove "),
                 "go did not end with its best move", line);
     for (size_t i = 0; i + 1 < replies.size(); ++i) {
@@ -104,22 +115,22 @@ void checkSearchReplies(const std::vector<std::string>& replies, bool white, boo
         if (!rulesApply) continue;
         const std::vector<std::string> words = wordsOf(reply);
         for (size_t w = 0; w < words.size(); ++w) {
-            if (words[w] == "pv") checkLine(words, w + 1, white, reply);
+            if (words[w] == "pv") checkLine(board, words, w + 1, white, reply);
         }
     }
     if (!rulesApply) return;
     const std::string move = replies.back().substr(std::strlen("bestmove "));
     if (move == "0000") {
-        full_rules::checkNoMoveClaim(g_board, white, full_rules::kingAttacked(g_board, white),
+        full_rules::checkNoMoveClaim(board, white, full_rules::kingAttacked(board, white),
                                      "bestmove 0000");
         return;
     }
-    fuzzRequire(full_rules::isLegalText(g_board, white, move.c_str()), "the best move is illegal",
-                move + inPosition(g_board, white));
+    fuzzRequire(full_rules::isLegalText(board, white, move.c_str()), "the best move is illegal",
+                move + inPosition(board, white));
 }
 
-void checkReplies(const std::string& command, const consistency::Snapshot& before, bool white,
-                  bool rulesApply, bool hadPosition, const std::string& output,
+void checkReplies(Position& board, const std::string& command, const consistency::Snapshot& before,
+                  bool white, bool rulesApply, bool hadPosition, const std::string& output,
                   const std::string& line) {
     std::vector<std::string> replies = repliesOf(output);
     const bool refused = replies.size() == 1 && startsWith(replies[0], "info string ");
@@ -129,7 +140,7 @@ void checkReplies(const std::string& command, const consistency::Snapshot& befor
         return;
     }
     if (refused && command != "go") {
-        fuzzRequire(gameUnchanged(before, g_board), "a refused command changed the game", line);
+        fuzzRequire(gameUnchanged(before, board), "a refused command changed the game", line);
         return;
     }
     if (command == "uci") {
@@ -139,7 +150,7 @@ void checkReplies(const std::string& command, const consistency::Snapshot& befor
     } else if (command == "isready") {
         fuzzRequire(replies.size() == 1 && replies[0] == "readyok", "isready got no readyok", line);
     } else if (command == "go") {
-        fuzzRequire(gameUnchanged(before, g_board), "go changed the game", line);
+        fuzzRequire(gameUnchanged(before, board), "go changed the game", line);
         // After a refused position the board's position is not the interface's game.
         if (!hadPosition) {
             fuzzRequire(replies.size() == 2 && startsWith(replies[0], "info string ") &&
@@ -152,21 +163,22 @@ void checkReplies(const std::string& command, const consistency::Snapshot& befor
             perft = perft || word == "perft";
         // Only a count can be refused; every search ends with its best move.
         if (perft && refused) return;
-        if (!perft) checkSearchReplies(replies, white, rulesApply, line);
+        if (!perft) checkSearchReplies(board, replies, white, rulesApply, line);
     } else {
         fuzzRequire(replies.empty(), "a command without a reply was answered", line + output);
     }
 }
 
 bool handleOneLine(UciSession& session, SearchBudget& budget, const std::string& line) {
+    Position& board = session.engine.position();
     const std::vector<std::string> words = wordsOf(line);
     if (isDeepPerft(words)) return true;
     const std::string command = commandOf(words);
     const bool white = whiteToMoveAt(session.ply);
     const bool hadPosition = session.hasPosition;
     const bool rulesApply =
-        command == "go" && hadPosition && full_rules::positionIsLegal(g_board, white);
-    const consistency::Snapshot before = markGame(g_board);
+        command == "go" && hadPosition && full_rules::positionIsLegal(board, white);
+    const consistency::Snapshot before = markGame(board);
     g_replies.clear();
     budget.arm();
     const LineResult result = handleUciLine(session, line.c_str());
@@ -174,9 +186,9 @@ bool handleOneLine(UciSession& session, SearchBudget& budget, const std::string&
     if (!budget.charge()) return false;
     const std::string output = g_replies.text();
 
-    checkBoardAfter(line.c_str());
+    checkBoardAfter(board, line.c_str());
     fuzzRequire(session.ply >= 0, "the half-move count went negative", line);
-    checkReplies(command, before, white, rulesApply, hadPosition, output, line);
+    checkReplies(board, command, before, white, rulesApply, hadPosition, output, line);
     fuzzRequire((result == LineResult::Quit) == (command == "quit"), "quit and only quit ends UCI",
                 line);
     return result == LineResult::Continue;
@@ -188,30 +200,32 @@ void playLongGame(UciSession& session) {
     for (const std::string& move : longGameMoves())
         line += " " + move;
     handleUciLine(session, (line + "\n").c_str());
-    finishLongGame();
+    finishLongGame(session.engine.position());
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    setUpFrontEndGlobals();
-    g_board.setLogFile(g_logFile);
+    setUpFrontEndStreams();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    startFuzzGame();
+    static Engine* engine = nullptr;
     static UciSession* session = nullptr;
     delete session;
-    session = new UciSession;
+    delete engine;
+    engine = new Engine;
+    engine->setLogFile(g_logFile);
+    startFuzzGame(*engine);
+    session = new UciSession(*engine);
     // Each search starts from the Depth option; a fuzzed input sets it itself.
     handleUciLine(*session, "setoption name Depth value 2\n");
     if (takeLongGameLine(data, size)) playLongGame(*session);
-    SearchBudget budget;
+    SearchBudget budget(*engine);
     int lines = 0;
     for (const std::string& line : splitLines(data, size)) {
         if (++lines > FUZZ_MAX_LINES || !handleOneLine(*session, budget, line.c_str())) break;
     }
-    g_board.setMoveBudget(0);
     return 0;
 }

@@ -159,8 +159,8 @@ bool isThinkingLine(const std::string& text) {
 
 // The engine's move or result, as sent after the line, for the side that was to move;
 // with post on, a move comes after its thinking line.
-void checkEngineReply(const std::vector<std::string>& replies, size_t first, bool white,
-                      bool rulesApply, bool post, const char* line) {
+void checkEngineReply(Position& board, const std::vector<std::string>& replies, size_t first,
+                      bool white, bool rulesApply, bool post, const char* line) {
     fuzzRequire(replies.size() > first, "no engine reply", line);
     if (post && !startsWith(replies[first], "1-0") && !startsWith(replies[first], "0-1") &&
         !startsWith(replies[first], "1/2-1/2")) {
@@ -173,14 +173,14 @@ void checkEngineReply(const std::vector<std::string>& replies, size_t first, boo
     const std::string& reply = replies[first];
     if (startsWith(reply, MOVE_PREFIX)) {
         if (rulesApply) {
-            full_rules::checkRecordedEngineMove(g_board, white,
+            full_rules::checkRecordedEngineMove(board, white,
                                                 reply.c_str() + std::strlen(MOVE_PREFIX));
         }
     } else if (reply == WHITE_MATED || reply == BLACK_MATED) {
         fuzzRequire((reply == WHITE_MATED) == white, "the result names the wrong side", line);
-        full_rules::checkNoMoveClaim(g_board, white, true, reply.c_str());
+        full_rules::checkNoMoveClaim(board, white, true, reply.c_str());
     } else if (reply == STALEMATE) {
-        full_rules::checkNoMoveClaim(g_board, white, false, reply.c_str());
+        full_rules::checkNoMoveClaim(board, white, false, reply.c_str());
     } else {
         fuzzRequire(false, "an engine reply of no known form", reply + " after " + line);
     }
@@ -190,11 +190,11 @@ void checkEngineReply(const std::vector<std::string>& replies, size_t first, boo
 
 // A move from the interface: refused with one "Illegal move" reply and the game as
 // it was, or made, and answered by the engine unless in force mode.
-void checkMoveLine(const Before& before, const std::vector<std::string>& replies,
+void checkMoveLine(Position& board, const Before& before, const std::vector<std::string>& replies,
                    const char* line) {
-    const bool made = g_board.recordedMoves() > before.recorded;
+    const bool made = board.recordedMoves() > before.recorded;
     if (!made) {
-        fuzzRequire(gameUnchanged(before.game, g_board), "a refused move changed the game", line);
+        fuzzRequire(gameUnchanged(before.game, board), "a refused move changed the game", line);
         fuzzRequire(!replies.empty() && startsWith(replies[0], ILLEGAL_PREFIX),
                     "a refused move was not answered", line);
         return;
@@ -204,39 +204,43 @@ void checkMoveLine(const Before& before, const std::vector<std::string>& replies
         return;
     }
     const bool engineWhite = !whiteToMoveAt(before.ply);
-    const bool rulesApply = full_rules::positionIsLegal(g_board, engineWhite);
-    checkEngineReply(replies, 0, engineWhite, rulesApply, before.post, line);
+    const bool rulesApply = full_rules::positionIsLegal(board, engineWhite);
+    checkEngineReply(board, replies, 0, engineWhite, rulesApply, before.post, line);
 }
 
 // The end of edit mode: the new position, or the board as it was and one message.
-void checkEditEnd(const Before& before, const std::vector<std::string>& replies, const char* line) {
+void checkEditEnd(const Engine& engine, const Before& before,
+                  const std::vector<std::string>& replies, const char* line) {
+    const Position& board = engine.position();
     if (!replies.empty()) {
         fuzzRequire(replies.size() == 1 && replies[0] == "tellusererror Illegal position",
                     "a set-up was refused with other words", line);
-        fuzzRequire(gameUnchanged(before.game, g_board), "a refused set-up changed the game", line);
+        fuzzRequire(gameUnchanged(before.game, board), "a refused set-up changed the game", line);
         return;
     }
-    fuzzRequire(g_board.recordedMoves() == 0, "a set-up kept moves to take back", line);
-    if (gameUnchanged(before.game, g_board)) return;
-    fuzzRequire(TreeWalk::suits(g_board), "the fast walk does not serve a set-up board", line);
+    fuzzRequire(board.recordedMoves() == 0, "a set-up kept moves to take back", line);
+    if (gameUnchanged(before.game, board)) return;
+    fuzzRequire(TreeWalk::suits(engine.searcher()), "the fast walk does not serve a set-up board",
+                line);
 }
 
 void checkReplies(const Before& before, XboardSession& session, const std::string& output,
                   const char* line) {
+    Position& board = session.engine.position();
     const std::vector<std::string> replies = repliesOf(output);
     if (before.editing) {
         if (session.edit) {
             fuzzRequire(replies.empty(), "a line in edit mode was answered", line);
-            fuzzRequire(gameUnchanged(before.game, g_board), "edit mode changed the game early",
+            fuzzRequire(gameUnchanged(before.game, board), "edit mode changed the game early",
                         line);
         } else if (!startsWith(line, "quit")) {
-            checkEditEnd(before, replies, line);
+            checkEditEnd(session.engine, before, replies, line);
         }
         return;
     }
     switch (kindOf(line)) {
         case Kind::Move:
-            checkMoveLine(before, replies, line);
+            checkMoveLine(board, before, replies, line);
             return;
         case Kind::Go:
             if (before.analyzing) {
@@ -247,12 +251,12 @@ void checkReplies(const Before& before, XboardSession& session, const std::strin
                 fuzzRequire(replies.size() == 1 && replies[0] == GO_WITHOUT_POSITION,
                             "go after a refused set-up was not refused", line);
                 fuzzRequire(
-                    gameUnchanged(before.game, g_board) && session.forceMode == before.forceMode,
+                    gameUnchanged(before.game, board) && session.forceMode == before.forceMode,
                     "go after a refused set-up changed the game or the mode", line);
                 return;
             }
-            checkEngineReply(replies, 0, whiteToMoveAt(before.ply), before.rulesApply, before.post,
-                             line);
+            checkEngineReply(board, replies, 0, whiteToMoveAt(before.ply), before.rulesApply,
+                             before.post, line);
             fuzzRequire(session.forceMode != startsWith(replies.back(), MOVE_PREFIX),
                         "go left the engine in the wrong mode", line);
             return;
@@ -260,11 +264,11 @@ void checkReplies(const Before& before, XboardSession& session, const std::strin
             if (!replies.empty()) {
                 fuzzRequire(replies.size() == 1 && replies[0] == ILLEGAL_POSITION,
                             "a set-up was refused with other words", line);
-                fuzzRequire(gameUnchanged(before.game, g_board),
-                            "a refused set-up changed the game", line);
+                fuzzRequire(gameUnchanged(before.game, board), "a refused set-up changed the game",
+                            line);
                 return;
             }
-            fuzzRequire(g_board.recordedMoves() == 0, "a set-up kept moves to take back", line);
+            fuzzRequire(board.recordedMoves() == 0, "a set-up kept moves to take back", line);
             fuzzRequire(session.ply == (whiteToMoveAt(session.ply) ? 0 : 1),
                         "a set-up did not start the count afresh", line);
             return;
@@ -304,10 +308,10 @@ class RecordPrints {
 
     // After a line: the game as it stands now. The moves the line added are known
     // only at their end, and what stood above the record before is gone.
-    void noteAfter(int32_t before, int32_t recorded) {
+    void noteAfter(const Position& board, int32_t before, int32_t recorded) {
         m_prints.resize(static_cast<size_t>(before < recorded ? before : recorded) + 1);
         m_prints.resize(static_cast<size_t>(recorded) + 1, 0);
-        m_prints[static_cast<size_t>(recorded)] = gamePrint(g_board);
+        m_prints[static_cast<size_t>(recorded)] = gamePrint(board);
     }
     uint64_t at(int32_t recorded) const {
         return static_cast<size_t>(recorded) < m_prints.size() ? m_prints[recorded] : 0;
@@ -321,30 +325,33 @@ class RecordPrints {
 // the game or the set-up, and the game is as it was when that many moves stood.
 void checkTakeBack(const Before& before, const XboardSession& session, int32_t wanted,
                    const RecordPrints& prints, const char* line) {
-    const int32_t taken = before.recorded - g_board.recordedMoves();
+    const Position& board = session.engine.position();
+    const int32_t taken = before.recorded - board.recordedMoves();
     fuzzRequire(taken == (before.recorded < wanted ? before.recorded : wanted),
                 "a take-back took the wrong number of moves", line);
     fuzzRequire(session.ply == before.ply - taken, "a take-back miscounted the half-moves", line);
-    const uint64_t expected = prints.at(g_board.recordedMoves());
-    fuzzRequire(expected == 0 || expected == gamePrint(g_board),
+    const uint64_t expected = prints.at(board.recordedMoves());
+    fuzzRequire(expected == 0 || expected == gamePrint(board),
                 "a take-back did not give back the game as it was", line);
 }
 
 bool handleOneLine(XboardSession& session, SearchBudget& budget, RecordPrints& prints,
                    const char* line) {
+    Engine& engine = session.engine;
+    Position& board = engine.position();
     const bool white = whiteToMoveAt(session.ply);
     // Only a go asks whether the rules apply before the line.
     const bool go = !session.edit && kindOf(line) == Kind::Go;
-    const Before before{markGame(g_board),
-                        g_board.getMaxDepth(),
+    const Before before{markGame(board),
+                        engine.getMaxDepth(),
                         session.ply,
                         session.forceMode,
                         session.edit.has_value(),
                         session.post,
                         session.analyzing,
                         session.positionRefused,
-                        g_board.recordedMoves(),
-                        go && full_rules::positionIsLegal(g_board, white)};
+                        board.recordedMoves(),
+                        go && full_rules::positionIsLegal(board, white)};
     g_replies.clear();
     budget.arm();
     const LineResult result = handleXboardLine(session, line);
@@ -353,19 +360,19 @@ bool handleOneLine(XboardSession& session, SearchBudget& budget, RecordPrints& p
     if (!budget.charge()) return false;
     const std::string output = g_replies.text();
 
-    checkBoardAfter(line);
+    checkBoardAfter(board, line);
     fuzzRequire(session.ply >= 0, "the half-move count went negative", line);
     const Kind kind = before.editing ? Kind::Other : kindOf(line);
     if (kind == Kind::Depth) {
-        checkDepthAfter(line + std::strlen("sd "), before.depth);
+        checkDepthAfter(engine, line + std::strlen("sd "), before.depth);
     } else {
-        fuzzRequire(g_board.getMaxDepth() == before.depth, "the depth changed", line);
+        fuzzRequire(engine.getMaxDepth() == before.depth, "the depth changed", line);
     }
     const bool mayChange = before.editing || kind == Kind::Move || kind == Kind::Go ||
                            kind == Kind::New || kind == Kind::Undo || kind == Kind::Remove ||
                            kind == Kind::Setboard;
     if (!mayChange) {
-        fuzzRequire(gameUnchanged(before.game, g_board), "a line that is no move changed the game",
+        fuzzRequire(gameUnchanged(before.game, board), "a line that is no move changed the game",
                     line);
     }
     if (kind == Kind::Undo || kind == Kind::Remove) {
@@ -375,7 +382,7 @@ bool handleOneLine(XboardSession& session, SearchBudget& budget, RecordPrints& p
     if (kind == Kind::New || kind == Kind::Setboard || (before.editing && !session.edit)) {
         prints.clear();
     }
-    prints.noteAfter(before.recorded, g_board.recordedMoves());
+    prints.noteAfter(board, before.recorded, board.recordedMoves());
     checkReplies(before, session, output, line);
     fuzzRequire((result == LineResult::Quit) == startsWith(line, "quit"),
                 "quit and only quit ends the loop", line);
@@ -386,32 +393,33 @@ bool handleOneLine(XboardSession& session, SearchBudget& budget, RecordPrints& p
 // noted, so that take-backs into it are held to it.
 void playLongGame(XboardSession& session, RecordPrints& prints) {
     handleXboardLine(session, "force\n");
+    const Position& board = session.engine.position();
     for (const std::string& move : longGameMoves()) {
-        const int32_t recorded = g_board.recordedMoves();
+        const int32_t recorded = board.recordedMoves();
         handleXboardLine(session, (move + "\n").c_str());
-        prints.noteAfter(recorded, g_board.recordedMoves());
+        prints.noteAfter(board, recorded, board.recordedMoves());
     }
-    finishLongGame();
+    finishLongGame(board);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    setUpFrontEndGlobals();
-    g_board.setLogFile(g_logFile);
+    setUpFrontEndStreams();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    startFuzzGame();
-    XboardSession session;
-    SearchBudget budget;
+    Engine engine;
+    engine.setLogFile(g_logFile);
+    startFuzzGame(engine);
+    XboardSession session(engine);
+    SearchBudget budget(engine);
     static RecordPrints prints;
     prints.clear();
-    prints.noteAfter(0, 0);
+    prints.noteAfter(engine.position(), 0, 0);
     if (takeLongGameLine(data, size)) playLongGame(session, prints);
     forEachRead(data, size,
                 [&](const char* line) { return handleOneLine(session, budget, prints, line); });
-    g_board.setMoveBudget(0);
     return 0;
 }

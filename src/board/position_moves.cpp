@@ -26,9 +26,7 @@ int32_t Position::makeCheckedMove(MoveWord& move, int32_t& flags, bool& kingCapt
         if (m_log) std::fprintf(m_log, "forwardMove - dst possible moves: %d\n", count);
         return MOVE_ERR_INVALID_DST;
     }
-    int32_t match = 0;
-    while (match < count && (entries[match] & ENTRY_SQUARE_MASK) != dst)
-        ++match;
+    const int32_t match = findEntryTo(entries, count, dst);
     if (match == count) {
         if (m_log) std::fputs("forwardMove - move error dst invalid\n", m_log);
         return MOVE_ERR_INVALID_DST;

@@ -19,31 +19,32 @@ constexpr const char* PROMPT = ">";
 
 bool isQuitLine(const char* line);
 
-void printDepth() {
-    std::printf("Max Tree Depth set to: %u\n", g_board.getMaxDepth());
+void printDepth(const Engine& engine) {
+    std::printf("Max Tree Depth set to: %u\n", engine.getMaxDepth());
 }
 
-void printPosition(int32_t ply) {
+void printPosition(const Engine& engine, int32_t ply) {
     std::printf("move: %d\n", ply);
-    g_board.printBoard(stdout);
+    engine.printBoard(stdout);
 }
 
 // c: the engine moves for the side to move. The game-over flag is not looked at:
 // the count advances whether or not a move was found.
 void onCompute(ConsoleSession& session, const char*) {
-    g_board.setPly(session.ply);
+    Engine& engine = session.engine;
+    engine.setPly(session.ply);
     {
-        const QuitWatch watch(g_board, session.input, isQuitLine, session.quitHeard);
-        g_board.think();
+        const QuitWatch watch(engine.searcher(), session.input, isQuitLine, session.quitHeard);
+        engine.think();
     }
-    if (g_board.wasStopped()) return;
-    printPosition(session.ply);
+    if (engine.searcher().wasStopped()) return;
+    printPosition(engine, session.ply);
     session.ply = nextPly(session.ply);
 }
 
-void onDepth(ConsoleSession&, const char* depthText) {
-    g_board.setMaxDepth(parseDepthText(depthText));
-    printDepth();
+void onDepth(ConsoleSession& session, const char* depthText) {
+    session.engine.setMaxDepth(parseDepthText(depthText));
+    printDepth(session.engine);
 }
 
 // Coordinates only: the console's pawns always become queens, whatever follows.
@@ -54,12 +55,12 @@ void onMove(ConsoleSession& session, const char* moveText) {
     std::printf("move: %d\n", session.ply);
     char squares[CONSOLE_MOVE_LENGTH + 1] = {};
     std::strncpy(squares, moveText, CONSOLE_MOVE_LENGTH);
-    if (!isMoveRefused(g_board.userMove(squares))) session.ply = nextPly(session.ply);
-    g_board.printBoard(stdout);
+    if (!isMoveRefused(session.engine.userMove(squares))) session.ply = nextPly(session.ply);
+    session.engine.printBoard(stdout);
 }
 
 void onPrint(ConsoleSession& session, const char*) {
-    printPosition(session.ply);
+    printPosition(session.engine, session.ply);
 }
 
 void onQuit(ConsoleSession& session, const char*) {
@@ -67,10 +68,10 @@ void onQuit(ConsoleSession& session, const char*) {
 }
 
 void onRestart(ConsoleSession& session, const char*) {
-    g_board.clearGame();
-    g_board.newGame();
+    session.engine.position().clearGame();
+    session.engine.newGame();
     session.ply = 0;
-    printPosition(session.ply);
+    printPosition(session.engine, session.ply);
 }
 
 struct ConsoleCommand {
@@ -108,9 +109,9 @@ void runCommand(ConsoleSession& session, const char* line) {
 
 }  // namespace
 
-void showConsoleStartup() {
-    g_board.printBoard(stdout);
-    printDepth();
+void showConsoleStartup(const Engine& engine) {
+    engine.printBoard(stdout);
+    printDepth(engine);
 }
 
 LineResult handleConsoleLine(ConsoleSession& session, const char* line) {
@@ -124,9 +125,9 @@ LineResult handleConsoleLine(ConsoleSession& session, const char* line) {
     return session.quit ? LineResult::Quit : LineResult::Continue;
 }
 
-void consoleLoop(InputReader& input) {
+void consoleLoop(Engine& engine, InputReader& input) {
     char line[LINE_BUFFER_SIZE];
-    ConsoleSession session;
+    ConsoleSession session(engine);
     session.input = &input;
     while (input.next(line)) {
         if (handleConsoleLine(session, line) == LineResult::Quit) return;

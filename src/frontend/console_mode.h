@@ -5,9 +5,12 @@
 
 #include "frontend/input_reader.h"
 #include "frontend/line_result.h"
+#include "search/engine.h"
 
 // The console's state between lines.
 struct ConsoleSession {
+    explicit ConsoleSession(Engine& playing) : engine(playing) {}
+    Engine& engine;
     int32_t ply = 0;  // half-moves played; even: White to move
     bool quit = false;
     // The loop's input, watched during searches for q and the end of input; null
@@ -17,7 +20,7 @@ struct ConsoleSession {
 };
 
 // What the console shows before its first command: the board and the depth in force.
-void showConsoleStartup();
+void showConsoleStartup(const Engine& engine);
 
 // Handles one typed line: logs it, carries out its one-letter command (either letter
 // case) and prints the prompt, except after a lower-case q. A q line or the end of
@@ -26,4 +29,4 @@ LineResult handleConsoleLine(ConsoleSession& session, const char* line);
 
 // Reads and handles lines until q or the end of input. The engine's thinking stays
 // on standard output.
-void consoleLoop(InputReader& input);
+void consoleLoop(Engine& engine, InputReader& input);

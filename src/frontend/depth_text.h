@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "search/chessboard.h"
+#include "search/searcher.h"
 
 // What a depth text outside the 32-bit range reads as: a depth the engine refuses.
 constexpr int32_t OUT_OF_RANGE_DEPTH = static_cast<int32_t>(MAX_DEPTH + 1);

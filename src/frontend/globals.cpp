@@ -2,16 +2,15 @@
 
 #include "platform/log_file.h"
 
-ChessBoard g_board;
 FILE* g_logFile = nullptr;
 
 void openLog() {
     g_logFile = openEmptyAppendingLog(LOG_FILE_NAME);
 }
 
-void closeLog() {
+void closeLog(Engine& engine) {
     if (g_logFile == nullptr) return;
-    if (g_board.m_log == g_logFile) g_board.setLogFile(nullptr);
+    if (engine.position().m_log == g_logFile) engine.setLogFile(nullptr);
     std::fclose(g_logFile);
     g_logFile = nullptr;
 }

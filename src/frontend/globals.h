@@ -2,10 +2,7 @@
 
 #include <cstdio>
 
-#include "search/chessboard.h"
-
-// The one engine object: built before main runs and destroyed at process exit.
-extern ChessBoard g_board;
+#include "search/engine.h"
 
 // The protocol log, or null when it could not be opened (or is already closed).
 extern FILE* g_logFile;
@@ -17,4 +14,4 @@ constexpr const char* LOG_FILE_NAME = "log.txt";
 void openLog();
 
 // Closes the log once. The engine is told first, so it never writes to a closed stream.
-void closeLog();
+void closeLog(Engine& engine);

@@ -24,6 +24,14 @@ constexpr std::size_t PIECE_CAPACITY = LINE_BUFFER_SIZE - 1;
 // One read takes whatever the interface has sent, up to this much.
 constexpr std::size_t READ_CHUNK_SIZE = 4096;
 
+// Once this many pieces wait, the reader reads no more until the loop has taken
+// some: the interface's writes then wait in the pipe, and a flood costs no memory.
+// It is more than the longest UCI line the loop reads, so that a search's hook
+// sees that line whole.
+constexpr std::size_t MAX_QUEUED_PIECES = 1024;
+static_assert(MAX_QUEUED_PIECES * PIECE_CAPACITY > MAX_UCI_LINE,
+              "a UCI line the loop may read fits in the queue");
+
 }  // namespace
 
 struct InputReader::State {
@@ -40,10 +48,13 @@ struct InputReader::State {
 
     // Nothing more will be queued.
     bool finished() const { return ended || closed; }
+    // The reader waits for the loop before it reads again.
+    bool full() const { return queue.size() >= MAX_QUEUED_PIECES; }
 
     InputSource source;
     std::mutex mutex;
     std::condition_variable changed;  // a read was taken in, or the end reached
+    std::condition_variable room;     // the queue is no longer full
     std::deque<StoredPiece> queue;
     ArrivalHook hook;
     bool ended = false;   // the descriptor is read to its end, or failed
@@ -78,6 +89,10 @@ void InputReader::readUntilEnd(const std::shared_ptr<State>& state) {
         // Input leaves the descriptor only under the lock, so whoever holds the lock
         // and finds nothing waiting knows that everything sent so far is delivered. Only
         // this thread reads, so a read after a wait that found input does not wait.
+        {
+            std::unique_lock<std::mutex> lock(state->mutex);
+            state->room.wait(lock, [&state] { return !state->full() || state->closed; });
+        }
         if (!state->source.waitForInput()) continue;
         std::lock_guard<std::mutex> lock(state->mutex);
         const long count = state->source.read(chunk, sizeof chunk);
@@ -115,15 +130,18 @@ bool InputReader::next(InputPiece& piece, std::size_t& length) {
     std::copy(first.text.begin(), first.text.end(), piece);
     length = first.length;
     m_state->queue.pop_front();
+    if (!m_state->full()) m_state->room.notify_all();
     return true;
 }
 
 void InputReader::setArrivalHook(ArrivalHook hook, Backlog backlog) {
     std::unique_lock<std::mutex> lock(m_state->mutex);
-    while (!m_state->finished() && m_state->source.inputWaiting()) {
+    // A full queue stops the reader: what it has not read counts as arriving later.
+    while (!m_state->finished() && !m_state->full() && m_state->source.inputWaiting()) {
         const unsigned long seen = m_state->readsTaken;
-        m_state->changed.wait(
-            lock, [this, seen] { return m_state->readsTaken != seen || m_state->ended; });
+        m_state->changed.wait(lock, [this, seen] {
+            return m_state->readsTaken != seen || m_state->ended || m_state->full();
+        });
     }
     m_state->hook = std::move(hook);
     if (backlog == Backlog::Keep) return;
@@ -132,6 +150,8 @@ void InputReader::setArrivalHook(ArrivalHook hook, Backlog backlog) {
     for (const StoredPiece& piece : waiting)
         m_state->deliver(piece);
     if (m_state->ended && !m_state->closed) m_state->hook(nullptr, 0);
+    // The hook may have taken some, or ended the input.
+    m_state->room.notify_all();
 }
 
 void InputReader::clearArrivalHook() {

@@ -12,7 +12,6 @@
 #include "frontend/self_play.h"
 #include "platform/standard_streams.h"
 #include "search/search_threads.h"
-#include "search/transposition_table.h"
 
 namespace {
 
@@ -34,9 +33,9 @@ void sayAtStart(const std::string& note) {
     std::fflush(g_logFile);
 }
 
-void sizeHashFromEnvironment() {
+void sizeHashFromEnvironment(Engine& engine) {
     std::string note;
-    sizeHashTable("QUORVEL_HASH", defaultHashMib(), note);
+    sizeHashTable(engine, "QUORVEL_HASH", defaultHashMib(), note);
     sayAtStart(note);
 }
 
@@ -52,10 +51,10 @@ std::unique_ptr<InputReader> startInputReader() {
 
 // The system may start fewer search threads than asked for: the engine searches on
 // with those, and says so.
-void startSearchThreads() {
+void startSearchThreads(Engine& engine) {
     const uint32_t asked = defaultSearchThreads();
-    g_board.setThreads(asked);
-    if (g_board.threads() < asked) sayAtStart(threadsRefusedNote(g_board.threads(), asked));
+    engine.setThreads(asked);
+    if (engine.threads() < asked) sayAtStart(threadsRefusedNote(engine.threads(), asked));
 }
 
 }  // namespace
@@ -77,29 +76,31 @@ int main(int argc, char** argv) {
         return EXIT_NO_LINE_BUFFERING;
     }
 
-    g_board.newGame();
-    g_board.setMaxDepth(options.depth);
+    // The one engine the program plays with; every session is handed it.
+    Engine engine;
+    engine.newGame();
+    engine.setMaxDepth(options.depth);
     // Started before the search threads, so that they cannot take the last thread
     // the system allows.
     const std::unique_ptr<InputReader> input = startInputReader();
     if (!input) {
         std::fputs("error: couldn't start a thread to read the input\n", stdout);
-        closeLog();
+        closeLog(engine);
         return EXIT_NO_INPUT_READER;
     }
     // The only place the program starts its search threads, once the switches
     // are read: help and usage errors start none.
-    startSearchThreads();
+    startSearchThreads(engine);
     // Sized once, before any search: QUORVEL_HASH in MiB, 0 for none. UCI's Hash
     // option sizes it again.
-    sizeHashFromEnvironment();
-    if (!options.xboardMode) showConsoleStartup();
-    if (options.selfPlay) selfPlayLoop();
+    sizeHashFromEnvironment(engine);
+    if (!options.xboardMode) showConsoleStartup(engine);
+    if (options.selfPlay) selfPlayLoop(engine);
     if (options.xboardMode) {
-        protocolLoop(*input);
+        protocolLoop(engine, *input);
     } else {
-        consoleLoop(*input);
+        consoleLoop(engine, *input);
     }
-    closeLog();
+    closeLog(engine);
     return EXIT_LOOP_ENDED;
 }

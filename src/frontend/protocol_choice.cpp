@@ -17,11 +17,11 @@ bool selectsUci(const char* line) {
     return LineWords(line).rest() == "uci";
 }
 
-void protocolLoop(InputReader& input) {
-    g_board.setLogFile(g_logFile);
+void protocolLoop(Engine& engine, InputReader& input) {
+    engine.setLogFile(g_logFile);
     std::signal(SIGINT, SIG_IGN);
     InputPiece line;
-    XboardSession session;
+    XboardSession session(engine);
     session.input = &input;
     while (input.next(line)) {
         if (isBlankLine(line)) {
@@ -29,7 +29,7 @@ void protocolLoop(InputReader& input) {
             continue;
         }
         if (selectsUci(line)) {
-            uciLoop(input, line);
+            uciLoop(engine, input, line);
             return;
         }
         if (handleXboardLine(session, line) == LineResult::Quit) return;

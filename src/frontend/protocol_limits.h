@@ -10,5 +10,9 @@ constexpr int LINE_BUFFER_SIZE = 128;
 // of it go out.
 constexpr std::size_t REPLY_BUFFER_SIZE = 128;
 
+// The longest UCI line the loop reads; longer ones are refused: no interface sends
+// one, and the engine keeps bounds.
+constexpr std::size_t MAX_UCI_LINE = 1 << 16;
+
 // Standard input and output are line buffered through a buffer of this size.
 constexpr std::size_t STDIO_BUFFER_SIZE = 512;

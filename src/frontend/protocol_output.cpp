@@ -27,9 +27,9 @@ void writeRecord(const char* prefix, std::string_view text) {
     if (text.empty() || text.back() != '\n') std::fputc('\n', g_logFile);
 }
 
-void logBoardAndFlush() {
+void logBoardAndFlush(const Position& board) {
     if (g_logFile == nullptr) return;
-    g_board.printBoard(g_logFile);
+    board.printBoard(g_logFile);
     std::fflush(g_logFile);
 }
 
@@ -67,25 +67,25 @@ void sendFormatted(const char* format, ...) {
     std::fflush(stdout);
 }
 
-void sendIllegalMove(const char* moveText) {
+void sendIllegalMove(const Position& board, const char* moveText) {
     const auto hold = holdProtocolOutput();
     char reply[REPLY_BUFFER_SIZE];
     std::snprintf(reply, sizeof reply, "Illegal move: %s\n", moveText);
     sendLine(reply);
-    logBoardAndFlush();
+    logBoardAndFlush(board);
 }
 
 // An interface checks the claim, and a false one loses the game: without a move and
 // out of check is no mate.
-const char* resultLine(bool whiteWasToMove) {
-    if (!isKingAttacked(g_board, whiteWasToMove)) return STALEMATE;
+const char* resultLine(const Position& board, bool whiteWasToMove) {
+    if (!isKingAttacked(board, whiteWasToMove)) return STALEMATE;
     return whiteWasToMove ? WHITE_IS_MATED : BLACK_IS_MATED;
 }
 
-void sendResult(bool whiteWasToMove) {
+void sendResult(const Position& board, bool whiteWasToMove) {
     const auto hold = holdProtocolOutput();
-    sendLine(resultLine(whiteWasToMove));
-    logBoardAndFlush();
+    sendLine(resultLine(board, whiteWasToMove));
+    logBoardAndFlush(board);
 }
 
 void logLineRead(const char* prefix, std::string_view line) {

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <string_view>
 
+#include "board/position.h"
+
 // What marks each record in the protocol log, the same in both protocols: a line
 // read from an xboard or UCI interface, a line typed at the console, a reply made
 // from one of the program's formats, and a whole reply line.
@@ -43,14 +45,14 @@ void sendFormatted(const char* format, ...) __attribute__((format(printf, 1, 2))
 
 // The reply to a refused move, quoting what the interface sent as the move; the
 // board follows in the log.
-void sendIllegalMove(const char* moveText);
+void sendIllegalMove(const Position& board, const char* moveText);
 
 // The result when the side to move has no move, newline included: the other side
 // mates when the king of the side to move is attacked, otherwise it is stalemate.
-const char* resultLine(bool whiteWasToMove);
+const char* resultLine(const Position& board, bool whiteWasToMove);
 
 // The result line as a reply; the board follows in the log.
-void sendResult(bool whiteWasToMove);
+void sendResult(const Position& board, bool whiteWasToMove);
 
 // The record of a line just read: the prefix and the whole line as read, however
 // long, NUL bytes included, and a newline unless the line has one. Empty lines leave

@@ -2,23 +2,44 @@
 
 #include <cstddef>
 
-QuitWatch::QuitWatch(ChessBoard& board, InputReader* input, QuitTest isQuit,
-                     std::atomic<bool>& quitHeard)
-    : m_board(board), m_input(input) {
+#include "frontend/protocol_output.h"
+
+QuitWatch::QuitWatch(Searcher& searcher, InputReader* input, LineTest isQuit,
+                     std::atomic<bool>& quitHeard, LineTest isMoveNow, std::atomic<bool>* moveNow)
+    : m_searcher(searcher),
+      m_input(input),
+      m_isQuit(isQuit),
+      m_quitHeard(quitHeard),
+      m_isMoveNow(moveNow != nullptr ? isMoveNow : nullptr),
+      m_moveNow(moveNow),
+      m_stop(quitHeard.load(std::memory_order_relaxed)) {
     if (m_input == nullptr) return;
-    m_board.setStopFlag(&quitHeard);
-    // Runs on the reader thread.
+    m_searcher.setStopFlag(&m_stop);
     m_input->setArrivalHook(
-        [isQuit, &quitHeard](const char* piece, std::size_t) {
-            if (piece != nullptr && !isQuit(piece)) return Arrival::Leave;
-            quitHeard.store(true, std::memory_order_relaxed);
-            return Arrival::EndAfter;
-        },
+        [this](const char* piece, std::size_t length) { return hear(piece, length); },
         Backlog::Keep);
 }
 
 QuitWatch::~QuitWatch() {
     if (m_input == nullptr) return;
     m_input->clearArrivalHook();
-    m_board.setStopFlag(nullptr);
+    m_searcher.setStopFlag(nullptr);
+}
+
+Arrival QuitWatch::hear(const char* piece, std::size_t length) {
+    if (piece != nullptr) {
+        const bool endsLine = length > 0 && piece[length - 1] == '\n';
+        const bool wholeLine = m_atLineStart && endsLine;
+        m_atLineStart = endsLine;
+        if (wholeLine && m_isMoveNow != nullptr && m_isMoveNow(piece)) {
+            logLineRead(PROTOCOL_READ_PREFIX, piece);
+            m_moveNow->store(true, std::memory_order_relaxed);
+            m_stop.store(true, std::memory_order_relaxed);
+            return Arrival::Consume;
+        }
+        if (!m_isQuit(piece)) return Arrival::Leave;
+    }
+    m_quitHeard.store(true, std::memory_order_relaxed);
+    m_stop.store(true, std::memory_order_relaxed);
+    return Arrival::EndAfter;
 }

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 
 #include "frontend/input_reader.h"
-#include "search/chessboard.h"
+#include "search/searcher.h"
 
 // While it lives, the loop's input is watched during one search. A line `isQuit`
 // accepts becomes the last line of the input; it, or the end of input, raises
@@ -15,16 +16,31 @@
 // What the interface had sent before the search began is not looked at: it is
 // handled after the search, as it always was. Without an input reader (a handler fed
 // line by line) nothing is watched.
+//
+// With `isMoveNow`, a whole line it accepts (xboard's "?") stops the search as well,
+// and ends nothing: the line is logged and taken from the input, and `moveNow` is
+// raised, for the caller to play what the search found so far.
 class QuitWatch {
   public:
-    using QuitTest = bool (*)(const char* line);
+    using LineTest = bool (*)(const char* line);
 
-    QuitWatch(ChessBoard& board, InputReader* input, QuitTest isQuit, std::atomic<bool>& quitHeard);
+    QuitWatch(Searcher& searcher, InputReader* input, LineTest isQuit, std::atomic<bool>& quitHeard,
+              LineTest isMoveNow = nullptr, std::atomic<bool>* moveNow = nullptr);
     ~QuitWatch();
     QuitWatch(const QuitWatch&) = delete;
     QuitWatch& operator=(const QuitWatch&) = delete;
 
   private:
-    ChessBoard& m_board;
+    // Runs on the reader thread.
+    Arrival hear(const char* piece, std::size_t length);
+
+    Searcher& m_searcher;
     InputReader* m_input;
+    const LineTest m_isQuit;
+    std::atomic<bool>& m_quitHeard;
+    const LineTest m_isMoveNow;
+    std::atomic<bool>* const m_moveNow;
+    // The search's stop flag: raised by either; up from the start after a quit.
+    std::atomic<bool> m_stop;
+    bool m_atLineStart = true;  // the reader thread's own
 };

@@ -17,41 +17,41 @@ void flushShown() {
     if (g_logFile != nullptr) std::fflush(g_logFile);
 }
 
-void showBoard() {
-    g_board.printBoard(stdout);
-    g_board.printBoard(g_logFile);
+void showBoard(const Engine& engine) {
+    engine.printBoard(stdout);
+    engine.printBoard(g_logFile);
     flushShown();
 }
 
 }  // namespace
 
-void playSelfPlayMove(int32_t& ply) {
-    g_board.setPly(ply);
-    g_board.think();
-    if (g_board.isGameOver()) {
+void playSelfPlayMove(Engine& engine, int32_t& ply) {
+    engine.setPly(ply);
+    engine.think();
+    if (engine.isGameOver()) {
         // Skipping the side without a move would let the other one take its king
         // and play on alone; the game is over, and the next one begins.
-        sendFormatted("%s", resultLine(whiteToMoveAt(ply)));
-        showBoard();
-        g_board.newGame();
+        sendFormatted("%s", resultLine(engine.position(), whiteToMoveAt(ply)));
+        showBoard(engine);
+        engine.newGame();
         ply = 0;
         return;
     }
     sendFormatted("move: %d\n", ply);
-    showBoard();
+    showBoard(engine);
     ply = nextPly(ply);
 }
 
-void selfPlayLoop() {
-    g_board.setLogFile(g_logFile);
+void selfPlayLoop(Engine& engine) {
+    engine.setLogFile(g_logFile);
     catchStopRequests();
     // Whoever sees the banner knows the stop requests are caught.
     flushShown();
     // A stop is honoured only between moves, so the log always ends with a board.
     int32_t ply = 0;
     while (!stopRequestNoted())
-        playSelfPlayMove(ply);
+        playSelfPlayMove(engine, ply);
     std::fflush(stdout);
-    closeLog();
+    closeLog(engine);
     endAsStopRequested();
 }

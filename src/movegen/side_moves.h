@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "board/chesspiece.h"
+#include "board/move_word.h"
 #include "board/position.h"
 #include "movegen/movegen.h"
 
@@ -14,6 +15,15 @@
 // -1 when its record's id names no piece, which only a board spoiled by hand holds.
 inline int32_t listPieceMoves(const ChessPiece& piece, ChessPiece* const* board, int32_t* list) {
     return isPieceId(piece.m_type) ? moveGenerators[piece.m_type](piece, board, list) : -1;
+}
+
+// The place in a piece's list of its first entry that lands on `dst`; `count` when
+// none does (or the list is empty, -1 included).
+inline int32_t findEntryTo(const int32_t* entries, int32_t count, Square dst) {
+    int32_t match = 0;
+    while (match < count && (entries[match] & ENTRY_SQUARE_MASK) != dst)
+        ++match;
+    return match < count ? match : count;
 }
 
 // Hands each live piece of `side` with a generator, in set order, to

@@ -34,12 +34,10 @@ bool findLegalMove(const Position& board, bool white, Square src, Square dst, Mo
     if (piece == nullptr || !isPieceId(piece->m_type) || piece->isWhite() != white) return false;
     int32_t entries[MAX_DESTINATIONS];
     const int32_t count = listPieceMoves(*piece, board.m_board, entries);
-    for (int32_t e = 0; e < count; ++e) {
-        if ((entries[e] & ENTRY_SQUARE_MASK) != dst) continue;
-        const MoveWord word = makeMoveWord(src, entries[e]);
-        if (!isLegalMove(board, word)) return false;
-        move = word;
-        return true;
-    }
-    return false;
+    const int32_t match = findEntryTo(entries, count, dst);
+    if (match >= count) return false;
+    const MoveWord word = makeMoveWord(src, entries[match]);
+    if (!isLegalMove(board, word)) return false;
+    move = word;
+    return true;
 }

@@ -14,6 +14,7 @@
 #include "search/split_report.h"
 #include "search/tie_break_random.h"
 
+class TranspositionTable;
 struct SplitWorkers;
 // The parallel search makes and destroys a searcher's workers (split_search.cpp).
 struct SplitWorkersRelease {
@@ -28,14 +29,15 @@ constexpr uint32_t MAX_DEPTH = MAX_LINE - 1;
 // Everything a search of one position needs and produces: its settings, the line
 // arrays, the best lines and the chosen line, the tie-break random generator, the
 // counters, the stop flag and move budget, the root restriction and progress, and
-// the workers of a parallel search. It works on the position it was made for, which
-// it does not own; the position outlives it.
+// the workers of a parallel search. It works on the position it was made for and
+// keeps its subtrees in the table it was given, neither of which it owns; both
+// outlive it.
 //
 // The state is public because the tests and the reference search read results
 // and set the line arrays directly.
 class Searcher {
   public:
-    explicit Searcher(Position& position);
+    Searcher(Position& position, TranspositionTable& table);
     ~Searcher();
     Searcher(const Searcher&) = delete;
     Searcher& operator=(const Searcher&) = delete;
@@ -72,6 +74,13 @@ class Searcher {
     MoveWord chooseMove(uint32_t seed);
     // The thinking output of the last search on the diagnostics stream.
     void writeThinking() const;
+    // After a search the interface cut short to have a move at once: the best of
+    // the root moves whose search ended (0 when none did), and the thinking so far
+    // with a line that says it was cut short.
+    MoveWord bestRootMoveSoFar() const;
+    void writeCutThinking() const;
+    // Makes the move on the position and keeps its text, as think does.
+    void playChosenMove(MoveWord move);
     // The line of the move the last search chose (length 0 when it found none). The
     // best lines rank equal values newest first, while the tie rule may choose an
     // older one, which can even have fallen out of them.
@@ -79,8 +88,26 @@ class Searcher {
     // The minimax from m_searchPly (search.cpp): the chosen move at the root, the
     // node's value below it.
     int32_t search(bool& kingCaptured);
+    // How the searches value lines (see SearchRule).
+    void setRule(SearchRule rule) { m_rule = rule; }
+    SearchRule rule() const { return m_rule; }
+    // The best lines of the last search, best first: bestLineCount() of them, the
+    // ones without a root move empty.
+    uint32_t bestLineCount() const { return m_nBestLines; }
+    const SearchLine& bestLine(uint32_t rank) const { return *m_bestLines[rank]; }
+    // The last search's exhaustive count, and the work it did (see m_work).
+    MoveCount movesConsidered() const { return m_movesConsidered; }
+    uint64_t work() const { return m_work; }
+    // Which root move the running search is on; read from any thread.
+    const RootProgress& rootProgress() const { return m_rootProgress; }
+    // The root moves every search may choose from until the next call; an empty
+    // restriction allows all of them.
+    void restrictRoot(const RootRestriction& allowed) { m_rootRestriction = allowed; }
+    const RootRestriction& rootRestriction() const { return m_rootRestriction; }
     // What the last search's parallel split did, for the benchmark and the tests.
     const SplitReport& splitReport() const { return m_splitReport; }
+    // The table every walk of this searcher and of its workers shares.
+    TranspositionTable& table() const { return m_table; }
     // The workers of a parallel search; null on one thread.
     SplitWorkers* workers() const { return m_workers.get(); }
 
@@ -168,6 +195,7 @@ class Searcher {
 
     void releaseBestLines();
 
+    TranspositionTable& m_table;
     const std::atomic<bool>* m_stopFlag = nullptr;
     uint64_t m_moveBudget = NO_MOVE_BUDGET;
     // Null while the searcher runs on one thread.

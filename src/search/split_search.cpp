@@ -90,11 +90,12 @@ struct ExactLines {
     bool exact = true;
 };
 
-// A worker's own position and the searcher that searches its subtrees.
+// A worker's own position and the searcher that searches its subtrees, in the
+// table of the searcher it works for.
 struct Worker {
-    Worker() { position.newGame(); }
+    explicit Worker(TranspositionTable& table) : searcher(position, table) { position.newGame(); }
     Position position;
-    Searcher searcher{position};
+    Searcher searcher;
     uint32_t visited = 0;  // the subtrees its last walk met
 };
 
@@ -103,7 +104,7 @@ struct Worker {
 // The workers, their positions and the room for one search's results, made once
 // for a thread count and kept.
 struct SplitWorkers {
-    explicit SplitWorkers(uint32_t threads)
+    SplitWorkers(uint32_t threads, TranspositionTable& table)
         : pool(threads),
           results(MAX_SUBTREES),
           start(MAX_SUBTREES),
@@ -111,7 +112,7 @@ struct SplitWorkers {
           slot(MAX_SUBTREES, NO_SLOT),
           exact(MAX_EXACT) {
         for (uint32_t w = 0; w < pool.size(); ++w)
-            workers.push_back(std::make_unique<Worker>());
+            workers.push_back(std::make_unique<Worker>(table));
         pending.reserve(MAX_EXACT);
         researched.reserve(MAX_EXACT);
     }
@@ -181,7 +182,7 @@ void SplitWorkersRelease::operator()(SplitWorkers* workers) const {
 void Searcher::setThreads(uint32_t threads) {
     const uint32_t count = threads > MAX_SEARCH_THREADS ? MAX_SEARCH_THREADS : threads;
     if (count == this->threads()) return;
-    m_workers.reset(count > 1 ? new SplitWorkers(count) : nullptr);
+    m_workers.reset(count > 1 ? new SplitWorkers(count, m_table) : nullptr);
     // The system may have refused every thread but the caller's.
     if (m_workers && m_workers->pool.size() == 1) m_workers.reset();
 }

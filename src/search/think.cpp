@@ -30,7 +30,7 @@ void Searcher::prepareSearch(uint32_t seed) {
     resetBestLines();
     m_chosenLine.length = 0;
     m_rootProgress.start();
-    transpositionTable().newSearch();
+    m_table.newSearch();
 }
 
 MoveWord Searcher::chooseMove(uint32_t seed) {
@@ -44,16 +44,30 @@ int32_t Searcher::thinkSeeded(uint32_t seed) {
     MoveWord best = chooseMove(seed);
     // A stopped search has no move to play and nothing to show.
     if (m_stopped) return 1;
-    if (!m_position.m_gameOver) {
-        m_position.playMove(best);
-        // The text is at most six characters, so it fits with its terminator.
-        const MoveText text = moveToText(best, false);
-        std::memset(m_moveText, 0, sizeof m_moveText);
-        std::memcpy(m_moveText, text.chars,
-                    std::min(std::strlen(text.chars), sizeof m_moveText - 1));
-    }
+    if (!m_position.m_gameOver) playChosenMove(best);
     if (m_position.m_log) writeThinking();
     return 1;
+}
+
+void Searcher::playChosenMove(MoveWord move) {
+    m_position.playMove(move);
+    // The text is at most six characters, so it fits with its terminator.
+    const MoveText text = moveToText(move, false);
+    std::memset(m_moveText, 0, sizeof m_moveText);
+    std::memcpy(m_moveText, text.chars, std::min(std::strlen(text.chars), sizeof m_moveText - 1));
+}
+
+// Each root move enters the best lines once its search has ended, so the first of
+// them is the best of those.
+MoveWord Searcher::bestRootMoveSoFar() const {
+    const SearchLine& best = *m_bestLines[0];
+    return best.length > 0 ? best.moves[0] : 0;
+}
+
+void Searcher::writeCutThinking() const {
+    std::fputs("the search was cut short: the move is the best of the root moves it ended\n",
+               m_position.m_log);
+    writeThinking();
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "board/decimal_integer.h"
 #include "platform/zeroed_pages.h"
@@ -101,6 +102,15 @@ void TranspositionTable::clear() {
     if (m_buckets != nullptr) rezeroPages(m_buckets, (m_mask + 1) * sizeof(Bucket));
 }
 
+void TranspositionTable::swap(TranspositionTable& other) {
+    std::swap(m_buckets, other.m_buckets);
+    std::swap(m_mask, other.m_mask);
+    const uint8_t generation = m_generation.load(std::memory_order_relaxed);
+    m_generation.store(other.m_generation.load(std::memory_order_relaxed),
+                       std::memory_order_relaxed);
+    other.m_generation.store(generation, std::memory_order_relaxed);
+}
+
 namespace {
 
 template <class Entry>
@@ -151,11 +161,6 @@ void TranspositionTable::store(uint64_t key, uint32_t remaining, const SubtreeSu
     entry.words[1].store(w1, std::memory_order_relaxed);
     entry.words[2].store(w2, std::memory_order_relaxed);
     entry.words[3].store(w3, std::memory_order_relaxed);
-}
-
-TranspositionTable& transpositionTable() {
-    static TranspositionTable table;
-    return table;
 }
 
 uint32_t defaultHashMib() {

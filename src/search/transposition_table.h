@@ -70,6 +70,9 @@ class TranspositionTable {
     size_t bytes() const { return enabled() ? (m_mask + 1) * BUCKET_BYTES : 0; }
     // Every entry gone; the size stays.
     void clear();
+    // The two tables trade their entries and sizes, so that searchers built with
+    // different tables can meet each other's entries. Not while a search runs.
+    void swap(TranspositionTable& other);
     bool enabled() const { return m_buckets != nullptr; }
     size_t entryCount() const { return enabled() ? (m_mask + 1) * ENTRIES_PER_BUCKET : 0; }
 
@@ -98,10 +101,6 @@ class TranspositionTable {
     size_t m_mask = 0;
     std::atomic<uint8_t> m_generation{0};
 };
-
-// The engine's table: sized by the front end (UCI's Hash, QUORVEL_HASH elsewhere),
-// off until then.
-TranspositionTable& transpositionTable();
 
 // The size QUORVEL_HASH asks for in MiB when it holds a whole number from 0 up to
 // TranspositionTable::MAX_MIB, read as every number from outside is

@@ -27,7 +27,7 @@ TreeWalk::TreeWalk(Searcher& searcher, bool cached)
         const ChessPiece* piece = m_position.m_board[square];
         m_ids[square] = static_cast<int8_t>(piece ? piece->m_type : piece_id::EMPTY);
     }
-    TranspositionTable& table = transpositionTable();
+    TranspositionTable& table = searcher.table();
     if (cached && table.enabled() && !searcher.hasMoveBudget() &&
         node_key::keysHold(m_position.m_whitePieces, m_position.m_blackPieces,
                            m_position.m_moveSerial)) {

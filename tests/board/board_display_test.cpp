@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "search/chessboard.h"
+#include "search/engine.h"
 #include "support/board_builder.h"
 #include "written_text.h"
 
@@ -25,11 +25,11 @@ const char* const INITIAL_DIAGRAM =
     "   a b c d e f g h\n"
     "\n";
 
-std::string diagramOf(const ChessBoard& board) {
+std::string diagramOf(const Position& board) {
     return writtenText([&board](FILE* stream) { EXPECT_EQ(board.printBoard(stream), 1); });
 }
 
-void play(ChessBoard& board, std::initializer_list<const char*> moves) {
+void play(Position& board, std::initializer_list<const char*> moves) {
     for (const char* move : moves)
         ASSERT_EQ(board.userMove(move), 1) << move;
 }
@@ -37,7 +37,7 @@ void play(ChessBoard& board, std::initializer_list<const char*> moves) {
 class PrintBoardTest : public testing::Test {
   protected:
     PrintBoardTest() { board.setLogFile(nullptr); }
-    ChessBoard board;
+    Position board;
 };
 
 TEST_F(PrintBoardTest, DrawsTheInitialPosition) {

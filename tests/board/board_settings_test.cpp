@@ -4,7 +4,7 @@
 #include <string>
 
 #include "board/status.h"
-#include "search/chessboard.h"
+#include "search/engine.h"
 #include "written_text.h"
 
 namespace {
@@ -22,14 +22,14 @@ const DepthCase DEPTH_CASES[] = {
 TEST(SetMaxDepth, TakesOneToFortyOneAndIgnoresEverythingElse) {
     for (const DepthCase& c : DEPTH_CASES) {
         SCOPED_TRACE(c.requested);
-        ChessBoard board;
+        Engine board;
         board.setMaxDepth(c.requested);
         EXPECT_EQ(board.getMaxDepth(), c.inForce);
     }
 }
 
 TEST(SetMaxDepth, RefusedValueKeepsTheDepthSetBefore) {
-    ChessBoard board;
+    Engine board;
     board.setMaxDepth(41);
     for (const int32_t refused : {0, 42, -1}) {
         board.setMaxDepth(refused);
@@ -40,27 +40,27 @@ TEST(SetMaxDepth, RefusedValueKeepsTheDepthSetBefore) {
 }
 
 TEST(SetPly, StoresTheHalfMoveCount) {
-    ChessBoard board;
+    Engine board;
     EXPECT_EQ(board.setPly(17), 1);
-    EXPECT_EQ(board.m_gamePly, 17);
+    EXPECT_EQ(board.position().m_gamePly, 17);
     EXPECT_EQ(board.setPly(-3), 1);
-    EXPECT_EQ(board.m_gamePly, -3);
+    EXPECT_EQ(board.position().m_gamePly, -3);
 }
 
 // Everything that writes diagnostics: refused moves of each kind, a take-back with
 // nothing to take back, an error report and a search with its thinking lines.
-void provokeDiagnostics(ChessBoard& board) {
+void provokeDiagnostics(Engine& board) {
     board.newGame();
     board.setMaxDepth(1);
     EXPECT_EQ(board.userMove("e3e4"), MOVE_ERR_INVALID_SRC);
     EXPECT_EQ(board.userMove("e2e5"), MOVE_ERR_INVALID_DST);
     EXPECT_EQ(board.userMove("a1a2"), MOVE_ERR_INVALID_DST);
-    board.logMoveError(MOVE_ERR_OUT_OF_BOUNDS);
-    EXPECT_EQ(board.thinkSeeded(1), 1);
+    board.position().logMoveError(MOVE_ERR_OUT_OF_BOUNDS);
+    EXPECT_EQ(board.searcher().thinkSeeded(1), 1);
 }
 
 TEST(SetLogFile, DiagnosticsGoToTheStreamSet) {
-    ChessBoard board;
+    Engine board;
     const std::string text = writtenText([&board](FILE* log) {
         EXPECT_EQ(board.setLogFile(log), 1);
         provokeDiagnostics(board);
@@ -70,14 +70,14 @@ TEST(SetLogFile, DiagnosticsGoToTheStreamSet) {
 }
 
 TEST(SetLogFile, DiagnosticsGoToStandardOutputByDefault) {
-    ChessBoard board;
+    Engine board;
     testing::internal::CaptureStdout();
     EXPECT_EQ(board.userMove("e3e4"), MOVE_ERR_INVALID_SRC);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "forwardMove - move error src:20 invalid\n");
 }
 
 TEST(SetLogFile, NullSilencesEveryDiagnostic) {
-    ChessBoard board;
+    Engine board;
     EXPECT_EQ(board.setLogFile(nullptr), 1);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
@@ -85,7 +85,7 @@ TEST(SetLogFile, NullSilencesEveryDiagnostic) {
     // With no stream a take-back of an empty square (d5: Black has not moved) is
     // reported by status alone.
     MoveWord nothing = makeMoveWord(27, 35);
-    EXPECT_EQ(board.reverseMove(nothing), MOVE_ERR_INVALID_DST);
+    EXPECT_EQ(board.position().reverseMove(nothing), MOVE_ERR_INVALID_DST);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }

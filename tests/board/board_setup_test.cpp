@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "search/chessboard.h"
+#include "search/engine.h"
 
 namespace {
 
@@ -21,133 +21,135 @@ const StartPiece START_PIECES[] = {
     {12, 1, 12, 7, 51}, {13, 1, 13, 7, 50}, {14, 1, 14, 7, 49}, {15, 1, 15, 7, 48},
 };
 
-void expectStartPiece(const ChessBoard& board, const ChessPiece& piece, int32_t id, Square square) {
-    EXPECT_EQ(board.m_board[square], &piece);
+void expectStartPiece(const Engine& board, const ChessPiece& piece, int32_t id, Square square) {
+    EXPECT_EQ(board.position().m_board[square], &piece);
     EXPECT_EQ(piece.m_type, id);
     EXPECT_EQ(piece.m_curPos, square);
     EXPECT_EQ(piece.m_nMoves, 0);
     EXPECT_EQ(piece.m_pos[0], square);
     EXPECT_EQ(piece.m_serial[0], 0);
     EXPECT_TRUE(piece.m_alive);
-    EXPECT_EQ(piece.m_pDimension, &board.m_dimension);
+    EXPECT_EQ(piece.m_pDimension, &board.position().m_dimension);
 }
 
-void expectInitialPosition(const ChessBoard& board) {
-    ASSERT_NE(board.m_whitePieces, nullptr);
-    ASSERT_NE(board.m_blackPieces, nullptr);
+void expectInitialPosition(const Engine& board) {
+    ASSERT_NE(board.position().m_whitePieces, nullptr);
+    ASSERT_NE(board.position().m_blackPieces, nullptr);
     for (const StartPiece& start : START_PIECES) {
         SCOPED_TRACE(testing::Message() << "set index " << start.index);
-        expectStartPiece(board, board.m_whitePieces[start.index], start.whiteId, start.whiteSquare);
-        expectStartPiece(board, board.m_blackPieces[start.index], start.blackId, start.blackSquare);
+        expectStartPiece(board, board.position().m_whitePieces[start.index], start.whiteId,
+                         start.whiteSquare);
+        expectStartPiece(board, board.position().m_blackPieces[start.index], start.blackId,
+                         start.blackSquare);
         EXPECT_EQ(start.blackSquare, 63 - start.index);
     }
     for (Square square = 16; square < 48; ++square)
-        EXPECT_EQ(board.m_board[square], nullptr);
-    for (const ChessPiece* slot : board.m_jail)
+        EXPECT_EQ(board.position().m_board[square], nullptr);
+    for (const ChessPiece* slot : board.position().m_jail)
         EXPECT_EQ(slot, nullptr);
 }
 
-void expectNoGame(const ChessBoard& board) {
-    EXPECT_EQ(board.m_whitePieces, nullptr);
-    EXPECT_EQ(board.m_blackPieces, nullptr);
-    for (const ChessPiece* square : board.m_board)
+void expectNoGame(const Engine& board) {
+    EXPECT_EQ(board.position().m_whitePieces, nullptr);
+    EXPECT_EQ(board.position().m_blackPieces, nullptr);
+    for (const ChessPiece* square : board.position().m_board)
         EXPECT_EQ(square, nullptr);
-    for (const ChessPiece* slot : board.m_jail)
+    for (const ChessPiece* slot : board.position().m_jail)
         EXPECT_EQ(slot, nullptr);
 }
 
-TEST(ChessBoardConstruction, StartsWithoutPiecesAndWithDefaultSettings) {
-    const ChessBoard board;
+TEST(EngineConstruction, StartsWithoutPiecesAndWithDefaultSettings) {
+    const Engine board;
     expectNoGame(board);
     EXPECT_EQ(board.getMaxDepth(), 4u);
     EXPECT_FALSE(board.isGameOver());
-    EXPECT_EQ(board.m_log, stdout);
-    EXPECT_EQ(board.m_dimension, 8);
-    EXPECT_EQ(board.m_searchPly, 0u);
-    EXPECT_EQ(board.m_gamePly, 0);
-    EXPECT_TRUE(board.m_whiteToMove);
-    EXPECT_EQ(board.m_movesConsidered, 0);
-    EXPECT_EQ(board.m_moveSerial, 0);
+    EXPECT_EQ(board.position().m_log, stdout);
+    EXPECT_EQ(board.position().m_dimension, 8);
+    EXPECT_EQ(board.searcher().m_searchPly, 0u);
+    EXPECT_EQ(board.position().m_gamePly, 0);
+    EXPECT_TRUE(board.searcher().m_whiteToMove);
+    EXPECT_EQ(board.searcher().m_movesConsidered, 0);
+    EXPECT_EQ(board.position().m_moveSerial, 0);
     EXPECT_STREQ(board.getMoveText(), "");
     for (uint32_t ply = 0; ply < MAX_LINE; ++ply) {
-        EXPECT_EQ(board.m_pvMoves[ply], 0u);
-        EXPECT_EQ(board.m_pvScores[ply], 0);
+        EXPECT_EQ(board.searcher().m_pvMoves[ply], 0u);
+        EXPECT_EQ(board.searcher().m_pvScores[ply], 0);
     }
 }
 
-TEST(ChessBoardConstruction, HasEightResetBestLines) {
-    const ChessBoard board;
-    ASSERT_EQ(board.m_nBestLines, 8u);
-    ASSERT_NE(board.m_bestLines, nullptr);
-    for (uint32_t i = 0; i < board.m_nBestLines; ++i) {
+TEST(EngineConstruction, HasEightResetBestLines) {
+    const Engine board;
+    ASSERT_EQ(board.searcher().m_nBestLines, 8u);
+    ASSERT_NE(board.searcher().m_bestLines, nullptr);
+    for (uint32_t i = 0; i < board.searcher().m_nBestLines; ++i) {
         SCOPED_TRACE(i);
-        ASSERT_NE(board.m_bestLines[i], nullptr);
-        EXPECT_EQ(board.m_bestLines[i]->score, static_cast<int32_t>(0x80000001u));
-        EXPECT_EQ(board.m_bestLines[i]->length, 0u);
+        ASSERT_NE(board.searcher().m_bestLines[i], nullptr);
+        EXPECT_EQ(board.searcher().m_bestLines[i]->score, static_cast<int32_t>(0x80000001u));
+        EXPECT_EQ(board.searcher().m_bestLines[i]->length, 0u);
         for (uint32_t j = 0; j < i; ++j)
-            EXPECT_NE(board.m_bestLines[i], board.m_bestLines[j]);
+            EXPECT_NE(board.searcher().m_bestLines[i], board.searcher().m_bestLines[j]);
     }
 }
 
 // The search leaves its lines in the records; a reset empties them by score and
 // length alone.
 TEST(BestLines, ResetEmptiesEveryRecordButKeepsItsArrays) {
-    ChessBoard board;
-    for (uint32_t i = 0; i < board.m_nBestLines; ++i) {
-        board.m_bestLines[i]->score = 100 + static_cast<int32_t>(i);
-        board.m_bestLines[i]->length = 3;
-        board.m_bestLines[i]->moves[0] = 0x1C0C0000u;
-        board.m_bestLines[i]->scores[0] = 7;
+    Engine board;
+    for (uint32_t i = 0; i < board.searcher().m_nBestLines; ++i) {
+        board.searcher().m_bestLines[i]->score = 100 + static_cast<int32_t>(i);
+        board.searcher().m_bestLines[i]->length = 3;
+        board.searcher().m_bestLines[i]->moves[0] = 0x1C0C0000u;
+        board.searcher().m_bestLines[i]->scores[0] = 7;
     }
-    board.resetBestLines();
-    for (uint32_t i = 0; i < board.m_nBestLines; ++i) {
+    board.searcher().resetBestLines();
+    for (uint32_t i = 0; i < board.searcher().m_nBestLines; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(board.m_bestLines[i]->score, static_cast<int32_t>(0x80000001u));
-        EXPECT_EQ(board.m_bestLines[i]->length, 0u);
-        EXPECT_EQ(board.m_bestLines[i]->moves[0], 0x1C0C0000u);
-        EXPECT_EQ(board.m_bestLines[i]->scores[0], 7);
+        EXPECT_EQ(board.searcher().m_bestLines[i]->score, static_cast<int32_t>(0x80000001u));
+        EXPECT_EQ(board.searcher().m_bestLines[i]->length, 0u);
+        EXPECT_EQ(board.searcher().m_bestLines[i]->moves[0], 0x1C0C0000u);
+        EXPECT_EQ(board.searcher().m_bestLines[i]->scores[0], 7);
     }
 }
 
 TEST(BestLines, AllocatingTheCountInForceChangesNothing) {
-    ChessBoard board;
-    SearchLine** const lines = board.m_bestLines;
-    board.m_bestLines[0]->score = 5;
-    EXPECT_EQ(board.allocBestLines(8), 1);
-    EXPECT_EQ(board.m_bestLines, lines);
-    EXPECT_EQ(board.m_nBestLines, 8u);
-    EXPECT_EQ(board.m_bestLines[0]->score, 5);
+    Engine board;
+    SearchLine** const lines = board.searcher().m_bestLines;
+    board.searcher().m_bestLines[0]->score = 5;
+    EXPECT_EQ(board.searcher().allocBestLines(8), 1);
+    EXPECT_EQ(board.searcher().m_bestLines, lines);
+    EXPECT_EQ(board.searcher().m_nBestLines, 8u);
+    EXPECT_EQ(board.searcher().m_bestLines[0]->score, 5);
 }
 
 TEST(NewGame, SetsUpEveryPieceOfBothSetsInOrder) {
-    ChessBoard board;
+    Engine board;
     board.newGame();
     expectInitialPosition(board);
 }
 
 TEST(NewGame, AgainAfterPlayGivesFreshRecords) {
-    ChessBoard board;
+    Engine board;
     board.setLogFile(nullptr);
     board.newGame();
     // A few moves with a capture, so histories grow and the jail holds a pawn.
     for (const char* move : {"e2e4", "d7d5", "e4d5", "g8f6"})
         ASSERT_EQ(board.userMove(move), 1);
-    ASSERT_NE(board.m_jail[0], nullptr);
+    ASSERT_NE(board.position().m_jail[0], nullptr);
     board.setMaxDepth(6);
     board.setPly(4);
-    const int32_t serial = board.m_moveSerial;
+    const int32_t serial = board.position().m_moveSerial;
 
     board.newGame();
     expectInitialPosition(board);
     // The settings are not part of a game.
     EXPECT_EQ(board.getMaxDepth(), 6u);
-    EXPECT_EQ(board.m_log, nullptr);
-    EXPECT_EQ(board.m_gamePly, 4);
-    EXPECT_EQ(board.m_moveSerial, serial);
+    EXPECT_EQ(board.position().m_log, nullptr);
+    EXPECT_EQ(board.position().m_gamePly, 4);
+    EXPECT_EQ(board.position().m_moveSerial, serial);
 }
 
 TEST(ClearGame, ReleasesBothSetsAndEmptiesSquaresAndJail) {
-    ChessBoard board;
+    Engine board;
     board.setLogFile(nullptr);
     board.newGame();
     ASSERT_EQ(board.userMove("e2e4"), 1);
@@ -155,16 +157,16 @@ TEST(ClearGame, ReleasesBothSetsAndEmptiesSquaresAndJail) {
     ASSERT_EQ(board.userMove("e4d5"), 1);
     board.setMaxDepth(7);
 
-    board.clearGame();
+    board.position().clearGame();
     expectNoGame(board);
     EXPECT_EQ(board.getMaxDepth(), 7u);
-    EXPECT_EQ(board.m_nBestLines, 8u);
+    EXPECT_EQ(board.searcher().m_nBestLines, 8u);
 }
 
 TEST(ClearGame, OnABoardWithoutPiecesIsHarmless) {
-    ChessBoard board;
-    board.clearGame();
-    board.clearGame();
+    Engine board;
+    board.position().clearGame();
+    board.position().clearGame();
     expectNoGame(board);
     board.newGame();
     expectInitialPosition(board);

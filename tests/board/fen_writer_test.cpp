@@ -8,7 +8,7 @@
 
 #include "board/position_setup.h"
 #include "board/status.h"
-#include "search/chessboard.h"
+#include "search/engine.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -42,7 +42,7 @@ TEST(FenWriter, CountersAreWrittenAsTheyStartAndUnknownIdsAsAQuestionMark) {
 
 class BoardFen : public ::testing::Test {
   protected:
-    ChessBoard board;
+    Position board;
     LogCapture log{board};
 
     void play(std::initializer_list<const char*> moves) {

@@ -11,7 +11,7 @@
 #include "moves/board_state.h"
 #include "robustness/board_consistency.h"
 #include "rules/interface_rules.h"
-#include "search/chessboard.h"
+#include "search/engine.h"
 #include "search/tree_walk.h"
 #include "support/board_builder.h"
 #include "support/log_capture.h"
@@ -44,7 +44,7 @@ std::string castlingOf(const setup::Description& position) {
 // where, with what history, and the move serial. Boards differ in their records'
 // addresses, so the squares and the jail, which point at them, are left out; on a
 // consistent board they follow from the records.
-BoardState layoutOf(const ChessBoard& board) {
+BoardState layoutOf(const Position& board) {
     BoardState state = stateOf(board);
     state.squares.fill(nullptr);
     state.jail.fill(nullptr);
@@ -58,14 +58,15 @@ setup::Description fenPosition(const char* fen) {
 }
 
 // The refusal of a FEN, whether its text or its position is at fault.
-std::string refusalOf(const char* fen, ChessBoard& board) {
+std::string refusalOf(const char* fen, Position& board) {
     const setup::Refusal refusal = setup::loadFen(fen, board);
     return refusal == nullptr ? "" : refusal;
 }
 
 class PositionSetupTest : public ::testing::Test {
   protected:
-    ChessBoard board;
+    Engine engine;
+    Position& board = engine.position();
     LogCapture log{board};
 
     void setUpFen(const char* fen) { ASSERT_EQ(setup::loadFen(fen, board), nullptr) << fen; }
@@ -200,7 +201,8 @@ TEST_F(PositionSetupTest, RefusedFensLeaveTheBoardAlone) {
 // The start position by FEN is exactly what newGame lays out, and the position after
 // 1.e4 exactly what the game reaches: slots, histories and serials.
 TEST_F(PositionSetupTest, GamePositionsMatchTheGameExactly) {
-    ChessBoard game;
+    Engine gameEngine;
+    Position& game = gameEngine.position();
     game.newGame();
     setUpFen(START_FEN);
     EXPECT_TRUE(sameState(layoutOf(game), layoutOf(board)));
@@ -215,9 +217,9 @@ TEST_F(PositionSetupTest, GamePositionsMatchTheGameExactly) {
     game.setPly(1);
     board.setPly(1);
     LogCapture gameLog{game};
-    game.thinkSeeded(7);
-    board.thinkSeeded(7);
-    EXPECT_STREQ(game.getMoveText(), board.getMoveText());
+    gameEngine.searcher().thinkSeeded(7);
+    engine.searcher().thinkSeeded(7);
+    EXPECT_STREQ(gameEngine.getMoveText(), engine.getMoveText());
 }
 
 // A king or rook with a castling right is unmoved, one without it moved, so the
@@ -336,7 +338,7 @@ TEST_F(PositionSetupTest, SetUpBoardsAreConsistentAndSearchedAtFullSpeed) {
         SCOPED_TRACE(fen);
         setUpFen(fen);
         EXPECT_EQ(consistency::checkBoard(board), "");
-        EXPECT_TRUE(TreeWalk::suits(board));
+        EXPECT_TRUE(TreeWalk::suits(engine.searcher()));
         EXPECT_EQ(board.recordedMoves(), 0);
         EXPECT_FALSE(board.takeBack());
     }

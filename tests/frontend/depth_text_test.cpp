@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "frontend/depth_text.h"
+#include "search/engine.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ TEST(DepthText, ReadsLikeTheStandardConversionWithinThirtyTwoBits) {
 }
 
 TEST(DepthText, OutOfRangeIsRefusedByTheEngine) {
-    ChessBoard board;
+    Engine board;
     board.setMaxDepth(3);
     board.setMaxDepth(parseDepthText("99999999999999999999"));
     board.setMaxDepth(parseDepthText("4294967297"));

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/input_source.h"
@@ -109,6 +110,26 @@ TEST(InputReader, PiecesLongerThanOneReadMatchFgets) {
     input += LONG_LINE + "tail";
     ASSERT_GT(input.size(), 8192u);
     EXPECT_EQ(readAll(input), readWithFgets(input));
+}
+
+// More than the queue holds, written while nobody takes a piece: the reader stops
+// reading once its queue is full, the writer then waits on the pipe, and every line
+// comes through in order.
+TEST(InputReader, AFloodWaitsInThePipeAndLosesNothing) {
+    std::string flood;
+    for (int line = 0; line < 40000; ++line)
+        flood += "line " + std::to_string(line) + "\n";
+    InputPipe pipe;
+    InputReader reader(pipe.readEnd());
+    std::thread writer([&] {
+        pipe.write(flood);
+        pipe.closeInput();
+    });
+    std::vector<std::string> expected;
+    for (int line = 0; line < 40000; ++line)
+        expected.push_back("line " + std::to_string(line) + "\n");
+    EXPECT_EQ(drain(reader), expected);
+    writer.join();
 }
 
 // A NUL is a byte of its piece like any other: the piece goes on to its newline, and

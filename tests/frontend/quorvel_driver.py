@@ -131,7 +131,7 @@ class Running:
     """A child that keeps running (self-play) until the test stops it by signal."""
 
     def __init__(self, args, with_input: bool = False, log_blocked: bool = False,
-                 shared_directory: Optional[str] = None):
+                 shared_directory: Optional[str] = None, environment: Optional[dict] = None):
         """With `shared_directory` the child runs there, beside other children, and the
         directory is left to the caller; else in a fresh one of its own."""
         self._directory = None if shared_directory else tempfile.TemporaryDirectory(prefix="quorvel-")
@@ -141,7 +141,8 @@ class Running:
         self.process = subprocess.Popen([PROGRAM_NAME, *args], executable=BINARY,
                                         cwd=self.directory,
                                         stdin=subprocess.PIPE if with_input else subprocess.DEVNULL,
-                                        stdout=subprocess.PIPE)
+                                        stdout=subprocess.PIPE,
+                                        env={**os.environ, **(environment or {})})
         self.seen = b""
         self._handed_out = 0  # how much of `seen` next_line has handed out
 

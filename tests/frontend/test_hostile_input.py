@@ -8,7 +8,10 @@ import re
 import shutil
 import subprocess
 import tempfile
+import threading
+import time
 import unittest
+from unittest import mock
 
 from quorvel_driver import (BANNER, BINARY, EXIT_LOOP_ENDED, RUN_TIMEOUT, UNDER_WINE,
                             QuorvelTestCase, Running, _read_log, run)
@@ -86,6 +89,66 @@ class NulBytesInUciLines(QuorvelTestCase):
         self.assertRegex(result.stdout, r"\nreadyok\n(info .*\n)*bestmove [a-h][1-8][a-h][1-8]\n$")
 
 
+def peak_memory_mib(pid: int) -> int:
+    with open(f"/proc/{pid}/status") as status:
+        line = next(line for line in status if line.startswith("VmHWM:"))
+    return int(line.split()[1]) // 1024
+
+
+@unittest.skipIf(UNDER_WINE, "reads the child's memory in /proc")
+class Floods(QuorvelTestCase):
+    """What no interface sends, a flood of input, costs the engine no memory."""
+
+    FLOOD_MIB = 64
+    # Far less than the flood: what the engine's memory may grow by while it comes.
+    MOST_GROWTH_MIB = 16
+
+    @staticmethod
+    def start() -> Running:
+        # Without the table, whose pages the search fills, the engine's memory stays put.
+        with mock.patch.dict(os.environ, {"QUORVEL_HASH": "0"}):
+            return Running([], with_input=True)
+
+    def flood(self, child: Running, piece: bytes) -> threading.Thread:
+        def write():
+            try:
+                for _ in range(self.FLOOD_MIB * 1024 * 1024 // len(piece)):
+                    child.process.stdin.write(piece)
+            except (BrokenPipeError, ValueError):
+                pass
+        writer = threading.Thread(target=write, daemon=True)
+        writer.start()
+        return writer
+
+    def test_a_line_without_end_during_a_search_is_read_and_refused(self):
+        child = self.start()
+        child.send("uci\nposition startpos\ngo infinite\n")
+        child.read_until("info depth 2 ")
+        before = peak_memory_mib(child.process.pid)
+        self.flood(child, b"\0" * 65536).join()
+        # The line is refused once the search has answered.
+        child.send("\nstop\nisready\n")
+        child.read_until("info string line too long\n")
+        self.assertLess(peak_memory_mib(child.process.pid) - before, self.MOST_GROWTH_MIB)
+        result = child.finish()
+        self.assertEqual(result.stdout.count("readyok\n"), 1)
+        self.assertRegex(result.stdout, r"\nbestmove [a-h][1-8][a-h][1-8]\n(readyok\n)?"
+                         r"info string line too long\n(readyok\n)?$")
+
+    def test_lines_during_an_xboard_search_wait_in_the_pipe(self):
+        child = self.start()
+        child.send("xboard\nsd 41\ngo\n")
+        time.sleep(0.5)
+        before = peak_memory_mib(child.process.pid)
+        writer = self.flood(child, b"nop\n" * 16384)
+        writer.join(timeout=3)
+        # The engine reads no more than its queue holds: the rest waits in the pipe.
+        self.assertTrue(writer.is_alive())
+        self.assertLess(peak_memory_mib(child.process.pid) - before, self.MOST_GROWTH_MIB)
+        child.process.kill()
+        child.finish()
+
+
 # An unprivileged user whose processes the system counts, and who has none running.
 NOBODY = 65534
 
@@ -128,7 +191,11 @@ class TooFewThreads(QuorvelTestCase):
                 if not line:
                     break
                 answer += line
-            out, err = child.communicate(timeout=RUN_TIMEOUT)
+            # Through the same buffered streams that the lines above came from.
+            child.stdin.close()
+            out = child.stdout.read()
+            err = child.stderr.read()
+            child.wait(timeout=RUN_TIMEOUT)
             log = _read_log(directory) or ""
             return (answer + out).decode("latin-1"), err.decode("latin-1"), child.returncode, log
 

@@ -597,6 +597,51 @@ class QuitDuringSearch(QuorvelTestCase):
                        logged_lines(self.XBOARD_START) + "--> quit\n")
 
 
+class MoveNow(QuorvelTestCase):
+    """xboard's Move Now, "?", during the engine's search: the search stops and the
+    engine plays the best of the root moves it has searched, or the first it
+    searches when it has ended none. Idle, "?" asks for nothing."""
+
+    CUT = re.compile(r"--> \?\nthe search was cut short: the move is the best of the root "
+                     r"moves it ended\n[0-9]+ moves considered\n"
+                     r"\[ *(-?[0-9]+) \] *(?:-?[0-9]+ +([a-h][1-8][a-h][1-8]))?.*\n")
+
+    def test_move_now_plays_at_once(self):
+        # Depth 7 on one thread ends some of Black's root moves within the first
+        # second, depth 12 on the machine's threads none in any time a test waits.
+        for depth, threads, wait in ((7, "1", 1.0), (12, "", SEARCH_START)):
+            with self.subTest(depth=depth, threads=threads):
+                child = Running([], with_input=True, environment={"QUORVEL_THREADS": threads})
+                child.send(f"sd {depth}\nusermove e2e4\n")
+                wait_for_log(child, "--> usermove e2e4\n")
+                time.sleep(wait)
+                asked = time.monotonic()
+                child.send("?\n")
+                child.read_until("\n\n")
+                self.assertLess(time.monotonic() - asked, PROMPT_END)
+                # The game goes on from the move played.
+                child.send("force\nusermove d2d4\nquit\n")
+                result = child.finish()
+                played = re.fullmatch(re.escape(BANNER) + "move (" + MOVE.pattern + ")\n\n",
+                                      result.stdout)
+                self.assertIsNotNone(played, result.stdout)
+                cut = self.CUT.search(result.log)
+                self.assertIsNotNone(cut, result.log)
+                if cut.group(1) != "-2147483647":  # a root move had ended: the best of them
+                    self.assertEqual(cut.group(2), played.group(1))
+                self.assertTrue(result.log.endswith("<-- move " + played.group(1) + "\n"
+                                                    "--> force\n--> usermove d2d4\n--> quit\n"),
+                                result.log[-300:])
+
+    def test_idle_it_is_ignored(self):
+        script = "?\nsd 1\nforce\nusermove e2e4\n?\nusermove d7d5\n?\ngo\n"
+        result = run(stdin=script)
+        self.assertEqual(result.stdout, BANNER + "move e4d5\n\n")
+        self.assertEqual(result.code, EXIT_LOOP_ENDED)
+        self.assertTrue(result.log.startswith(logged_lines(script)), result.log)
+        self.assertNotIn("cut short", result.log)
+
+
 class SharedLog(QuorvelTestCase):
     """An interface may start the next game's engine in the same directory before the
     last one has quit. The new one empties the log; the old one's later records then

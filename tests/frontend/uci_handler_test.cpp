@@ -13,7 +13,7 @@
 namespace {
 
 // The board as the placement field of its FEN, for comparing whole positions.
-std::string placement(const ChessBoard& board) {
+std::string placement(const Position& board) {
     const std::string fen = setup::fenOf(board, true);
     return fen.substr(0, fen.find(' '));
 }
@@ -25,13 +25,13 @@ using UciHandler = UciSessionTest;
 
 // The Threads option offers 1 to the machine's threads (or more, when the
 // environment set more), and shows the count the engine has now.
-uint32_t mostThreads() {
-    return std::max({1u, std::thread::hardware_concurrency(), g_board.threads()});
+uint32_t mostThreads(const Engine& engine) {
+    return std::max({1u, std::thread::hardware_concurrency(), engine.threads()});
 }
 
-std::string threadsOption() {
-    return "option name Threads type spin default " + std::to_string(g_board.threads()) +
-           " min 1 max " + std::to_string(mostThreads()) + "\n";
+std::string threadsOption(const Engine& engine) {
+    return "option name Threads type spin default " + std::to_string(engine.threads()) +
+           " min 1 max " + std::to_string(mostThreads(engine)) + "\n";
 }
 
 TEST_F(UciHandler, UciNamesTheEngineAndItsOptions) {
@@ -39,7 +39,7 @@ TEST_F(UciHandler, UciNamesTheEngineAndItsOptions) {
               "id name Quorvel 0.42\n"
               "id author the Quorvel developers\n"
               "option name MultiPV type spin default 1 min 1 max 8\n" +
-                  threadsOption() +
+                  threadsOption(engine) +
                   "option name Depth type spin default 41 min 1 max 41\n"
                   "option name Hash type spin default 64 min 0 max 16384\n"
                   "option name Clear Hash type button\n"
@@ -50,18 +50,18 @@ TEST_F(UciHandler, UciNamesTheEngineAndItsOptions) {
 }
 
 TEST_F(UciHandler, ThreadsSetsTheSearchThreads) {
-    const uint32_t before = g_board.threads();
-    const std::string most = std::to_string(mostThreads());
+    const uint32_t before = engine.threads();
+    const std::string most = std::to_string(mostThreads(engine));
     EXPECT_EQ(send("setoption name threads value 1\n"), "");
-    EXPECT_EQ(g_board.threads(), 1u);
-    const std::string beyond = std::to_string(mostThreads() + 1);
+    EXPECT_EQ(engine.threads(), 1u);
+    const std::string beyond = std::to_string(mostThreads(engine) + 1);
     for (const std::string& value : {std::string("0"), beyond, std::string("all")}) {
         EXPECT_EQ(send("setoption name Threads value " + value + "\n"),
                   "info string option Threads takes a value from 1 to " + most + "\n")
             << value;
-        EXPECT_EQ(g_board.threads(), 1u) << value;
+        EXPECT_EQ(engine.threads(), 1u) << value;
     }
-    g_board.setThreads(before);
+    engine.setThreads(before);
 }
 
 TEST_F(UciHandler, IsReadyAnswersReadyOk) {
@@ -78,18 +78,18 @@ TEST_F(UciHandler, QuietCommandsSayNothing) {
     for (const char* line :
          {"debug on\n", "debug off\n", "register later\n", "register name Someone code 1\n",
           "stop\n", "ponderhit\n", "\n", " \t\r\n", ""}) {
-        const consistency::Snapshot before(g_board);
+        const consistency::Snapshot before(engine.position());
         EXPECT_EQ(send(line), "") << line;
         EXPECT_EQ(lastResult(), LineResult::Continue) << line;
-        EXPECT_TRUE(consistency::Snapshot(g_board) == before) << line;
+        EXPECT_TRUE(consistency::Snapshot(engine.position()) == before) << line;
     }
 }
 
 TEST_F(UciHandler, UnknownCommandsAreIgnored) {
     for (const char* line : {"xboard\n", "usermove e2e4\n", "UCI\n", "e2e4\n", "new\n"}) {
-        const consistency::Snapshot before(g_board);
+        const consistency::Snapshot before(engine.position());
         EXPECT_EQ(send(line), "") << line;
-        EXPECT_TRUE(consistency::Snapshot(g_board) == before) << line;
+        EXPECT_TRUE(consistency::Snapshot(engine.position()) == before) << line;
     }
 }
 
@@ -103,7 +103,7 @@ TEST_F(UciHandler, QuitEndsTheLoopWithoutAWord) {
 TEST_F(UciHandler, UciNewGameStartsAgain) {
     send("position startpos moves e2e4 d7d5 e4d5\n");
     EXPECT_EQ(send("ucinewgame\n"), "");
-    EXPECT_EQ(placement(g_board), START);
+    EXPECT_EQ(placement(engine.position()), START);
     EXPECT_EQ(session.ply, 0);
 }
 
@@ -134,9 +134,9 @@ TEST_F(UciHandler, SetOptionTakesNamesInAnyCase) {
     };
     for (const OptionCase& c : cases) {
         EXPECT_EQ(send(c.line), "") << c.line;
-        EXPECT_EQ(session.options.multiPv, c.multiPv) << c.line;
+        EXPECT_EQ(engine.multiPv(), c.multiPv) << c.line;
         EXPECT_EQ(session.options.depth, c.depth) << c.line;
-        EXPECT_EQ(session.options.hashMiB, c.hashMiB) << c.line;
+        EXPECT_EQ(engine.hashMib(), c.hashMiB) << c.line;
         EXPECT_EQ(session.options.ponder, c.ponder) << c.line;
         EXPECT_EQ(session.options.moveOverheadMs, c.moveOverheadMs) << c.line;
     }
@@ -167,9 +167,9 @@ TEST_F(UciHandler, SetOptionRefusalsLeaveTheOptions) {
     };
     for (const auto& [line, reason] : cases) {
         EXPECT_EQ(send(line), std::string("info string ") + reason + "\n") << line;
-        EXPECT_EQ(session.options.multiPv, 1u) << line;
+        EXPECT_EQ(engine.multiPv(), 1u) << line;
         EXPECT_EQ(session.options.depth, 41u) << line;
-        EXPECT_EQ(session.options.hashMiB, DEFAULT_HASH_MIB) << line;
+        EXPECT_EQ(engine.hashMib(), DEFAULT_HASH_MIB) << line;
         EXPECT_FALSE(session.options.ponder) << line;
         EXPECT_EQ(session.options.moveOverheadMs, DEFAULT_MOVE_OVERHEAD_MS) << line;
     }
@@ -177,14 +177,14 @@ TEST_F(UciHandler, SetOptionRefusalsLeaveTheOptions) {
 
 TEST_F(UciHandler, PositionPlaysTheMoves) {
     EXPECT_EQ(send("position startpos moves e2e4 d7d5\n"), "");
-    EXPECT_EQ(placement(g_board), AFTER_E4_D5);
+    EXPECT_EQ(placement(engine.position()), AFTER_E4_D5);
     EXPECT_EQ(session.ply, 2);
     // The next position starts afresh rather than adding to the game.
     EXPECT_EQ(send("position startpos moves e2e4\n"), "");
-    EXPECT_EQ(placement(g_board), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR");
+    EXPECT_EQ(placement(engine.position()), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR");
     EXPECT_EQ(session.ply, 1);
     EXPECT_EQ(send("position startpos\n"), "");
-    EXPECT_EQ(placement(g_board), START);
+    EXPECT_EQ(placement(engine.position()), START);
     EXPECT_EQ(send("position startpos moves\n"), "");
     EXPECT_EQ(session.ply, 0);
 }
@@ -192,25 +192,26 @@ TEST_F(UciHandler, PositionPlaysTheMoves) {
 TEST_F(UciHandler, PositionKnowsCastlingEnPassantAndPromotion) {
     // Both sides castle short, then a pawn runs to promote with a capture.
     send("position startpos moves e2e4 e7e5 g1f3 g8f6 f1c4 f8c5 e1g1 e8g8\n");
-    EXPECT_EQ(placement(g_board), "rnbq1rk1/pppp1ppp/5n2/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQ1RK1");
+    EXPECT_EQ(placement(engine.position()),
+              "rnbq1rk1/pppp1ppp/5n2/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQ1RK1");
     send("position startpos moves e2e4 a7a6 e4e5 d7d5 e5d6\n");
-    EXPECT_EQ(placement(g_board), "rnbqkbnr/1pp1pppp/p2P4/8/8/8/PPPP1PPP/RNBQKBNR");
+    EXPECT_EQ(placement(engine.position()), "rnbqkbnr/1pp1pppp/p2P4/8/8/8/PPPP1PPP/RNBQKBNR");
     send("position startpos moves h2h4 g7g5 h4g5 h7h6 g5h6 f8g7 h6g7 a7a6 g7h8q\n");
-    EXPECT_EQ(placement(g_board), "rnbqk1nQ/1ppppp2/p7/8/8/8/PPPPPPP1/RNBQKBNR");
+    EXPECT_EQ(placement(engine.position()), "rnbqk1nQ/1ppppp2/p7/8/8/8/PPPPPPP1/RNBQKBNR");
     EXPECT_EQ(session.ply, 9);
 }
 
 TEST_F(UciHandler, PositionFromFen) {
     // The castling right makes the king and rook unmoved, so White may castle.
     EXPECT_EQ(send("position fen 4k3/8/8/8/8/8/4P3/4K2R w K - 0 1 moves e1g1\n"), "");
-    EXPECT_EQ(placement(g_board), "4k3/8/8/8/8/8/4P3/5RK1");
+    EXPECT_EQ(placement(engine.position()), "4k3/8/8/8/8/8/4P3/5RK1");
     EXPECT_EQ(session.ply % 2, 1);
     // Without it, the king two squares along is no move.
     EXPECT_EQ(send("position fen 4k3/8/8/8/8/8/4P3/4K2R w - - 0 1 moves e1g1\n"),
               "info string illegal move: e1g1\n");
     // Black to move, the counters missing; the en passant square allows the capture.
     EXPECT_EQ(send("position fen 4k3/8/8/8/3Pp3/8/8/4K3 b - d3 moves e4d3\n"), "");
-    EXPECT_EQ(placement(g_board), "4k3/8/8/8/8/3p4/8/4K3");
+    EXPECT_EQ(placement(engine.position()), "4k3/8/8/8/8/3p4/8/4K3");
     EXPECT_EQ(session.ply % 2, 0);
     EXPECT_EQ(send("position fen 4k3/8/8/8/3Pp3/8/8/4K3 b - - moves e4d3\n"),
               "info string illegal move: e4d3\n");
@@ -229,7 +230,7 @@ TEST_F(UciHandler, PromotionMakesThePieceNamed) {
                        move + "\n"),
                   "")
             << move;
-        EXPECT_EQ(placement(g_board), position) << move;
+        EXPECT_EQ(placement(engine.position()), position) << move;
     }
 }
 
@@ -250,9 +251,9 @@ TEST_F(UciHandler, FenRefusalsLeaveTheGame) {
         {"position fen 4k3/4Q3/8/8/8/8/8/4K3 w - - 0 1\n", "the side not to move is in check"},
     };
     for (const auto& [line, reason] : cases) {
-        const consistency::Snapshot before(g_board);
+        const consistency::Snapshot before(engine.position());
         EXPECT_EQ(send(line), std::string("info string fen refused: ") + reason + "\n") << line;
-        EXPECT_TRUE(consistency::Snapshot(g_board) == before) << line;
+        EXPECT_TRUE(consistency::Snapshot(engine.position()) == before) << line;
         EXPECT_EQ(session.ply, 2) << line;
     }
 }
@@ -289,10 +290,10 @@ TEST_F(UciHandler, PositionRefusalsLeaveTheGame) {
          "unknown promotion piece: g7h8k"},
     };
     for (const auto& [line, reason] : cases) {
-        const consistency::Snapshot before(g_board);
+        const consistency::Snapshot before(engine.position());
         EXPECT_EQ(send(line), std::string("info string ") + reason + "\n") << line;
-        EXPECT_TRUE(consistency::Snapshot(g_board) == before) << line;
-        EXPECT_EQ(placement(g_board), AFTER_E4_D5) << line;
+        EXPECT_TRUE(consistency::Snapshot(engine.position()) == before) << line;
+        EXPECT_EQ(placement(engine.position()), AFTER_E4_D5) << line;
         EXPECT_EQ(session.ply, 2) << line;
     }
 }

@@ -34,9 +34,9 @@ class UciGo : public UciSessionTest {
 
 TEST_F(UciGo, DepthDeepensToExactlyThatDepth) {
     sendOpening();
-    const consistency::Snapshot before(g_board);
+    const consistency::Snapshot before(engine.position());
     EXPECT_EQ(sendTimed("go depth 2\n"), std::string(DEPTH_1) + DEPTH_2 + "bestmove e4d5\n");
-    EXPECT_TRUE(consistency::Snapshot(g_board) == before) << "the search made its move";
+    EXPECT_TRUE(consistency::Snapshot(engine.position()) == before) << "the search made its move";
 }
 
 TEST_F(UciGo, MultiPvShowsTheBestLinesInOrder) {
@@ -127,11 +127,11 @@ TEST_F(UciGo, PerftCountsByTheFullRules) {
     // Four promotion pieces; the king may not step next to the other; stalemates
     // count no replies.
     send("position fen 8/P7/8/8/8/8/8/k1K5 w - - 0 1\n");
-    const consistency::Snapshot before(g_board);
+    const consistency::Snapshot before(engine.position());
     EXPECT_EQ(send("go perft 2\n"),
               "c1d1: 3\nc1c2: 1\nc1d2: 3\na7a8q: 0\na7a8n: 1\na7a8b: 1\na7a8r: 0\n"
               "Nodes searched: 9\n");
-    EXPECT_TRUE(consistency::Snapshot(g_board) == before);
+    EXPECT_TRUE(consistency::Snapshot(engine.position()) == before);
     EXPECT_EQ(send("go perft 1 searchmoves a7a8n c1d1\n"),
               "c1d1: 1\na7a8n: 1\nNodes searched: 2\n");
     send("position startpos\n");
@@ -227,9 +227,9 @@ TEST_F(UciGo, UnreadableWordsAreLeftOutAndTheRestCounts) {
         {"go perft\n", "info string go perft needs a number in its range\n"},
     };
     for (const auto& [line, expected] : cases) {
-        const consistency::Snapshot before(g_board);
+        const consistency::Snapshot before(engine.position());
         EXPECT_EQ(sendTimed(line), expected) << line;
-        EXPECT_TRUE(consistency::Snapshot(g_board) == before) << line;
+        EXPECT_TRUE(consistency::Snapshot(engine.position()) == before) << line;
     }
 }
 

@@ -7,14 +7,20 @@
 #include "frontend/globals.h"
 #include "frontend/uci/handler.h"
 
-// The UCI handler driven line by line in this process, its standard output caught
-// per line. The log stays closed: the black-box tests read log.txt.
+// The engine as main makes it: the table of the size QUORVEL_HASH asks for.
+struct MainEngine : Engine {
+    MainEngine() { setHashMib(defaultHashMib()); }
+};
+
+// The UCI handler driven line by line in this process on an engine of its own, its
+// standard output caught per line. The log stays closed: the black-box tests read
+// log.txt.
 class UciSessionTest : public ::testing::Test {
   protected:
     void SetUp() override {
         g_logFile = nullptr;
-        g_board.setLogFile(nullptr);
-        g_board.newGame();
+        engine.setLogFile(nullptr);
+        engine.newGame();
     }
 
     // What the engine wrote for one line.
@@ -34,7 +40,8 @@ class UciSessionTest : public ::testing::Test {
 
     LineResult lastResult() const { return m_result; }
 
-    UciSession session;
+    MainEngine engine;
+    UciSession session{engine};
 
   private:
     // Every number right after `word` becomes `mask`.

@@ -152,7 +152,8 @@ TEST(TimeBudget, ExtremeValuesStayWithinTheClock) {
 // readable limits the time, the mover plays as on a short clock, said once, and the
 // words that could be read still count.
 TEST(GoClock, AnUnreadableTimeWordPlaysAsOnAShortClock) {
-    g_board.newGame();
+    Position board;
+    board.newGame();
     const std::string shortClock = "go has a time it cannot read: it plays as on a clock of " +
                                    std::to_string(SHORT_CLOCK_MS) + " ms";
     struct Case {
@@ -185,7 +186,7 @@ TEST(GoClock, AnUnreadableTimeWordPlaysAsOnAShortClock) {
         SCOPED_TRACE(c.words);
         GoRequest request;
         std::vector<std::string> notes;
-        ASSERT_TRUE(readGoRequest(g_board, c.white, c.words, request, notes));
+        ASSERT_TRUE(readGoRequest(board, c.white, c.words, request, notes));
         ASSERT_EQ(notes.size(), c.notes + (c.playsShort ? 1 : 0));
         EXPECT_EQ(notes.back() == shortClock, c.playsShort);
         const TimeBudget budget = budgetFor(request, c.white, DEFAULT_MOVE_OVERHEAD_MS);
@@ -201,7 +202,7 @@ TEST(GoClock, AnUnreadableTimeWordPlaysAsOnAShortClock) {
     // The increment that could be read is kept.
     GoRequest request;
     std::vector<std::string> notes;
-    readGoRequest(g_board, true, "wtime 1000.0 btime 1000.0 winc 4000 binc 10", request, notes);
+    readGoRequest(board, true, "wtime 1000.0 btime 1000.0 winc 4000 binc 10", request, notes);
     GoRequest readable;
     readable.wtime = SHORT_CLOCK_MS;
     readable.winc = 4000;

@@ -16,12 +16,13 @@ namespace {
 
 class XboardSessionTest : public ::testing::Test {
   protected:
-    XboardSession session;
+    Engine engine;
+    XboardSession session{engine};
 
     void SetUp() override {
-        g_board.setLogFile(nullptr);
-        g_board.setMaxDepth(1);
-        g_board.newGame();
+        engine.setLogFile(nullptr);
+        engine.setMaxDepth(1);
+        engine.newGame();
     }
     void lines(std::initializer_list<const char*> script) {
         for (const char* line : script)
@@ -38,7 +39,7 @@ TEST_F(XboardSessionTest, TakeBacksCountTheHalfMovesBack) {
     EXPECT_EQ(session.ply, 2);
     lines({"remove\n"});
     EXPECT_EQ(session.ply, 0);
-    EXPECT_EQ(g_board.recordedMoves(), 0);
+    EXPECT_EQ(engine.position().recordedMoves(), 0);
     lines({"undo\n", "remove\n"});
     EXPECT_EQ(session.ply, 0);
     // One move left and a remove: one half-move back, not two.
@@ -69,7 +70,7 @@ TEST_F(XboardSessionTest, RefusedEditEndsEditMode) {
     lines({"force\n", "usermove e2e4\n", "edit\n", "#\n", ".\n"});
     EXPECT_FALSE(session.edit.has_value());
     EXPECT_EQ(session.ply, 1);
-    EXPECT_EQ(g_board.recordedMoves(), 1);
+    EXPECT_EQ(engine.position().recordedMoves(), 1);
     lines({"undo\n"});
     EXPECT_EQ(session.ply, 0);
 }
@@ -80,7 +81,7 @@ TEST_F(XboardSessionTest, GoLeavesForceModeUnlessThereIsNoMove) {
     EXPECT_FALSE(session.forceMode);
     EXPECT_EQ(session.ply, 1);
     lines({"force\n", "edit\n", "#\n", "Kh1\n", "c\n", "Kg3\n", "Qg2\n", ".\n", "white\n"});
-    g_board.setMaxDepth(2);
+    engine.setMaxDepth(2);
     lines({"go\n"});
     EXPECT_TRUE(session.forceMode);
     EXPECT_EQ(session.ply, 2);
@@ -93,7 +94,7 @@ TEST_F(XboardSessionTest, AnalyzeModeIsForceModeWithoutMoves) {
     EXPECT_TRUE(session.analyzing);
     EXPECT_TRUE(session.forceMode);
     EXPECT_EQ(session.ply, 1);
-    EXPECT_EQ(g_board.recordedMoves(), 1);
+    EXPECT_EQ(engine.position().recordedMoves(), 1);
     lines({"new\n"});
     EXPECT_TRUE(session.analyzing);
     EXPECT_TRUE(session.forceMode);
@@ -109,13 +110,13 @@ TEST_F(XboardSessionTest, AnalyzeModeIsForceModeWithoutMoves) {
 TEST_F(XboardSessionTest, SetboardStartsTheCountAfresh) {
     lines({"force\n", "usermove e2e4\n", "setboard 4k3/8/8/8/8/8/8/4K3 b - - 0 1\n"});
     EXPECT_EQ(session.ply, 1);
-    EXPECT_EQ(g_board.recordedMoves(), 0);
+    EXPECT_EQ(engine.position().recordedMoves(), 0);
     lines({"setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 1\n", "usermove e1d1\n"});
     EXPECT_EQ(session.ply, 1);
     lines({"setboard 4k3/8/8/8/8/8/8/4KK2 b - - 0 1\n", "usermove e8d8\n"});
     EXPECT_TRUE(session.positionRefused);
     EXPECT_EQ(session.ply, 1);
-    EXPECT_EQ(g_board.recordedMoves(), 1);
+    EXPECT_EQ(engine.position().recordedMoves(), 1);
     lines({"new\n", "force\n", "usermove e2e4\n"});
     EXPECT_FALSE(session.positionRefused);
     EXPECT_EQ(session.ply, 1);

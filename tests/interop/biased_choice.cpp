@@ -37,13 +37,13 @@ bool isKingOrRook(const ChessPiece& piece) {
     }
 }
 
-bool enemyPawnAt(const ChessBoard& board, const ChessPiece& mover, int32_t rank, int32_t file) {
+bool enemyPawnAt(const Position& board, const ChessPiece& mover, int32_t rank, int32_t file) {
     if (!onBoard(rank, file)) return false;
     const ChessPiece* piece = board.m_board[squareAt(rank, file)];
     return piece != nullptr && isPawn(*piece) && piece->isWhite() != mover.isWhite();
 }
 
-MoveKind pawnKind(const ChessBoard& board, const ChessPiece& pawn, MoveWord move) {
+MoveKind pawnKind(const Position& board, const ChessPiece& pawn, MoveWord move) {
     const Square dst = moveDst(move);
     const int32_t lastRank = pawn.isWhite() ? BOARD_EDGE - 1 : 0;
     if (rankOf(dst) == lastRank) return MoveKind::PROMOTION;
@@ -62,7 +62,7 @@ const char* moveKindName(MoveKind kind) {
     return rowOf(kind).name;
 }
 
-MoveKind moveKindOf(const ChessBoard& board, MoveWord move) {
+MoveKind moveKindOf(const Position& board, MoveWord move) {
     const ChessPiece& piece = *board.m_board[moveSrc(move)];
     if (isCastlingMove(move)) return MoveKind::CASTLING;
     if (isPawn(piece)) return pawnKind(board, piece, move);
@@ -70,7 +70,7 @@ MoveKind moveKindOf(const ChessBoard& board, MoveWord move) {
     return isKingOrRook(piece) ? MoveKind::KING_OR_ROOK : MoveKind::OTHER;
 }
 
-const LegalMove& chooseBiased(const ChessBoard& board, const std::vector<LegalMove>& moves,
+const LegalMove& chooseBiased(const Position& board, const std::vector<LegalMove>& moves,
                               std::mt19937& random) {
     std::vector<uint32_t> weights;
     uint32_t total = 0;

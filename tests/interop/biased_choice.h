@@ -22,9 +22,9 @@ enum class MoveKind {
 
 const char* moveKindName(MoveKind kind);
 
-MoveKind moveKindOf(const ChessBoard& board, MoveWord move);
+MoveKind moveKindOf(const Position& board, MoveWord move);
 
 // One of `moves`, drawn with the weight of its kind. The draw takes the raw output
 // of the generator, whose sequence the language fixes, so a seed replays a game.
-const LegalMove& chooseBiased(const ChessBoard& board, const std::vector<LegalMove>& moves,
+const LegalMove& chooseBiased(const Position& board, const std::vector<LegalMove>& moves,
                               std::mt19937& random);

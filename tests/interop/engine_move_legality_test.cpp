@@ -19,9 +19,9 @@ using namespace piece_id;
 // Enough tie-break seeds that a move among a handful of equals comes up many times.
 constexpr uint32_t SEED_COUNT = 64;
 
-class EngineMoveLegality : public ::testing::Test {
+class PositionMoveLegality : public ::testing::Test {
   protected:
-    EngineMoveLegality() { board.setLogFile(nullptr); }
+    PositionMoveLegality() { board.setLogFile(nullptr); }
 
     // How many of the seeds make the engine choose `move`, each from a freshly set-up
     // position.
@@ -30,7 +30,7 @@ class EngineMoveLegality : public ::testing::Test {
         for (uint32_t seed = 1; seed <= SEED_COUNT; ++seed) {
             setUp();
             board.setMaxDepth(depth);
-            board.thinkSeeded(seed);
+            board.searcher().thinkSeeded(seed);
             if (!board.isGameOver() && std::string(board.getMoveText()) == move) ++count;
         }
         return count;
@@ -44,14 +44,14 @@ class EngineMoveLegality : public ::testing::Test {
         board.setPly(static_cast<int32_t>(moves.size()));
     }
 
-    ChessBoard board;
+    Engine board;
 };
 
 // An unmoved white king on e1 and rook on h1; the bishop on b4 gives check. The king
 // has four plain steps out of check, and castling must not be a fifth.
-TEST_F(EngineMoveLegality, NeverCastlesOutOfCheck) {
+TEST_F(PositionMoveLegality, NeverCastlesOutOfCheck) {
     const auto setUp = [&] {
-        BoardBuilder builder(board);
+        BoardBuilder builder(board.position());
         builder.put(WHITE_KING, "e1");
         builder.put(WHITE_ROOK, "h1");
         builder.put(WHITE_PAWN, "h2", 1, 1);
@@ -64,7 +64,7 @@ TEST_F(EngineMoveLegality, NeverCastlesOutOfCheck) {
 
 // From a game against Fairy-Max: the white queen on d2 watches d8, which Black's king
 // would cross castling long. xboard forfeited the game for e8c8.
-TEST_F(EngineMoveLegality, NeverCastlesAcrossAnAttackedSquare) {
+TEST_F(PositionMoveLegality, NeverCastlesAcrossAnAttackedSquare) {
     const auto setUp = [&] {
         play({"f2f3", "b7b5", "g2g4", "c8b7", "b1a3", "b7c6", "c2c4", "b5c4", "a3c4", "g8f6",
               "c4e5", "c6d5", "g4g5", "f6h5", "f1h3", "d7d6", "h3g4", "d6e5", "g4h5", "c7c6",
@@ -76,7 +76,7 @@ TEST_F(EngineMoveLegality, NeverCastlesAcrossAnAttackedSquare) {
 
 // After 1. e4 h6 2. e5 d5 3. Nf3 h5 the pawn on d5 can no longer be taken en passant;
 // at depth 1 taking it would be White's only capture.
-TEST_F(EngineMoveLegality, NeverCapturesEnPassantAfterTheNextTurn) {
+TEST_F(PositionMoveLegality, NeverCapturesEnPassantAfterTheNextTurn) {
     const auto setUp = [&] { play({"e2e4", "h7h6", "e4e5", "d7d5", "g1f3", "h6h5"}); };
     EXPECT_EQ(timesChosen(setUp, 1, "e5d6"), 0) << "of " << SEED_COUNT << " seeds";
 }

@@ -56,7 +56,7 @@ std::string example(const std::vector<std::string>& played, const std::string& m
 
 // Compares one position's two lists, records every difference and returns the moves
 // that both allow.
-std::vector<LegalMove> compare(ChessBoard& board, bool white, const std::vector<LegalMove>& ours,
+std::vector<LegalMove> compare(Position& board, bool white, const std::vector<LegalMove>& ours,
                                const std::vector<std::string>& referee,
                                const std::vector<std::string>& played, Tally& tally) {
     const std::set<std::string> refereeSet(referee.begin(), referee.end());
@@ -79,7 +79,7 @@ std::vector<LegalMove> compare(ChessBoard& board, bool white, const std::vector<
 }
 
 void playRefereedGame(StockfishPipe& referee, uint32_t seed, Tally& tally) {
-    ChessBoard board;
+    Position board;
     board.setLogFile(nullptr);
     board.newGame();
     std::mt19937 random(seed);

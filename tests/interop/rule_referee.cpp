@@ -34,7 +34,7 @@ bool promotes(const ChessPiece& piece, Square dst) {
 }
 
 // Whether the side to move could have its king captured after `move`.
-bool leavesKingAttacked(ChessBoard& board, bool white, MoveWord move) {
+bool leavesKingAttacked(Position& board, bool white, MoveWord move) {
     bool kingCaptured = false;
     if (board.forwardMove(move, kingCaptured) < 0) return false;
     const bool attacked = canCaptureKing(board, !white);
@@ -42,7 +42,7 @@ bool leavesKingAttacked(ChessBoard& board, bool white, MoveWord move) {
     return attacked;
 }
 
-Difference explainCastling(ChessBoard& board, bool white, MoveWord move) {
+Difference explainCastling(Position& board, bool white, MoveWord move) {
     if (canCaptureKing(board, !white)) return Difference::CASTLING_OUT_OF_CHECK;
     const CastlingRow* row = findCastlingRow(white, moveDst(move));
     if (row == nullptr) return Difference::UNEXPLAINED;
@@ -54,7 +54,7 @@ Difference explainCastling(ChessBoard& board, bool white, MoveWord move) {
 
 // Our en passant rule compares the victim's double step with the capturer's own
 // last move; the usual rule allows the capture only right after the double step.
-Difference explainEnPassant(const ChessBoard& board, bool white, MoveWord move) {
+Difference explainEnPassant(const Position& board, bool white, MoveWord move) {
     const Square victimSquare = moveDst(move) + (white ? -BOARD_EDGE : BOARD_EDGE);
     const ChessPiece* victim = board.m_board[victimSquare];
     const ChessPiece* capturer = board.m_board[moveSrc(move)];
@@ -74,7 +74,7 @@ const char* differenceName(Difference kind) {
     return DIFFERENCE_NAMES[static_cast<int>(kind)];
 }
 
-std::vector<LegalMove> quorvelLegalMoves(ChessBoard& board, bool white) {
+std::vector<LegalMove> quorvelLegalMoves(Position& board, bool white) {
     std::vector<LegalMove> moves;
     for (const MoveWord word : legalMoves(board, white)) {
         const ChessPiece& piece = *board.m_board[moveSrc(word)];
@@ -85,7 +85,7 @@ std::vector<LegalMove> quorvelLegalMoves(ChessBoard& board, bool white) {
     return moves;
 }
 
-Difference explainOursOnly(ChessBoard& board, bool white, MoveWord move) {
+Difference explainOursOnly(Position& board, bool white, MoveWord move) {
     if (isCastlingMove(move)) return explainCastling(board, white, move);
     if (isEnPassantMove(move)) return explainEnPassant(board, white, move);
     return Difference::UNEXPLAINED;
@@ -102,7 +102,7 @@ Difference explainRefereeOnly(const std::string& uci, const std::set<std::string
     return Difference::UNEXPLAINED;
 }
 
-std::string placementAndSide(const ChessBoard& board, bool white) {
+std::string placementAndSide(const Position& board, bool white) {
     const std::string fen = setup::fenOf(board, white);
     return fen.substr(0, fen.find(' ', fen.find(' ') + 1));
 }

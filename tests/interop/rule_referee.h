@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "search/chessboard.h"
+#include "search/engine.h"
 
 // Comparing our legal moves with an outside referee's, and explaining every
 // disagreement by one of the rule choices this engine makes on purpose.
@@ -28,14 +28,14 @@ struct LegalMove {
     std::string text;
 };
 
-std::vector<LegalMove> quorvelLegalMoves(ChessBoard& board, bool white);
+std::vector<LegalMove> quorvelLegalMoves(Position& board, bool white);
 
 // Why a move we allow is missing from the referee's list.
-Difference explainOursOnly(ChessBoard& board, bool white, MoveWord move);
+Difference explainOursOnly(Position& board, bool white, MoveWord move);
 
 // Why a move of the referee's is missing from our list.
 Difference explainRefereeOnly(const std::string& uci, const std::set<std::string>& ours);
 
 // The placement and side-to-move fields of the position's FEN, such as
 // "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b".
-std::string placementAndSide(const ChessBoard& board, bool white);
+std::string placementAndSide(const Position& board, bool white);

@@ -27,7 +27,7 @@ class RefereeExplanation : public ::testing::Test {
         return found == moves.end() ? 0 : found->word;
     }
 
-    ChessBoard board;
+    Position board;
 };
 
 // Parameterised cases carry their own name, for the test name and the test list.

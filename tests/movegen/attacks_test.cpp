@@ -20,7 +20,7 @@ class SquareAttacks : public ::testing::TestWithParam<AttackCase> {};
 
 TEST_P(SquareAttacks, MatchTheWayPiecesCapture) {
     const AttackCase& c = GetParam();
-    ChessBoard board;
+    Position board;
     ASSERT_TRUE(setUpPosition(board, c.setup));
     EXPECT_EQ(isSquareAttacked(board.m_board, squareNamed(c.square), c.byWhite), c.attacked);
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "movegen/movegen.h"
-#include "search/chessboard.h"
+#include "search/engine.h"
 #include "support/board_builder.h"
 
 // A position written as pieces by their diagram symbol and square, each with the
@@ -47,7 +47,7 @@ inline bool putToken(BoardBuilder& builder, const std::string& token) {
 }
 
 // Sets up `board` with exactly the pieces of `setup`; false on a token that does not read.
-inline bool setUpPosition(ChessBoard& board, const char* setup) {
+inline bool setUpPosition(Position& board, const char* setup) {
     BoardBuilder builder(board);
     std::istringstream tokens(setup);
     for (std::string token; tokens >> token;) {
@@ -78,7 +78,7 @@ inline std::string caseName(const testing::TestParamInfo<GeneratorCase>& info) {
 
 // The destinations that `generator` lists for the piece of the case.
 inline std::string generatedFor(MoveGenerator generator, const GeneratorCase& c) {
-    ChessBoard board;
+    Position board;
     if (!setUpPosition(board, c.setup)) return "(bad setup)";
     const ChessPiece* piece = board.m_board[squareNamed(c.square)];
     if (piece == nullptr) return "(no piece on the square)";

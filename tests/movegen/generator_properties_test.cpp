@@ -52,7 +52,7 @@ Square favouriteSquare(int32_t id, Drawn& draw) {
 
 // Up to 16 pieces a side of random kinds, each with 0 to 2 moves whose serials grow
 // within the piece but interleave at random between pieces.
-void dropRandomPieces(ChessBoard& board, Drawn& draw) {
+void dropRandomPieces(Position& board, Drawn& draw) {
     BoardBuilder builder(board);
     bool taken[SQUARE_COUNT] = {};
     for (const bool white : {true, false}) {
@@ -89,7 +89,7 @@ bool isPawnId(int32_t id) {
 
 // Each entry: one byte, at most one flag, a square not listed before and not held by
 // a friend; en passant only for a pawn onto an empty square, castling only for a king.
-void checkEntries(const ChessBoard& board, const ChessPiece& piece, const int32_t* entries,
+void checkEntries(const Position& board, const ChessPiece& piece, const int32_t* entries,
                   int32_t count, Seen& seen) {
     bool listedSquare[SQUARE_COUNT] = {};
     for (int32_t i = 0; i < count; ++i) {
@@ -118,7 +118,7 @@ void checkEntries(const ChessBoard& board, const ChessPiece& piece, const int32_
 
 // The list of one piece: its length, what lies beyond it, the board left alone, the
 // entries themselves, and the same list when asked again.
-void checkList(const ChessBoard& board, const ChessPiece& piece, Seen& seen) {
+void checkList(const Position& board, const ChessPiece& piece, Seen& seen) {
     int32_t entries[MAX_DESTINATIONS];
     std::fill(std::begin(entries), std::end(entries), UNWRITTEN);
     ChessPiece* before[SQUARE_COUNT];
@@ -155,7 +155,7 @@ TEST_P(RandomPositions, EveryListKeepsTheGeneratorContract) {
     Drawn draw{std::mt19937(GetParam())};
     Seen seen;
     for (int position = 0; position < POSITIONS_PER_SEED; ++position) {
-        ChessBoard board;
+        Position board;
         dropRandomPieces(board, draw);
         for (const ChessPiece* piece : board.m_board) {
             if (piece == nullptr) continue;

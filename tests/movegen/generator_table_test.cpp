@@ -44,7 +44,7 @@ const NullListCase NULL_LIST_CASES[] = {
 TEST(MoveGenerators, ReturnZeroForANullList) {
     for (const NullListCase& c : NULL_LIST_CASES) {
         SCOPED_TRACE(c.setup);
-        ChessBoard board;
+        Position board;
         ASSERT_TRUE(setUpPosition(board, c.setup));
         const ChessPiece& piece = *board.m_board[squareNamed(c.square)];
         int32_t entries[MAX_DESTINATIONS];
@@ -54,7 +54,7 @@ TEST(MoveGenerators, ReturnZeroForANullList) {
 }
 
 TEST(MoveGenerators, QueenAndKingOffTheBoardHaveNothing) {
-    ChessBoard board;
+    Position board;
     ASSERT_TRUE(setUpPosition(board, ""));
     for (const int32_t id : {piece_id::WHITE_QUEEN, piece_id::BLACK_QUEEN, piece_id::WHITE_KING,
                              piece_id::BLACK_KING}) {
@@ -87,7 +87,7 @@ const char* startMovesOf(const std::string& square) {
 }
 
 TEST(MoveGenerators, InitialPositionGivesPawnAndKnightMovesOnly) {
-    ChessBoard board;
+    Position board;
     board.newGame();
     for (Square square = 0; square < SQUARE_COUNT; ++square) {
         if (board.m_board[square] == nullptr) continue;

@@ -116,7 +116,7 @@ const CastlingEntry CASTLING_ENTRIES[] = {
 TEST(KingEntries, CastlingCarriesTheFlagValue) {
     for (const CastlingEntry& c : CASTLING_ENTRIES) {
         SCOPED_TRACE(c.setup);
-        ChessBoard board;
+        Position board;
         ASSERT_TRUE(setUpPosition(board, c.setup));
         int32_t entries[MAX_DESTINATIONS];
         const int32_t count =

@@ -83,7 +83,7 @@ const GeneratorCase EN_PASSANT_CASES[] = {
 INSTANTIATE_TEST_SUITE_P(EnPassant, PawnMoves, testing::ValuesIn(EN_PASSANT_CASES), caseName);
 
 TEST(PawnEntries, CarryTheEnPassantFlagValue) {
-    ChessBoard board;
+    Position board;
     ASSERT_TRUE(setUpPosition(board, "Pe5@3 pd5@4"));
     int32_t entries[MAX_DESTINATIONS];
     ASSERT_EQ(generatePawnMoves(*board.m_board[squareNamed("e5")], board.m_board, entries), 2);

@@ -62,7 +62,7 @@ const GeneratorCase QUEEN_CASES[] = {
 INSTANTIATE_TEST_SUITE_P(Sweeps, QueenMoves, testing::ValuesIn(QUEEN_CASES), caseName);
 
 TEST(QueenMoves, CentreQueenOnOpenBoardHasTwentySeven) {
-    ChessBoard board;
+    Position board;
     ASSERT_TRUE(setUpPosition(board, "Qd4"));
     int32_t entries[MAX_DESTINATIONS];
     EXPECT_EQ(generateQueenMoves(*board.m_board[squareNamed("d4")], board.m_board, entries), 27);

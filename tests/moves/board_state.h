@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "search/chessboard.h"
+#include "search/engine.h"
 #include "support/board_builder.h"
 
 // Everything a make and its take-back must leave as it found it: the squares, the
@@ -29,7 +29,7 @@ struct BoardState {
     int32_t moveSerial;
 };
 
-inline BoardState stateOf(const ChessBoard& board) {
+inline BoardState stateOf(const Position& board) {
     BoardState state;
     for (int32_t s = 0; s < SQUARE_COUNT; ++s)
         state.squares[s] = board.m_board[s];

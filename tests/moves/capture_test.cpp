@@ -99,7 +99,7 @@ const char* startSquareFor(int32_t mover) {
 TEST(KingCaptureFlagTest, OnlyTakingAKingRaisesTheFlag) {
     for (const FlagCase& c : FLAG_CASES) {
         SCOPED_TRACE(c.name);
-        ChessBoard board;
+        Position board;
         board.setLogFile(nullptr);
         BoardBuilder builder(board);
         builder.put(c.mover, startSquareFor(c.mover));

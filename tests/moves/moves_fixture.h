@@ -7,7 +7,7 @@
 #include "board/move_text.h"
 #include "board/status.h"
 #include "moves/board_state.h"
-#include "search/chessboard.h"
+#include "search/engine.h"
 #include "support/board_builder.h"
 #include "support/log_capture.h"
 
@@ -15,7 +15,8 @@
 // is made with.
 class MovesTest : public ::testing::Test {
   protected:
-    ChessBoard board;
+    Engine engine;
+    Position& board = engine.position();
     LogCapture log{board};
     bool kingCaptured = false;
 

@@ -9,7 +9,7 @@
 // Counts the legal move sequences from the initial position, White to move, and
 // checks that the walk left the board's move serial where it found it.
 inline void expectInitialPerft(int depth, uint64_t leaves) {
-    ChessBoard board;
+    Position board;
     board.setLogFile(nullptr);
     board.newGame();
     const int32_t serial = board.m_moveSerial;

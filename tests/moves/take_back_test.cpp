@@ -87,10 +87,10 @@ TEST_F(TakeBackTest, TheEnginesMoveIsRecordedToo) {
     ASSERT_EQ(board.userMove("e2e4"), MOVE_OK);
     const BoardState afterUser = stateOf(board);
     board.setPly(1);
-    board.setMaxDepth(2);
-    board.thinkSeeded(1);
+    engine.setMaxDepth(2);
+    engine.searcher().thinkSeeded(1);
     ASSERT_EQ(board.recordedMoves(), 2);
-    EXPECT_STREQ(moveToText(board.m_record[1], false).c_str(), board.getMoveText());
+    EXPECT_STREQ(moveToText(board.m_record[1], false).c_str(), engine.getMoveText());
     ASSERT_TRUE(board.takeBack());
     EXPECT_TRUE(sameState(afterUser, stateOf(board)));
     ASSERT_TRUE(board.takeBack());

@@ -59,15 +59,18 @@ TEST(CacheEquivalenceLines, UnsureLinesRunTheSearchAgain) {
                     {&position, depth, seed, uncachedThinkAt(position, depth, seed)});
         }
     }
-    const HashSetting hash(DEFAULT_TABLE_BYTES);
+    TranspositionTable table;
+    table.resize(DEFAULT_TABLE_BYTES);
     uint64_t reruns = 0;
     for (const Search& search : searches) {
-        ChessBoard board;
+        Engine board;
+        const TableLoan loan(table, board);
         ASSERT_EQ(setUp(board, *search.position), "");
         fillStaleLines(board);
         board.setMaxDepth(static_cast<int32_t>(search.depth));
-        ASSERT_TRUE(sameOutcome(search.expected, thinkOn(board, Engine::Optimised, search.seed)));
-        reruns += board.uncachedReruns();
+        ASSERT_TRUE(
+            sameOutcome(search.expected, thinkOn(board, Implementation::Optimised, search.seed)));
+        reruns += board.searcher().uncachedReruns();
     }
     EXPECT_GT(reruns, 0u);
 }
@@ -75,51 +78,46 @@ TEST(CacheEquivalenceLines, UnsureLinesRunTheSearchAgain) {
 // think along a game, the table kept from move to move, against a twin board without
 // it: the entries of one search meet the next one's nodes.
 void expectGameAlike(uint32_t depth, uint32_t plies, uint32_t threads) {
-    ChessBoard cached;
-    ChessBoard plain;
-    for (ChessBoard* board : {&cached, &plain}) {
+    Engine cached;
+    Engine plain;
+    for (Engine* board : {&cached, &plain}) {
         board->newGame();
         board->setMaxDepth(static_cast<int32_t>(depth));
     }
     std::vector<SearchOutcome> expected;
-    {
-        const HashSetting off(0);
-        for (uint32_t ply = 0; ply < plies && (expected.empty() || !expected.back().gameOver);
-             ++ply) {
-            plain.setPly(static_cast<int32_t>(ply));
-            expected.push_back(thinkOn(plain, Engine::Optimised, 77u + ply));
-        }
+    for (uint32_t ply = 0; ply < plies && (expected.empty() || !expected.back().gameOver); ++ply) {
+        plain.setPly(static_cast<int32_t>(ply));
+        expected.push_back(thinkOn(plain, Implementation::Optimised, 77u + ply));
     }
-    const HashSetting hash(DEFAULT_TABLE_BYTES);
+    cached.table().resize(DEFAULT_TABLE_BYTES);
     const ThreadSetting setting(cached, threads);
     for (uint32_t ply = 0; ply < expected.size(); ++ply) {
         SCOPED_TRACE("ply " + std::to_string(ply) + ", " + std::to_string(threads) + " threads");
         cached.setPly(static_cast<int32_t>(ply));
-        ASSERT_TRUE(sameOutcome(expected[ply], thinkOn(cached, Engine::Optimised, 77u + ply)));
+        ASSERT_TRUE(
+            sameOutcome(expected[ply], thinkOn(cached, Implementation::Optimised, 77u + ply)));
     }
 }
 
 // A UCI search deepens one ply at a time on one position, the table kept between.
 void expectDeepeningAlike(const TestPosition& position, uint32_t deepest, uint32_t threads) {
-    ChessBoard cached;
-    ChessBoard plain;
+    Engine cached;
+    Engine plain;
     ASSERT_EQ(setUp(cached, position), "");
     ASSERT_EQ(setUp(plain, position), "");
     std::vector<SearchOutcome> expected;
-    {
-        const HashSetting off(0);
-        for (uint32_t depth = 1; depth <= deepest; ++depth) {
-            plain.setMaxDepth(static_cast<int32_t>(depth));
-            expected.push_back(searchOn(plain, Engine::Optimised, 5u));
-        }
+    for (uint32_t depth = 1; depth <= deepest; ++depth) {
+        plain.setMaxDepth(static_cast<int32_t>(depth));
+        expected.push_back(searchOn(plain, Implementation::Optimised, 5u));
     }
-    const HashSetting hash(DEFAULT_TABLE_BYTES);
+    cached.table().resize(DEFAULT_TABLE_BYTES);
     const ThreadSetting setting(cached, threads);
     for (uint32_t depth = 1; depth <= deepest; ++depth) {
         SCOPED_TRACE("depth " + std::to_string(depth) + ", " + std::to_string(threads) +
                      " threads");
         cached.setMaxDepth(static_cast<int32_t>(depth));
-        ASSERT_TRUE(sameOutcome(expected[depth - 1], searchOn(cached, Engine::Optimised, 5u)));
+        ASSERT_TRUE(
+            sameOutcome(expected[depth - 1], searchOn(cached, Implementation::Optimised, 5u)));
     }
 }
 
@@ -143,11 +141,11 @@ namespace {
 
 // The full-history board with short histories: the same squares, no piece about to
 // freeze.
-void buildShortHistory(ChessBoard& board) {
+void buildShortHistory(Position& board) {
     buildHistoryBoard(board, 2, 2, 2);
 }
 
-void buildFullHistory(ChessBoard& board) {
+void buildFullHistory(Position& board) {
     buildHistoryBoard(board, MAX_HISTORY - 2, MAX_HISTORY - 1, MAX_HISTORY - 2);
 }
 
@@ -212,11 +210,12 @@ int32_t searchesThatDiffer(const KeyScenario& scenario) {
     std::vector<SearchOutcome> expected;
     for (const Search& search : scenario.searches)
         expected.push_back(uncachedThinkAt(search.position, search.depth, 3u));
-    const HashSetting hash(DEFAULT_TABLE_BYTES);
+    TranspositionTable table;
+    table.resize(DEFAULT_TABLE_BYTES);
     int32_t differ = 0;
     for (size_t i = 0; i < expected.size(); ++i) {
         const Search& search = scenario.searches[i];
-        if (!sameOutcome(expected[i], thinkAt(search.position, search.depth, 3u))) ++differ;
+        if (!sameOutcome(expected[i], thinkAt(table, search.position, search.depth, 3u))) ++differ;
     }
     return differ;
 }

@@ -5,24 +5,25 @@
 
 namespace oracle {
 
-SearchOutcome thinkOn(ChessBoard& board, Engine engine, uint32_t seed) {
+SearchOutcome thinkOn(Engine& board, Implementation engine, uint32_t seed) {
     LogCapture capture(board);
-    const int32_t result =
-        engine == Engine::Optimised ? board.thinkSeeded(seed) : referenceThinkSeeded(board, seed);
+    const int32_t result = engine == Implementation::Optimised ? board.searcher().thinkSeeded(seed)
+                                                               : referenceThinkSeeded(board, seed);
     return outcomeOf(board, result, capture.text());
 }
 
-SearchOutcome searchOn(ChessBoard& board, Engine engine, uint32_t seed, uint32_t ply) {
+SearchOutcome searchOn(Engine& board, Implementation engine, uint32_t seed, uint32_t ply) {
     LogCapture capture(board);
-    board.m_random.seed(seed);
-    board.m_gameOver = false;
-    board.m_searchPly = ply;
-    board.m_movesConsidered = 0;
-    board.m_whiteToMove = board.m_gamePly % 2 == 0;
-    board.resetBestLines();
+    board.searcher().m_random.seed(seed);
+    board.position().m_gameOver = false;
+    board.searcher().m_searchPly = ply;
+    board.searcher().m_movesConsidered = 0;
+    board.searcher().m_whiteToMove = board.position().m_gamePly % 2 == 0;
+    board.searcher().resetBestLines();
     bool kingCaptured = false;
-    const int32_t result = engine == Engine::Optimised ? board.search(kingCaptured)
-                                                       : referenceSearch(board, kingCaptured);
+    const int32_t result = engine == Implementation::Optimised
+                               ? board.searcher().search(kingCaptured)
+                               : referenceSearch(board, kingCaptured);
     return outcomeOf(board, result, capture.text());
 }
 

@@ -7,7 +7,7 @@
 
 #include "oracle/search_outcome.h"
 #include "oracle/test_positions.h"
-#include "search/chessboard.h"
+#include "search/engine.h"
 
 // Runs the engine and the reference on twin boards and collects both outcomes.
 
@@ -23,12 +23,13 @@ inline const std::vector<uint32_t>& testSeeds() {
 
 // Line arrays as an earlier search may have left them, so that stale entries that
 // a search copies show up in its best lines.
-inline void fillStaleLines(ChessBoard& board) {
+inline void fillStaleLines(Engine& board) {
     for (uint32_t i = 0; i < MAX_LINE; ++i) {
-        board.m_pvMoves[i] = makeMoveWord(static_cast<Square>((i * 11) % SQUARE_COUNT),
-                                          static_cast<int32_t>((i * 5 + 3) % SQUARE_COUNT)) |
-                             (NO_JAIL << move_bits::JAIL_SHIFT);
-        board.m_pvScores[i] = static_cast<int32_t>(i * 37) - 500;
+        board.searcher().m_pvMoves[i] =
+            makeMoveWord(static_cast<Square>((i * 11) % SQUARE_COUNT),
+                         static_cast<int32_t>((i * 5 + 3) % SQUARE_COUNT)) |
+            (NO_JAIL << move_bits::JAIL_SHIFT);
+        board.searcher().m_pvScores[i] = static_cast<int32_t>(i * 37) - 500;
     }
 }
 
@@ -41,13 +42,13 @@ inline std::string positionTestName(const ::testing::TestParamInfo<TestPosition>
     return name;
 }
 
-enum class Engine { Optimised, Reference };
+enum class Implementation { Optimised, Reference };
 
 // thinkSeeded on one board, its thinking output captured.
-SearchOutcome thinkOn(ChessBoard& board, Engine engine, uint32_t seed);
+SearchOutcome thinkOn(Engine& board, Implementation engine, uint32_t seed);
 
 // The search alone from `ply`, with the preconditions think gives the root; at
 // ply 0 the outcome's result is the chosen move word, below it the node's value.
-SearchOutcome searchOn(ChessBoard& board, Engine engine, uint32_t seed, uint32_t ply = 0);
+SearchOutcome searchOn(Engine& board, Implementation engine, uint32_t seed, uint32_t ply = 0);
 
 }  // namespace oracle

@@ -22,21 +22,21 @@ constexpr uint32_t SMALLEST_SPLIT_DEPTH = 3;
 template <typename Search>
 SearchOutcome outcomeAt(const TestPosition& position, uint32_t depth, uint32_t threads,
                         Search search) {
-    ChessBoard board;
+    Engine board;
     ThreadSetting setting(board, threads);
     EXPECT_EQ(setUp(board, position), "");
     fillStaleLines(board);
     board.setMaxDepth(static_cast<int32_t>(depth));
     SearchOutcome outcome = search(board);
     if (threads > 1 && depth >= SMALLEST_SPLIT_DEPTH && !outcome.gameOver) {
-        EXPECT_EQ(board.splitReport().threads, threads) << "the search was not split";
+        EXPECT_EQ(board.searcher().splitReport().threads, threads) << "the search was not split";
     }
     return outcome;
 }
 
 // think at every thread count against one thread.
 inline void expectThinkAlike(const TestPosition& position, uint32_t depth, uint32_t seed) {
-    auto think = [seed](ChessBoard& board) { return thinkOn(board, Engine::Optimised, seed); };
+    auto think = [seed](Engine& board) { return thinkOn(board, Implementation::Optimised, seed); };
     const SearchOutcome expected = outcomeAt(position, depth, 1, think);
     for (const uint32_t threads : PARALLEL_THREAD_COUNTS) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
@@ -59,14 +59,16 @@ inline void expectStaleLinesChased(const StaleLineCase& c) {
     SCOPED_TRACE(c.fen);
     const bool white = std::string(c.fen).find(" w ") != std::string::npos;
     const TestPosition position{c.fen, "", nullptr, white ? 0 : 1, c.fen};
-    auto reference = [&c](ChessBoard& board) { return thinkOn(board, Engine::Reference, c.seed); };
+    auto reference = [&c](Engine& board) {
+        return thinkOn(board, Implementation::Reference, c.seed);
+    };
     const SearchOutcome expected = outcomeAt(position, c.depth, 1, reference);
     for (const uint32_t threads : {1u, 2u, 3u, 8u}) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
         uint32_t chases = 0;
-        auto think = [&c, &chases](ChessBoard& board) {
-            SearchOutcome outcome = thinkOn(board, Engine::Optimised, c.seed);
-            chases = board.splitReport().staleLineChases;
+        auto think = [&c, &chases](Engine& board) {
+            SearchOutcome outcome = thinkOn(board, Implementation::Optimised, c.seed);
+            chases = board.searcher().splitReport().staleLineChases;
             return outcome;
         };
         ASSERT_TRUE(sameOutcome(expected, outcomeAt(position, c.depth, threads, think)));

@@ -34,8 +34,8 @@ TEST_P(ParallelEquivalence, RootSearchMatchesOneThread) {
     for (const uint32_t depth : {3u, 4u}) {
         for (const uint32_t seed : {2u, 65536u}) {
             SCOPED_TRACE("depth " + std::to_string(depth) + ", seed " + std::to_string(seed));
-            auto search = [seed](ChessBoard& board) {
-                return searchOn(board, Engine::Optimised, seed);
+            auto search = [seed](Engine& board) {
+                return searchOn(board, Implementation::Optimised, seed);
             };
             const SearchOutcome expected = outcomeAt(GetParam(), depth, 1, search);
             for (const uint32_t threads : PARALLEL_THREAD_COUNTS) {
@@ -49,8 +49,8 @@ TEST_P(ParallelEquivalence, RootSearchMatchesOneThread) {
 // Each search starts from the line arrays the one before left, so entries of a
 // real search are carried into the next one's lines.
 TEST_P(ParallelEquivalence, SuccessiveSearchesMatchOneThread) {
-    ChessBoard single;
-    ChessBoard parallel;
+    Engine single;
+    Engine parallel;
     ASSERT_EQ(setUp(single, GetParam()), "");
     ASSERT_EQ(setUp(parallel, GetParam()), "");
     for (const uint32_t depth : {4u, 3u, 4u}) {
@@ -61,10 +61,10 @@ TEST_P(ParallelEquivalence, SuccessiveSearchesMatchOneThread) {
             SearchOutcome expected;
             {
                 const ThreadSetting setting(single, 1);
-                expected = searchOn(single, Engine::Optimised, seed);
+                expected = searchOn(single, Implementation::Optimised, seed);
             }
             const ThreadSetting setting(parallel, 3);
-            ASSERT_TRUE(sameOutcome(expected, searchOn(parallel, Engine::Optimised, seed)));
+            ASSERT_TRUE(sameOutcome(expected, searchOn(parallel, Implementation::Optimised, seed)));
         }
     }
 }
@@ -101,7 +101,7 @@ TEST(ParallelEquivalenceLines, ChosenLineMatchesOneThread) {
         "Italian",
         "e2e4 e7e5 g1f3 b8c6 f1c4 f8c5 c2c3 g8f6 d2d3 d7d6 e1g1 e8g8 a2a4 a7a6 f1e1 c8g4", nullptr,
         16};
-    auto think = [](ChessBoard& board) { return thinkOn(board, Engine::Optimised, 20240601u); };
+    auto think = [](Engine& board) { return thinkOn(board, Implementation::Optimised, 20240601u); };
     const SearchOutcome expected = outcomeAt(italian, 5, 1, think);
     const SearchOutcome actual = outcomeAt(italian, 5, 4, think);
     EXPECT_EQ(lineText(actual.chosenLine), lineText(expected.chosenLine));
@@ -126,27 +126,27 @@ TEST(ParallelEquivalenceLines, StaleLinesAreChasedToTheReference) {
 // one thread and stops where the sequential walk stops.
 TEST(ParallelEquivalenceLines, MoveBudgetKeepsToOneThread) {
     const TestPosition& position = testPositions().front();
-    auto budgeted = [](ChessBoard& board) {
-        board.setMoveBudget(100000);
-        SearchOutcome outcome = searchOn(board, Engine::Optimised, 3);
-        EXPECT_TRUE(board.wasStopped());
+    auto budgeted = [](Engine& board) {
+        board.searcher().setMoveBudget(100000);
+        SearchOutcome outcome = searchOn(board, Implementation::Optimised, 3);
+        EXPECT_TRUE(board.searcher().wasStopped());
         return outcome;
     };
     const SearchOutcome expected = outcomeAt(position, 5, 1, budgeted);
-    ChessBoard board;
+    Engine board;
     ThreadSetting setting(board, 4);
     ASSERT_EQ(setUp(board, position), "");
     fillStaleLines(board);
     board.setMaxDepth(5);
     ASSERT_TRUE(sameOutcome(expected, budgeted(board)));
-    EXPECT_EQ(board.splitReport().threads, 0u);
+    EXPECT_EQ(board.searcher().splitReport().threads, 0u);
 }
 
 // Games from the search's own moves: every position along them, on both boards.
 TEST(ParallelEquivalenceLines, SelfPlayMatchesOneThread) {
     constexpr uint32_t DEPTH = 4;
-    ChessBoard single;
-    ChessBoard parallel;
+    Engine single;
+    Engine parallel;
     single.setLogFile(nullptr);
     parallel.setLogFile(nullptr);
     single.newGame();
@@ -161,10 +161,10 @@ TEST(ParallelEquivalenceLines, SelfPlayMatchesOneThread) {
         SearchOutcome expected;
         {
             const ThreadSetting setting(single, 1);
-            expected = thinkOn(single, Engine::Optimised, seed);
+            expected = thinkOn(single, Implementation::Optimised, seed);
         }
         const ThreadSetting setting(parallel, 8);
-        const SearchOutcome actual = thinkOn(parallel, Engine::Optimised, seed);
+        const SearchOutcome actual = thinkOn(parallel, Implementation::Optimised, seed);
         ASSERT_TRUE(sameOutcome(expected, actual));
         if (actual.gameOver) break;
     }

@@ -28,10 +28,10 @@ int32_t sideMaterial(const ChessPiece* pieces) {
     return sum * 100;
 }
 
-int32_t material(const ChessBoard& board) {
-    const int32_t white = sideMaterial(board.m_whitePieces);
-    const int32_t black = sideMaterial(board.m_blackPieces);
-    return board.m_whiteToMove ? white - black : black - white;
+int32_t material(const Engine& board) {
+    const int32_t white = sideMaterial(board.position().m_whitePieces);
+    const int32_t black = sideMaterial(board.position().m_blackPieces);
+    return board.searcher().m_whiteToMove ? white - black : black - white;
 }
 
 // k = 1 + trunc(r * 10.0 * (1 / 32768)) computed as written: k == 1 takes the tie.
@@ -41,48 +41,51 @@ bool tieTakesBest(int32_t draw) {
     return k == 1;
 }
 
-void updateBestLines(ChessBoard& board, MoveWord move, int32_t score, int32_t value) {
-    board.m_pvMoves[0] = move;
-    board.m_pvScores[0] = score;
-    SearchLine* const line = board.m_bestLines[board.m_nBestLines - 1];
+void updateBestLines(Engine& board, MoveWord move, int32_t score, int32_t value) {
+    board.searcher().m_pvMoves[0] = move;
+    board.searcher().m_pvScores[0] = score;
+    SearchLine* const line = board.searcher().m_bestLines[board.searcher().m_nBestLines - 1];
     if (value <= line->score) return;
     line->score = value;
-    line->length = board.m_maxDepth;
-    for (uint32_t i = 0; i < board.m_maxDepth; ++i) {
-        line->moves[i] = board.m_pvMoves[i];
-        line->scores[i] = board.m_pvScores[i];
+    line->length = board.searcher().m_maxDepth;
+    for (uint32_t i = 0; i < board.searcher().m_maxDepth; ++i) {
+        line->moves[i] = board.searcher().m_pvMoves[i];
+        line->scores[i] = board.searcher().m_pvScores[i];
     }
-    uint32_t i = board.m_nBestLines - 1;
-    while (i > 0 && board.m_bestLines[i - 1]->score <= line->score) {
-        board.m_bestLines[i] = board.m_bestLines[i - 1];
+    uint32_t i = board.searcher().m_nBestLines - 1;
+    while (i > 0 && board.searcher().m_bestLines[i - 1]->score <= line->score) {
+        board.searcher().m_bestLines[i] = board.searcher().m_bestLines[i - 1];
         --i;
     }
-    board.m_bestLines[i] = line;
+    board.searcher().m_bestLines[i] = line;
 }
 
-void writeThinking(const ChessBoard& board) {
-    std::fprintf(board.m_log, "%s moves considered\n", board.m_movesConsidered.decimal().text);
-    for (uint32_t i = 0; i < board.m_nBestLines; ++i) {
-        const SearchLine& line = *board.m_bestLines[i];
-        std::fprintf(board.m_log, "[%5d ] ", line.score);
+void writeThinking(const Engine& engine) {
+    const Searcher& searcher = engine.searcher();
+    FILE* const log = engine.position().m_log;
+    std::fprintf(log, "%s moves considered\n", searcher.m_movesConsidered.decimal().text);
+    for (uint32_t i = 0; i < searcher.m_nBestLines; ++i) {
+        const SearchLine& line = *searcher.m_bestLines[i];
+        std::fprintf(log, "[%5d ] ", line.score);
         for (uint32_t j = 0; j < line.length; ++j) {
-            std::fprintf(board.m_log, "%5d ", line.scores[j]);
-            std::fprintf(board.m_log, "%-5s ", moveToText(line.moves[j], true).c_str());
+            std::fprintf(log, "%5d ", line.scores[j]);
+            std::fprintf(log, "%-5s ", moveToText(line.moves[j], true).c_str());
         }
-        std::fputs("\n", board.m_log);
-        std::fflush(board.m_log);
+        std::fputs("\n", log);
+        std::fflush(log);
     }
 }
 
 }  // namespace
 
-int32_t referenceSearch(ChessBoard& board, bool& kingCaptured) {
-    const uint32_t ply = board.m_searchPly;
-    const uint32_t depth = board.m_maxDepth;
-    const bool whiteMoves = ((static_cast<uint32_t>(board.m_gamePly) + ply) & 1u) == 0;
-    ChessPiece* const side = whiteMoves ? board.m_whitePieces : board.m_blackPieces;
-    const bool maximizing = whiteMoves == board.m_whiteToMove;
-    const bool leafRule = board.m_rule == SearchRule::LEAF;
+int32_t referenceSearch(Engine& board, bool& kingCaptured) {
+    const uint32_t ply = board.searcher().m_searchPly;
+    const uint32_t depth = board.searcher().m_maxDepth;
+    const bool whiteMoves = ((static_cast<uint32_t>(board.position().m_gamePly) + ply) & 1u) == 0;
+    ChessPiece* const side =
+        whiteMoves ? board.position().m_whitePieces : board.position().m_blackPieces;
+    const bool maximizing = whiteMoves == board.searcher().m_whiteToMove;
+    const bool leafRule = board.searcher().m_rule == SearchRule::LEAF;
 
     int32_t bestValue = maximizing ? MAXIMIZING_START : MINIMIZING_START;
     MoveWord bestMove = 0;
@@ -96,8 +99,9 @@ int32_t referenceSearch(ChessBoard& board, bool& kingCaptured) {
     for (int32_t index = 0; index < PIECES_PER_SIDE; ++index) {
         ChessPiece& piece = side[index];
         if (!piece.m_alive || !isPieceId(piece.m_type)) continue;
-        const int32_t count = moveGenerators[piece.m_type](piece, board.m_board, entries);
-        board.m_movesConsidered += count;
+        const int32_t count =
+            moveGenerators[piece.m_type](piece, board.position().m_board, entries);
+        board.searcher().m_movesConsidered += count;
         // A piece whose history is full is frozen: its moves are counted and dropped
         // without a word.
         if (!piece.hasHistoryRoom()) continue;
@@ -106,8 +110,8 @@ int32_t referenceSearch(ChessBoard& board, bool& kingCaptured) {
             move = (static_cast<uint32_t>(entries[e]) << 24) |
                    (static_cast<uint32_t>(piece.m_curPos) << 16);
             // The engine's own move must also pass an interface's stricter rules.
-            const bool playable = ply != 0 || !board.refusedAtRoot(move);
-            if (board.forwardMove(move, kingCaptured) < 0) continue;
+            const bool playable = ply != 0 || !board.searcher().refusedAtRoot(move);
+            if (board.position().forwardMove(move, kingCaptured) < 0) continue;
             ++usedSlots;
 
             const int32_t lean = static_cast<int32_t>(ply >> 1);
@@ -117,28 +121,30 @@ int32_t referenceSearch(ChessBoard& board, bool& kingCaptured) {
             // the material after the last move.
             int32_t value = leafRule ? material(board) : score;
             if (ply < depth - 1) {
-                board.m_searchPly = ply + 1;
+                board.searcher().m_searchPly = ply + 1;
                 const int32_t replies = referenceSearch(board, replyCapturedKing);
                 value = leafRule ? replies : score + replies;
-                board.m_searchPly = ply;
+                board.searcher().m_searchPly = ply;
             }
-            const int32_t status = board.reverseMove(move);
+            const int32_t status = board.position().reverseMove(move);
             if (status < static_cast<int32_t>(0x80000030u)) {
-                if (board.m_log) std::fputs("reverseMove has a booboo\n", board.m_log);
-                board.logMoveError(status);
+                if (board.position().m_log)
+                    std::fputs("reverseMove has a booboo\n", board.position().m_log);
+                board.position().logMoveError(status);
             }
             if (replyCapturedKing || !playable) continue;
 
             const bool better = maximizing ? value > bestValue : value < bestValue;
             bool take = better;
-            if (!better && value == bestValue) take = tieTakesBest(board.m_random.next());
+            if (!better && value == bestValue)
+                take = tieTakesBest(board.searcher().m_random.next());
             if (take) {
                 bestValue = value;
                 bestMove = move;
                 bestStatic = score;
                 for (uint32_t i = ply + 1; i < depth; ++i) {
-                    lineMoves[i] = board.m_pvMoves[i];
-                    lineScores[i] = board.m_pvScores[i];
+                    lineMoves[i] = board.searcher().m_pvMoves[i];
+                    lineScores[i] = board.searcher().m_pvScores[i];
                 }
             }
             lineMoves[ply] = bestMove;
@@ -148,36 +154,36 @@ int32_t referenceSearch(ChessBoard& board, bool& kingCaptured) {
     }
 
     if (bestValue <= MAXIMIZING_START || bestValue >= MINIMIZING_START) {
-        if (ply == 0) board.m_gameOver = true;
+        if (ply == 0) board.position().m_gameOver = true;
         // Under the leaf rule a side without a move is mated when its king is
         // attacked, the sooner the worse, and else drawn.
-        if (ply == 0 || !leafRule || !isKingAttacked(board, whiteMoves)) return 0;
+        if (ply == 0 || !leafRule || !isKingAttacked(board.position(), whiteMoves)) return 0;
         const int32_t mated = MATE - static_cast<int32_t>(ply);
         return maximizing ? -mated : mated;
     }
     if (ply == 0) {
-        board.keepChosenLine(bestValue, lineMoves, lineScores);
+        board.searcher().keepChosenLine(bestValue, lineMoves, lineScores);
         return static_cast<int32_t>(bestMove);
     }
     for (uint32_t i = ply; i < depth; ++i) {
-        board.m_pvMoves[i] = lineMoves[i];
-        board.m_pvScores[i] = lineScores[i];
+        board.searcher().m_pvMoves[i] = lineMoves[i];
+        board.searcher().m_pvScores[i] = lineScores[i];
     }
     return bestValue;
 }
 
-int32_t referenceThinkSeeded(ChessBoard& board, uint32_t seed) {
-    board.prepareSearch(seed);
+int32_t referenceThinkSeeded(Engine& board, uint32_t seed) {
+    board.searcher().prepareSearch(seed);
 
     bool kingCaptured = false;
     MoveWord best = static_cast<MoveWord>(referenceSearch(board, kingCaptured));
-    if (!board.m_gameOver) {
-        board.forwardMove(best, kingCaptured);
+    if (!board.position().m_gameOver) {
+        board.position().forwardMove(best, kingCaptured);
         const MoveText text = moveToText(best, false);
-        std::memset(board.m_moveText, 0, sizeof board.m_moveText);
-        std::memcpy(board.m_moveText, text.chars,
-                    std::min(std::strlen(text.chars), sizeof board.m_moveText - 1));
+        std::memset(board.searcher().m_moveText, 0, sizeof board.searcher().m_moveText);
+        std::memcpy(board.searcher().m_moveText, text.chars,
+                    std::min(std::strlen(text.chars), sizeof board.searcher().m_moveText - 1));
     }
-    if (board.m_log) writeThinking(board);
+    if (board.position().m_log) writeThinking(board);
     return 1;
 }

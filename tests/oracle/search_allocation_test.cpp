@@ -5,7 +5,7 @@
 #include <string>
 
 #include "oracle/test_positions.h"
-#include "support/hash_setting.h"
+#include "support/table_loan.h"
 
 // The search keeps its working state in its own frames and members, and the
 // transposition table is made when it is sized: while a search runs, nothing comes
@@ -35,18 +35,18 @@ namespace oracle {
 namespace {
 
 TEST(SearchAllocation, NothingIsAllocatedWhileSearching) {
-    const HashSetting hash(DEFAULT_TABLE_BYTES);
     for (const char* name : {"start, White", "promotions, Black", "full histories, White"}) {
         for (const TestPosition& position : testPositions()) {
             if (std::string(name) != position.name) continue;
             SCOPED_TRACE(name);
-            ChessBoard board;
+            Engine board;
+            board.table().resize(DEFAULT_TABLE_BYTES);
             ASSERT_EQ(setUp(board, position), "");
             board.setMaxDepth(4);
             bool kingCaptured = false;
             g_allocations = 0;
             g_counting = true;
-            board.search(kingCaptured);
+            board.searcher().search(kingCaptured);
             g_counting = false;
             EXPECT_EQ(g_allocations, 0);
         }

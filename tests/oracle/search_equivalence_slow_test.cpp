@@ -30,8 +30,8 @@ TEST(SearchEquivalenceSlow, DepthFiveMatchesTheReference) {
     for (const char* name : SLOW_POSITIONS) {
         for (const uint32_t seed : {1u, 4294967295u}) {
             SCOPED_TRACE(std::string(name) + ", seed " + std::to_string(seed));
-            ChessBoard engine;
-            ChessBoard reference;
+            Engine engine;
+            Engine reference;
             const TestPosition& position = positionNamed(name);
             ASSERT_EQ(setUp(engine, position), "");
             ASSERT_EQ(setUp(reference, position), "");
@@ -39,8 +39,8 @@ TEST(SearchEquivalenceSlow, DepthFiveMatchesTheReference) {
             fillStaleLines(reference);
             engine.setMaxDepth(SLOW_DEPTH);
             reference.setMaxDepth(SLOW_DEPTH);
-            const SearchOutcome expected = thinkOn(reference, Engine::Reference, seed);
-            const SearchOutcome actual = thinkOn(engine, Engine::Optimised, seed);
+            const SearchOutcome expected = thinkOn(reference, Implementation::Reference, seed);
+            const SearchOutcome actual = thinkOn(engine, Implementation::Optimised, seed);
             ASSERT_TRUE(sameOutcome(expected, actual));
         }
     }

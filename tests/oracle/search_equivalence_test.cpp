@@ -34,8 +34,8 @@ class TwinBoards {
         reference.setMaxDepth(static_cast<int32_t>(depth));
     }
 
-    ChessBoard engine;
-    ChessBoard reference;
+    Engine engine;
+    Engine reference;
 
   private:
     std::string m_setUpFault;
@@ -55,9 +55,10 @@ TEST_P(SearchEquivalence, ThinkMatchesTheReference) {
             TwinBoards twins(GetParam());
             ASSERT_EQ(twins.setUpFault(), "");
             twins.setDepth(depth);
-            ASSERT_TRUE(TreeWalk::suits(twins.engine)) << "the fast walk would not run";
-            const SearchOutcome expected = thinkOn(twins.reference, Engine::Reference, seed);
-            const SearchOutcome actual = thinkOn(twins.engine, Engine::Optimised, seed);
+            ASSERT_TRUE(TreeWalk::suits(twins.engine.searcher())) << "the fast walk would not run";
+            const SearchOutcome expected =
+                thinkOn(twins.reference, Implementation::Reference, seed);
+            const SearchOutcome actual = thinkOn(twins.engine, Implementation::Optimised, seed);
             ASSERT_TRUE(sameOutcome(expected, actual));
         }
     }
@@ -70,8 +71,9 @@ TEST_P(SearchEquivalence, RootSearchReturnsTheSameMoveWord) {
             TwinBoards twins(GetParam());
             ASSERT_EQ(twins.setUpFault(), "");
             twins.setDepth(depth);
-            const SearchOutcome expected = searchOn(twins.reference, Engine::Reference, seed);
-            const SearchOutcome actual = searchOn(twins.engine, Engine::Optimised, seed);
+            const SearchOutcome expected =
+                searchOn(twins.reference, Implementation::Reference, seed);
+            const SearchOutcome actual = searchOn(twins.engine, Implementation::Optimised, seed);
             ASSERT_TRUE(sameOutcome(expected, actual));
         }
     }
@@ -86,8 +88,9 @@ TEST_P(SearchEquivalence, SuccessiveSearchesMatchTheReference) {
         SCOPED_TRACE("depth " + std::to_string(depth));
         twins.setDepth(depth);
         for (const uint32_t seed : {5u, 6u}) {
-            const SearchOutcome expected = searchOn(twins.reference, Engine::Reference, seed);
-            const SearchOutcome actual = searchOn(twins.engine, Engine::Optimised, seed);
+            const SearchOutcome expected =
+                searchOn(twins.reference, Implementation::Reference, seed);
+            const SearchOutcome actual = searchOn(twins.engine, Implementation::Optimised, seed);
             ASSERT_TRUE(sameOutcome(expected, actual));
         }
     }
@@ -103,8 +106,8 @@ TEST_P(SearchEquivalence, SearchBelowTheRootMatchesTheReference) {
         TwinBoards twins(GetParam());
         ASSERT_EQ(twins.setUpFault(), "");
         twins.setDepth(DEPTH);
-        const SearchOutcome expected = searchOn(twins.reference, Engine::Reference, 9, ply);
-        const SearchOutcome actual = searchOn(twins.engine, Engine::Optimised, 9, ply);
+        const SearchOutcome expected = searchOn(twins.reference, Implementation::Reference, 9, ply);
+        const SearchOutcome actual = searchOn(twins.engine, Implementation::Optimised, 9, ply);
         ASSERT_TRUE(sameOutcome(expected, actual));
     }
 }
@@ -117,11 +120,11 @@ TEST_P(SearchEquivalence, ClearStopFlagChangesNothing) {
         ASSERT_EQ(twins.setUpFault(), "");
         twins.setDepth(depth);
         const std::atomic<bool> clear{false};
-        twins.engine.setStopFlag(&clear);
-        const SearchOutcome expected = thinkOn(twins.reference, Engine::Reference, 17);
-        const SearchOutcome actual = thinkOn(twins.engine, Engine::Optimised, 17);
+        twins.engine.searcher().setStopFlag(&clear);
+        const SearchOutcome expected = thinkOn(twins.reference, Implementation::Reference, 17);
+        const SearchOutcome actual = thinkOn(twins.engine, Implementation::Optimised, 17);
         ASSERT_TRUE(sameOutcome(expected, actual));
-        EXPECT_FALSE(twins.engine.wasStopped());
+        EXPECT_FALSE(twins.engine.searcher().wasStopped());
     }
 }
 
@@ -132,16 +135,16 @@ INSTANTIATE_TEST_SUITE_P(Positions, SearchEquivalence,
 // must still agree with the reference, diagnostics included.
 struct OddBoard {
     const char* name;
-    void (*spoil)(ChessBoard& board);
+    void (*spoil)(Position& board);
 };
 
 constexpr OddBoard ODD_BOARDS[] = {
     {"a live pawn missing from its square",
-     [](ChessBoard& board) { board.m_board[squareNamed("f7")] = nullptr; }},
+     [](Position& board) { board.m_board[squareNamed("f7")] = nullptr; }},
     {"a captured knight left on its square",
-     [](ChessBoard& board) { board.m_board[squareNamed("g1")]->m_alive = false; }},
+     [](Position& board) { board.m_board[squareNamed("g1")]->m_alive = false; }},
     {"a black queen in the white set",
-     [](ChessBoard& board) { board.m_board[squareNamed("d1")]->m_type = piece_id::BLACK_QUEEN; }},
+     [](Position& board) { board.m_board[squareNamed("d1")]->m_type = piece_id::BLACK_QUEEN; }},
 };
 
 TEST(SearchEquivalenceGames, OddBoardsMatchTheReference) {
@@ -152,11 +155,11 @@ TEST(SearchEquivalenceGames, OddBoardsMatchTheReference) {
             TwinBoards twins(start);
             ASSERT_EQ(twins.setUpFault(), "");
             twins.setDepth(depth);
-            odd.spoil(twins.engine);
-            odd.spoil(twins.reference);
-            ASSERT_FALSE(TreeWalk::suits(twins.engine));
-            const SearchOutcome expected = thinkOn(twins.reference, Engine::Reference, 21);
-            const SearchOutcome actual = thinkOn(twins.engine, Engine::Optimised, 21);
+            odd.spoil(twins.engine.position());
+            odd.spoil(twins.reference.position());
+            ASSERT_FALSE(TreeWalk::suits(twins.engine.searcher()));
+            const SearchOutcome expected = thinkOn(twins.reference, Implementation::Reference, 21);
+            const SearchOutcome actual = thinkOn(twins.engine, Implementation::Optimised, 21);
             ASSERT_TRUE(sameOutcome(expected, actual));
         }
     }
@@ -194,8 +197,9 @@ TEST(SearchEquivalenceGames, SelfPlayMatchesTheReference) {
             twins.engine.setPly(ply);
             twins.reference.setPly(ply);
             const uint32_t seed = game.seed + static_cast<uint32_t>(ply);
-            const SearchOutcome expected = thinkOn(twins.reference, Engine::Reference, seed);
-            const SearchOutcome actual = thinkOn(twins.engine, Engine::Optimised, seed);
+            const SearchOutcome expected =
+                thinkOn(twins.reference, Implementation::Reference, seed);
+            const SearchOutcome actual = thinkOn(twins.engine, Implementation::Optimised, seed);
             ASSERT_TRUE(sameOutcome(expected, actual));
             if (actual.gameOver) break;
         }
@@ -210,7 +214,7 @@ TEST(SearchEquivalenceGames, SilentSearchMatchesTheReference) {
     twins.setDepth(3);
     twins.engine.setLogFile(nullptr);
     twins.reference.setLogFile(nullptr);
-    const int32_t engineResult = twins.engine.thinkSeeded(8);
+    const int32_t engineResult = twins.engine.searcher().thinkSeeded(8);
     const int32_t referenceResult = referenceThinkSeeded(twins.reference, 8);
     EXPECT_TRUE(sameOutcome(outcomeOf(twins.reference, referenceResult, ""),
                             outcomeOf(twins.engine, engineResult, "")));

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "search/chessboard.h"
+#include "search/engine.h"
 
 // Everything a search leaves behind that anybody can see: the board and piece
 // records, the chosen move's text and line, the counters, the random generator's
@@ -23,13 +23,15 @@
 namespace oracle {
 
 // A piece pointer as a set index: 0..15 white, 16..31 black, -1 null, -2 a stranger.
-inline int32_t pieceIndex(const ChessBoard& board, const ChessPiece* piece) {
+inline int32_t pieceIndex(const Engine& board, const ChessPiece* piece) {
     if (piece == nullptr) return -1;
-    if (piece >= board.m_whitePieces && piece < board.m_whitePieces + PIECES_PER_SIDE) {
-        return static_cast<int32_t>(piece - board.m_whitePieces);
+    if (piece >= board.position().m_whitePieces &&
+        piece < board.position().m_whitePieces + PIECES_PER_SIDE) {
+        return static_cast<int32_t>(piece - board.position().m_whitePieces);
     }
-    if (piece >= board.m_blackPieces && piece < board.m_blackPieces + PIECES_PER_SIDE) {
-        return PIECES_PER_SIDE + static_cast<int32_t>(piece - board.m_blackPieces);
+    if (piece >= board.position().m_blackPieces &&
+        piece < board.position().m_blackPieces + PIECES_PER_SIDE) {
+        return PIECES_PER_SIDE + static_cast<int32_t>(piece - board.position().m_blackPieces);
     }
     return -2;
 }
@@ -91,30 +93,30 @@ inline LineRecord lineRecordOf(const SearchLine& line) {
     return record;
 }
 
-inline SearchOutcome outcomeOf(const ChessBoard& board, int32_t result, std::string output) {
+inline SearchOutcome outcomeOf(const Engine& board, int32_t result, std::string output) {
     SearchOutcome out;
     out.result = result;
     for (int32_t s = 0; s < SQUARE_COUNT; ++s)
-        out.squares[s] = pieceIndex(board, board.m_board[s]);
+        out.squares[s] = pieceIndex(board, board.position().m_board[s]);
     for (uint32_t j = 0; j < JAIL_SIZE; ++j)
-        out.jail[j] = pieceIndex(board, board.m_jail[j]);
+        out.jail[j] = pieceIndex(board, board.position().m_jail[j]);
     for (int32_t i = 0; i < PIECES_PER_SIDE; ++i)
-        out.pieces.push_back(recordOf(board.m_whitePieces[i]));
+        out.pieces.push_back(recordOf(board.position().m_whitePieces[i]));
     for (int32_t i = 0; i < PIECES_PER_SIDE; ++i)
-        out.pieces.push_back(recordOf(board.m_blackPieces[i]));
-    out.moveSerial = board.m_moveSerial;
-    out.searchPly = board.m_searchPly;
-    out.whiteToMove = board.m_whiteToMove;
-    out.gameOver = board.m_gameOver;
-    out.movesConsidered = board.m_movesConsidered;
-    out.moveText.assign(board.m_moveText, sizeof board.m_moveText);
-    out.randomState = board.m_random.state();
-    for (uint32_t i = 0; i < board.m_nBestLines; ++i)
-        out.lines.push_back(lineRecordOf(*board.m_bestLines[i]));
-    out.chosenLine = lineRecordOf(board.chosenLine());
+        out.pieces.push_back(recordOf(board.position().m_blackPieces[i]));
+    out.moveSerial = board.position().m_moveSerial;
+    out.searchPly = board.searcher().m_searchPly;
+    out.whiteToMove = board.searcher().m_whiteToMove;
+    out.gameOver = board.position().m_gameOver;
+    out.movesConsidered = board.searcher().m_movesConsidered;
+    out.moveText.assign(board.searcher().m_moveText, sizeof board.searcher().m_moveText);
+    out.randomState = board.searcher().m_random.state();
+    for (uint32_t i = 0; i < board.searcher().m_nBestLines; ++i)
+        out.lines.push_back(lineRecordOf(*board.searcher().m_bestLines[i]));
+    out.chosenLine = lineRecordOf(board.searcher().chosenLine());
     for (uint32_t i = 0; i < MAX_LINE; ++i) {
-        out.pvMoves[i] = board.m_pvMoves[i];
-        out.pvScores[i] = board.m_pvScores[i];
+        out.pvMoves[i] = board.searcher().m_pvMoves[i];
+        out.pvScores[i] = board.searcher().m_pvScores[i];
     }
     out.output = std::move(output);
     return out;

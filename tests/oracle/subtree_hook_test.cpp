@@ -45,16 +45,16 @@ class EndingHook final : public SubtreeHook {
 };
 
 // The root search on the walk with `hook`, from the state searchOn starts from.
-SearchOutcome hookedSearchOn(ChessBoard& board, uint32_t seed, SubtreeHook& hook) {
+SearchOutcome hookedSearchOn(Engine& board, uint32_t seed, SubtreeHook& hook) {
     LogCapture capture(board);
-    board.m_random.seed(seed);
-    board.m_gameOver = false;
-    board.m_searchPly = 0;
-    board.m_movesConsidered = 0;
-    board.m_whiteToMove = board.m_gamePly % 2 == 0;
-    board.resetBestLines();
+    board.searcher().m_random.seed(seed);
+    board.position().m_gameOver = false;
+    board.searcher().m_searchPly = 0;
+    board.searcher().m_movesConsidered = 0;
+    board.searcher().m_whiteToMove = board.position().m_gamePly % 2 == 0;
+    board.searcher().resetBestLines();
     bool kingCaptured = false;
-    TreeWalk walk(board, hook);
+    TreeWalk walk(board.searcher(), hook);
     const int32_t result = walk.run(kingCaptured);
     return outcomeOf(board, result, capture.text());
 }
@@ -63,11 +63,11 @@ class HookedWalk : public ::testing::TestWithParam<TestPosition> {
   protected:
     // A fresh board of the position with stale line arrays, which nodes without
     // candidates pass on.
-    void setUpBoard(ChessBoard& board, uint32_t depth) {
+    void setUpBoard(Engine& board, uint32_t depth) {
         ASSERT_EQ(setUp(board, GetParam()), "");
         fillStaleLines(board);
         board.setMaxDepth(static_cast<int32_t>(depth));
-        ASSERT_TRUE(TreeWalk::suits(board));
+        ASSERT_TRUE(TreeWalk::suits(board.searcher()));
     }
 };
 
@@ -78,14 +78,14 @@ TEST_P(HookedWalk, WalkingHookLeavesWhatTheWalkLeaves) {
             for (const uint32_t seed : {0u, 65536u, 4000000000u}) {
                 SCOPED_TRACE("depth " + std::to_string(depth) + ", hook at ply " +
                              std::to_string(hookPly) + ", seed " + std::to_string(seed));
-                ChessBoard alone;
-                ChessBoard hooked;
+                Engine alone;
+                Engine hooked;
                 setUpBoard(alone, depth);
                 setUpBoard(hooked, depth);
-                const SearchOutcome expected = searchOn(alone, Engine::Optimised, seed);
+                const SearchOutcome expected = searchOn(alone, Implementation::Optimised, seed);
                 WalkingHook hook(hookPly);
                 ASSERT_TRUE(sameOutcome(expected, hookedSearchOn(hooked, seed, hook)));
-                EXPECT_FALSE(hooked.wasStopped());
+                EXPECT_FALSE(hooked.searcher().wasStopped());
             }
         }
     }
@@ -99,14 +99,14 @@ TEST_P(HookedWalk, EndedHookUnwindsTheWalkWithoutAStop) {
         for (const uint32_t last : {1u, 7u, 40u}) {
             SCOPED_TRACE("hook at ply " + std::to_string(hookPly) + ", " + std::to_string(last) +
                          " nodes");
-            ChessBoard board;
+            Engine board;
             setUpBoard(board, DEPTH);
             EndingHook counter(hookPly, UINT32_MAX);
             hookedSearchOn(board, 3, counter);
             const SearchOutcome before = outcomeOf(board, 0, "");
             EndingHook hook(hookPly, last);
             const SearchOutcome after = hookedSearchOn(board, 3, hook);
-            EXPECT_FALSE(board.wasStopped());
+            EXPECT_FALSE(board.searcher().wasStopped());
             EXPECT_FALSE(hook.m_wrongPly);
             EXPECT_EQ(hook.m_met, std::min(last, counter.m_met));
             EXPECT_EQ(after.squares, before.squares);

@@ -14,7 +14,7 @@ using namespace piece_id;
 
 // A pawn of each side one step from promoting, with pieces to take on the squares
 // it can promote on.
-void buildPromotions(ChessBoard& board) {
+void buildPromotions(Position& board) {
     BoardBuilder b(board);
     b.put(WHITE_KING, "h1", 1, 1);
     b.put(WHITE_PAWN, "e7", 5, 9);
@@ -30,7 +30,7 @@ void buildPromotions(ChessBoard& board) {
 }
 
 // White's pawn on e5 waits for a black pawn to step past it; both kings may castle.
-void buildPassantAndCastling(ChessBoard& board) {
+void buildPassantAndCastling(Position& board) {
     BoardBuilder b(board);
     b.put(WHITE_KING, "e1");
     b.put(WHITE_ROOK, "h1");
@@ -48,7 +48,7 @@ void buildPassantAndCastling(ChessBoard& board) {
 }
 
 // A black pawn on d4 beside white pawns that have just double-stepped.
-void buildBlackPassant(ChessBoard& board) {
+void buildBlackPassant(Position& board) {
     BoardBuilder b(board);
     b.put(WHITE_KING, "g1", 1, 1);
     b.put(WHITE_PAWN, "c4", 1, 7);
@@ -61,7 +61,7 @@ void buildBlackPassant(ChessBoard& board) {
 }
 
 // The black king stands in the open: the first capture can take it.
-void buildKingEnPrise(ChessBoard& board) {
+void buildKingEnPrise(Position& board) {
     BoardBuilder b(board);
     b.put(WHITE_KING, "e1");
     b.put(WHITE_QUEEN, "d1");
@@ -72,7 +72,7 @@ void buildKingEnPrise(ChessBoard& board) {
 }
 
 // Black to move has only king moves, all of them into the queen's reach.
-void buildStalemate(ChessBoard& board) {
+void buildStalemate(Position& board) {
     BoardBuilder b(board);
     b.put(WHITE_KING, "c6", 3, 5);
     b.put(WHITE_QUEEN, "b6", 2, 6);
@@ -81,7 +81,7 @@ void buildStalemate(ChessBoard& board) {
 
 // A rook and queen mate in a few moves, so reply nodes run out of candidates and
 // the line arrays keep older entries.
-void buildMateNet(ChessBoard& board) {
+void buildMateNet(Position& board) {
     BoardBuilder b(board);
     b.put(WHITE_KING, "g1", 1, 1);
     b.put(WHITE_ROOK, "a1", 1, 3);
@@ -99,13 +99,13 @@ void buildMateNet(ChessBoard& board) {
 
 // A knight one move short of a full history and a bishop with a full one: the
 // bishop can never move, the knight only once per line.
-void buildFullHistory(ChessBoard& board) {
+void buildFullHistory(Position& board) {
     buildHistoryBoard(board, MAX_HISTORY - 2, MAX_HISTORY - 1, MAX_HISTORY - 2);
 }
 
 }  // namespace
 
-void buildHistoryBoard(ChessBoard& board, int32_t knightMoves, int32_t bishopMoves,
+void buildHistoryBoard(Position& board, int32_t knightMoves, int32_t bishopMoves,
                        int32_t rookMoves) {
     BoardBuilder b(board);
     b.put(WHITE_KING, "e1", 1, 1);
@@ -127,7 +127,7 @@ int32_t countMoves(const char* moves) {
     return count;
 }
 
-std::string setUp(ChessBoard& board, const TestPosition& position) {
+std::string setUp(Position& board, const TestPosition& position) {
     board.setLogFile(nullptr);
     if (position.fen != nullptr) {
         // Some of the sparse boards leave a king for the side to move to take.
@@ -145,7 +145,6 @@ std::string setUp(ChessBoard& board, const TestPosition& position) {
         }
     }
     board.setPly(position.ply);
-    board.m_rule = position.rule;
     return {};
 }
 

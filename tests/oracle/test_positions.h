@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "search/chessboard.h"
+#include "search/engine.h"
 
 // The positions the engine's search is held against the reference in: the start,
 // openings and middlegames reached by fixed moves, and hand-made boards with
@@ -19,7 +19,7 @@ struct TestPosition {
     // Played from the initial position when `build` is null.
     const char* moves;
     // Puts a hand-made position on the board; null for played positions.
-    void (*build)(ChessBoard& board);
+    void (*build)(Position& board);
     // Half-moves played, whose parity names the side the engine moves for.
     int32_t ply;
     // Set up from this FEN instead, when given (the side to move must match `ply`).
@@ -29,7 +29,13 @@ struct TestPosition {
 };
 
 // Sets the position up on `board`. Returns an empty string, or what went wrong.
-std::string setUp(ChessBoard& board, const TestPosition& position);
+std::string setUp(Position& board, const TestPosition& position);
+
+// The same on an engine, whose search then values lines by the position's rule.
+inline std::string setUp(Engine& engine, const TestPosition& position) {
+    engine.searcher().m_rule = position.rule;
+    return setUp(engine.position(), position);
+}
 
 // The number of half-moves in a move list.
 int32_t countMoves(const char* moves);
@@ -42,7 +48,7 @@ const std::vector<TestPosition>& positionsUnderBothRules();
 
 // The board of the full-history positions with the given history lengths for its
 // white knight, white bishop and black rook (each ends on the piece's square).
-void buildHistoryBoard(ChessBoard& board, int32_t knightMoves, int32_t bishopMoves,
+void buildHistoryBoard(Position& board, int32_t knightMoves, int32_t bishopMoves,
                        int32_t rookMoves);
 
 // Failing tests name the position rather than dump its bytes.

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "search/chessboard.h"
+#include "search/engine.h"
 #include "support/board_builder.h"
 
 // Whole-board checks for long games and fuzzed input: the squares, the jail and the
@@ -20,7 +20,7 @@ inline std::string describePiece(const ChessPiece& piece) {
            std::to_string(piece.m_nMoves) + " moves)";
 }
 
-inline bool belongsToBoard(const ChessBoard& board, const ChessPiece* piece) {
+inline bool belongsToBoard(const Position& board, const ChessPiece* piece) {
     return (piece >= board.m_whitePieces && piece < board.m_whitePieces + PIECES_PER_SIDE) ||
            (piece >= board.m_blackPieces && piece < board.m_blackPieces + PIECES_PER_SIDE);
 }
@@ -31,14 +31,14 @@ struct Appearances {
     int32_t onSquares[2 * PIECES_PER_SIDE] = {};
     int32_t inJail[2 * PIECES_PER_SIDE] = {};
 
-    explicit Appearances(const ChessBoard& board) {
+    explicit Appearances(const Position& board) {
         for (const ChessPiece* piece : board.m_board)
             count(board, piece, onSquares);
         for (const ChessPiece* piece : board.m_jail)
             count(board, piece, inJail);
     }
 
-    static void count(const ChessBoard& board, const ChessPiece* piece, int32_t* counts) {
+    static void count(const Position& board, const ChessPiece* piece, int32_t* counts) {
         if (piece == nullptr || !belongsToBoard(board, piece)) return;
         const bool white =
             piece >= board.m_whitePieces && piece < board.m_whitePieces + PIECES_PER_SIDE;
@@ -49,7 +49,7 @@ struct Appearances {
 
 // The history: within its capacity, ending on the current square, its serials
 // rising with every move and none newer than the board's latest move.
-inline std::string checkHistory(const ChessBoard& board, const ChessPiece& piece) {
+inline std::string checkHistory(const Position& board, const ChessPiece& piece) {
     if (piece.m_nMoves < 0 || piece.m_nMoves > MAX_HISTORY - 1) {
         return "history count out of its capacity: " + describePiece(piece);
     }
@@ -76,7 +76,7 @@ inline bool pawnOnForbiddenRank(const ChessPiece& piece) {
 
 // One record of a set: alive on exactly one square, captured in exactly one jail
 // slot, or never placed and nowhere.
-inline std::string checkPiece(const ChessBoard& board, const ChessPiece& piece, int32_t onSquares,
+inline std::string checkPiece(const Position& board, const ChessPiece& piece, int32_t onSquares,
                               int32_t inJail, bool whiteSet) {
     if (piece.m_curPos == NO_SQUARE) {
         if (piece.m_alive || onSquares != 0 || inJail != 0) {
@@ -104,7 +104,7 @@ inline std::string checkPiece(const ChessBoard& board, const ChessPiece& piece, 
 // Every square and slot holds null or a record of this board; the jail fills from
 // slot 0 without gaps, because a capture takes the lowest free slot and captures
 // are undone in reverse order.
-inline std::string checkSlots(const ChessBoard& board) {
+inline std::string checkSlots(const Position& board) {
     for (int32_t s = 0; s < SQUARE_COUNT; ++s) {
         const ChessPiece* piece = board.m_board[s];
         if (piece != nullptr && !belongsToBoard(board, piece)) {
@@ -125,7 +125,7 @@ inline std::string checkSlots(const ChessBoard& board) {
     return {};
 }
 
-inline std::string checkBoard(const ChessBoard& board) {
+inline std::string checkBoard(const Position& board) {
     if (board.m_whitePieces == nullptr || board.m_blackPieces == nullptr) return "no piece sets";
     std::string fault = checkSlots(board);
     const Appearances seen(board);
@@ -152,7 +152,7 @@ struct Snapshot {
     Record pieces[2 * PIECES_PER_SIDE];
     int32_t moveSerial;
 
-    explicit Snapshot(const ChessBoard& board) : moveSerial(board.m_moveSerial) {
+    explicit Snapshot(const Position& board) : moveSerial(board.m_moveSerial) {
         for (int32_t s = 0; s < SQUARE_COUNT; ++s)
             squares[s] = board.m_board[s];
         for (uint32_t i = 0; i < JAIL_SIZE; ++i)

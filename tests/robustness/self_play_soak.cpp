@@ -12,7 +12,7 @@ constexpr int32_t LAST_HISTORY_ENTRY = MAX_HISTORY - 1;
 
 // A piece whose history is full must be refused every move it has, and each refusal
 // must leave the game exactly as it was.
-std::string checkFullPieceIsRefused(ChessBoard& board, ChessPiece& piece) {
+std::string checkFullPieceIsRefused(Position& board, ChessPiece& piece) {
     if (!piece.m_alive) return {};
     int32_t entries[MAX_DESTINATIONS];
     const int32_t count = listPieceMoves(piece, board.m_board, entries);
@@ -34,15 +34,17 @@ std::string checkFullPieceIsRefused(ChessBoard& board, ChessPiece& piece) {
 
 // The engine's move: one more serial, the mover's own piece on the destination of
 // the text it reports, and the source square left empty.
-std::string checkEngineMove(const ChessBoard& board, const consistency::Snapshot& before,
+std::string checkEngineMove(const Engine& board, const consistency::Snapshot& before,
                             bool whiteMoved) {
-    if (board.m_moveSerial != before.moveSerial + 1) return "the move serial did not rise by one";
+    if (board.position().m_moveSerial != before.moveSerial + 1)
+        return "the move serial did not rise by one";
     MoveWord word = 0;
     if (parseMoveText(board.getMoveText(), word) != MOVE_OK) {
         return std::string("the engine reported the move text '") + board.getMoveText() + "'";
     }
-    const ChessPiece* moved = board.m_board[moveDst(word)];
-    if (moved == nullptr || moved->isWhite() != whiteMoved || board.m_board[moveSrc(word)]) {
+    const ChessPiece* moved = board.position().m_board[moveDst(word)];
+    if (moved == nullptr || moved->isWhite() != whiteMoved ||
+        board.position().m_board[moveSrc(word)]) {
         return std::string("the board does not show the reported move ") + board.getMoveText();
     }
     return {};
@@ -54,36 +56,37 @@ struct GameState {
     bool fullSeen[ALL_PIECES] = {};
 };
 
-std::string playOnePly(ChessBoard& board, const SoakPlan& plan, GameState& game,
-                       SoakResult& result) {
+std::string playOnePly(Engine& board, const SoakPlan& plan, GameState& game, SoakResult& result) {
     board.setPly(game.ply);
-    const consistency::Snapshot before(board);
-    board.thinkSeeded(plan.seed + static_cast<uint32_t>(game.ply));
+    const consistency::Snapshot before(board.position());
+    board.searcher().thinkSeeded(plan.seed + static_cast<uint32_t>(game.ply));
     if (board.isGameOver()) {
         ++result.noMoveTurns;
         ++game.idleTurns;
-        if (consistency::Snapshot(board) != before) return "a turn without a move changed the game";
+        if (consistency::Snapshot(board.position()) != before)
+            return "a turn without a move changed the game";
     } else {
         ++result.movesPlayed;
         game.idleTurns = 0;
         std::string fault = checkEngineMove(board, before, game.ply % 2 == 0);
         if (!fault.empty()) return fault;
     }
-    std::string fault = consistency::checkBoard(board);
+    std::string fault = consistency::checkBoard(board.position());
     for (int32_t i = 0; fault.empty() && i < ALL_PIECES; ++i) {
-        ChessPiece& piece = pieceOfIndex(board, i);
+        ChessPiece& piece = pieceOfIndex(board.position(), i);
         if (game.fullSeen[i] || piece.m_nMoves != LAST_HISTORY_ENTRY) continue;
         game.fullSeen[i] = true;
         ++result.fullHistories;
-        fault = checkFullPieceIsRefused(board, piece);
+        fault = checkFullPieceIsRefused(board.position(), piece);
     }
     return fault;
 }
 
-int64_t lostKings(const ChessBoard& board) {
+int64_t lostKings(const Engine& board) {
     int64_t lost = 0;
     for (int32_t i = 0; i < PIECES_PER_SIDE; ++i) {
-        for (const ChessPiece* set : {board.m_whitePieces, board.m_blackPieces}) {
+        for (const ChessPiece* set :
+             {board.position().m_whitePieces, board.position().m_blackPieces}) {
             lost += isKingId(set[i].m_type) && !set[i].m_alive ? 1 : 0;
         }
     }
@@ -92,12 +95,12 @@ int64_t lostKings(const ChessBoard& board) {
 
 }  // namespace
 
-SoakResult playSoakGame(ChessBoard& board, const SoakPlan& plan) {
+SoakResult playSoakGame(Engine& board, const SoakPlan& plan) {
     board.newGame();
     return playSoakFromHere(board, plan);
 }
 
-SoakResult playSoakFromHere(ChessBoard& board, const SoakPlan& plan) {
+SoakResult playSoakFromHere(Engine& board, const SoakPlan& plan) {
     SoakResult result;
     board.setMaxDepth(static_cast<int32_t>(plan.depth));
     if (board.getMaxDepth() != plan.depth) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "search/chessboard.h"
+#include "search/engine.h"
 
 // The engine playing itself through the same search-and-move call the program makes
 // for every engine move, with every position checked on the way.
@@ -26,7 +26,7 @@ struct SoakResult {
 
 // Plays one game from the initial position on `board`, whose diagnostics stream the
 // caller chooses, and stops at the first fault.
-SoakResult playSoakGame(ChessBoard& board, const SoakPlan& plan);
+SoakResult playSoakGame(Engine& board, const SoakPlan& plan);
 
 // The same from the position on `board` as it stands, White to move first.
-SoakResult playSoakFromHere(ChessBoard& board, const SoakPlan& plan);
+SoakResult playSoakFromHere(Engine& board, const SoakPlan& plan);

@@ -80,7 +80,7 @@ class SoakTest : public ::testing::Test {
         RecordProperty("moves", std::to_string(totals.moves));
     }
 
-    ChessBoard m_board;
+    Engine m_board;
     FILE* m_sink = nullptr;
 };
 
@@ -119,7 +119,7 @@ class SoakEndgameTest : public SoakTest, public ::testing::WithParamInterface<En
 
 TEST_P(SoakEndgameTest, PlaysUntilNothingCanMove) {
     const EndgameCase& c = GetParam();
-    BoardBuilder builder(m_board);
+    BoardBuilder builder(m_board.position());
     for (const auto& [type, square] : c.pieces)
         builder.put(type, square);
 
@@ -129,7 +129,8 @@ TEST_P(SoakEndgameTest, PlaysUntilNothingCanMove) {
     if (c.expectedMoves < 0) return;
     EXPECT_EQ(result.movesPlayed, c.expectedMoves);
     for (int32_t i = 0; i < PIECES_PER_SIDE; ++i) {
-        for (const ChessPiece* set : {m_board.m_whitePieces, m_board.m_blackPieces}) {
+        for (const ChessPiece* set :
+             {m_board.position().m_whitePieces, m_board.position().m_blackPieces}) {
             if (set[i].m_alive) {
                 EXPECT_EQ(set[i].m_nMoves, LAST_HISTORY_ENTRY);
             }

@@ -84,15 +84,15 @@ namespace {
 
 using namespace search_test;
 
-long allocationsDuring(void (*work)(ChessBoard&), ChessBoard& board) {
+long allocationsDuring(void (*work)(Engine&), Engine& board) {
     const long before = g_allocations.load();
     work(board);
     return g_allocations.load() - before;
 }
 
 TEST(Allocations, TheCounterSeesAllocations) {
-    ChessBoard board;
-    EXPECT_GT(allocationsDuring([](ChessBoard& b) { b.newGame(); }, board), 0);
+    Engine board;
+    EXPECT_GT(allocationsDuring([](Engine& b) { b.newGame(); }, board), 0);
 }
 
 struct AllocationCase {
@@ -124,24 +124,24 @@ class NoAllocation : public testing::TestWithParam<AllocationCase> {
     }
     void TearDown() override { m_board.setLogFile(nullptr); }
 
-    ChessBoard m_board;
+    Engine m_board;
     MemoryStream m_log;
 };
 
 TEST_P(NoAllocation, WhileThinkingSeeded) {
-    EXPECT_EQ(allocationsDuring([](ChessBoard& b) { b.thinkSeeded(31); }, m_board), 0);
+    EXPECT_EQ(allocationsDuring([](Engine& b) { b.searcher().thinkSeeded(31); }, m_board), 0);
     EXPECT_FALSE(m_board.isGameOver());
 }
 
 TEST_P(NoAllocation, WhileThinkingOnTheClock) {
-    EXPECT_EQ(allocationsDuring([](ChessBoard& b) { b.think(); }, m_board), 0);
+    EXPECT_EQ(allocationsDuring([](Engine& b) { b.think(); }, m_board), 0);
     EXPECT_FALSE(m_board.isGameOver());
 }
 
 // Split over threads, the search takes its workers, their positions and the room
 // for its results from what setting the thread count prepared.
 TEST_P(NoAllocation, WhileThinkingOnSeveralThreads) {
-    ChessBoard board;
+    Engine board;
     const ThreadSetting setting(board, 4);  // makes the workers for 4 threads
     board.setLogFile(GetParam().withLog ? m_log.stream() : nullptr);
     if (GetParam().specialMoves) {
@@ -150,8 +150,8 @@ TEST_P(NoAllocation, WhileThinkingOnSeveralThreads) {
         board.newGame();
     }
     prepare(board, true, GetParam().depth);
-    EXPECT_EQ(allocationsDuring([](ChessBoard& b) { b.thinkSeeded(31); }, board), 0);
-    EXPECT_EQ(board.splitReport().threads, 4u);
+    EXPECT_EQ(allocationsDuring([](Engine& b) { b.searcher().thinkSeeded(31); }, board), 0);
+    EXPECT_EQ(board.searcher().splitReport().threads, 4u);
     board.setLogFile(nullptr);
 }
 

@@ -8,8 +8,8 @@ using namespace search_test;
 
 constexpr bool BOTH_SIDES[] = {true, false};
 
-void expectEmptyFrom(const ChessBoard& board, uint32_t first) {
-    for (uint32_t i = first; i < board.m_nBestLines; ++i) {
+void expectEmptyFrom(const Engine& board, uint32_t first) {
+    for (uint32_t i = first; i < board.searcher().m_nBestLines; ++i) {
         EXPECT_EQ(bestLine(board, i).score, EMPTY_LINE_SCORE) << "line " << i;
         EXPECT_EQ(bestLine(board, i).length, 0u) << "line " << i;
     }
@@ -39,11 +39,11 @@ class FewerThanEight : public testing::TestWithParam<FewCandidates> {};
 
 TEST_P(FewerThanEight, LeaveTheOtherRecordsEmpty) {
     const FewCandidates& c = GetParam();
-    ChessBoard board;
+    Engine board;
     board.setLogFile(nullptr);
     setUp(board, c.position);
     prepare(board, true, c.depth);
-    board.thinkSeeded(21);
+    board.searcher().thinkSeeded(21);
 
     const uint32_t filled = static_cast<uint32_t>(c.rootMoves.size());
     ASSERT_EQ(filledLines(board), filled);
@@ -83,14 +83,14 @@ constexpr RankedLine MANY_CANDIDATES_RANKED[] = {
 };
 
 TEST(MoreThanEight, KeepTheEightBestByValueNewestFirst) {
-    ChessBoard board;
+    Engine board;
     board.setLogFile(nullptr);
     for (uint32_t seed = 0; seed < 5; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         setUp(board, MANY_CANDIDATES);
         prepare(board, true, 1);
-        board.thinkSeeded(seed);
-        ASSERT_EQ(board.m_nBestLines, BEST_LINE_COUNT);
+        board.searcher().thinkSeeded(seed);
+        ASSERT_EQ(board.searcher().m_nBestLines, BEST_LINE_COUNT);
         for (uint32_t i = 0; i < BEST_LINE_COUNT; ++i) {
             const SearchLine& line = bestLine(board, i);
             EXPECT_EQ(line.score, MANY_CANDIDATES_RANKED[i].score) << "line " << i;
@@ -120,11 +120,11 @@ TEST_P(QuietLineScores, LeanByHalfThePly) {
     const QuietLine& c = GetParam();
     for (const bool white : BOTH_SIDES) {
         SCOPED_TRACE(white ? "White" : "Black");
-        ChessBoard board;
+        Engine board;
         board.setLogFile(nullptr);
         setUp(board, white ? BARE_KINGS : mirrored(BARE_KINGS));
         prepare(board, white, c.depth);
-        board.thinkSeeded(13);
+        board.searcher().thinkSeeded(13);
 
         ASSERT_EQ(filledLines(board), 3u);
         for (uint32_t i = 0; i < 3; ++i) {
@@ -164,11 +164,11 @@ TEST_P(PromotionInSearch, CountsTheNewQueen) {
         {piece_id::WHITE_PAWN, c.pawn}, {piece_id::WHITE_KING, "e1"}, {piece_id::BLACK_KING, "h5"}};
     for (const bool white : BOTH_SIDES) {
         SCOPED_TRACE(white ? "White" : "Black");
-        ChessBoard board;
+        Engine board;
         board.setLogFile(nullptr);
         setUp(board, white ? position : mirrored(position));
         prepare(board, white, c.depth);
-        board.thinkSeeded(17);
+        board.searcher().thinkSeeded(17);
 
         const SearchLine& best = bestLine(board, 0);
         const std::string promotion = white ? "a7a8q" : mirroredMove("a7a8q");

@@ -10,17 +10,15 @@ using namespace search_test;
 
 // The listed move from the first square to the second, with the generator's castling
 // and en passant bits, as the root search hands it to the rule.
-MoveWord listedMove(const ChessBoard& board, const std::string& text) {
+MoveWord listedMove(const Position& board, const std::string& text) {
     const Square src = squareNamed(text.c_str());
     const Square dst = squareNamed(text.c_str() + 2);
     const ChessPiece* piece = board.m_board[src];
     if (piece == nullptr) return 0;
     int32_t entries[MAX_DESTINATIONS];
     const int32_t count = listPieceMoves(*piece, board.m_board, entries);
-    for (int32_t e = 0; e < count; ++e) {
-        if ((entries[e] & ENTRY_SQUARE_MASK) == dst) return makeMoveWord(src, entries[e]);
-    }
-    return 0;
+    const int32_t match = findEntryTo(entries, count, dst);
+    return match < count ? makeMoveWord(src, entries[match]) : 0;
 }
 
 struct RootRuleCase {
@@ -114,13 +112,14 @@ TEST(InterfaceRules, MoveThatLeavesTheOwnKingAttackedBreaksThem) {
     for (const RootRuleCase& c : ROOT_RULE_CASES) {
         for (const bool white : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (white ? " (White)" : " (Black)"));
-            ChessBoard board;
+            Engine engine;
+            Position& board = engine.position();
             setUp(board, white ? c.position : mirrored(c.position));
             const MoveWord move = listedMove(board, white ? c.move : mirroredMove(c.move));
             ASSERT_NE(move, 0u) << "the generators do not list the move";
-            const std::string before = describeState(board);
+            const std::string before = describeState(engine);
             EXPECT_EQ(breaksInterfaceRules(board, move), c.breaks);
-            EXPECT_EQ(describeState(board), before);
+            EXPECT_EQ(describeState(engine), before);
         }
     }
 }
@@ -154,7 +153,7 @@ const AttackedKingCase ATTACKED_KING_CASES[] = {
 TEST(InterfaceRules, TellsWhetherAKingIsAttacked) {
     for (const AttackedKingCase& c : ATTACKED_KING_CASES) {
         SCOPED_TRACE(c.name);
-        ChessBoard board;
+        Position board;
         setUp(board, c.position);
         EXPECT_EQ(isKingAttacked(board, true), c.whiteAttacked);
         EXPECT_EQ(isKingAttacked(board, false), c.blackAttacked);

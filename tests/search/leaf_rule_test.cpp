@@ -9,7 +9,7 @@
 
 #include "board/move_text.h"
 #include "board/position_setup.h"
-#include "search/chessboard.h"
+#include "search/engine.h"
 #include "search/search_scores.h"
 
 namespace {
@@ -23,14 +23,14 @@ struct Choice {
 };
 
 Choice searchFen(const char* fen, uint32_t depth, SearchRule rule = SearchRule::LEAF) {
-    ChessBoard board;
+    Engine board;
     board.setLogFile(nullptr);
-    EXPECT_EQ(setup::loadFen(fen, board), nullptr) << fen;
+    EXPECT_EQ(setup::loadFen(fen, board.position()), nullptr) << fen;
     board.setMaxDepth(static_cast<int32_t>(depth));
-    board.m_rule = rule;
-    const MoveWord move = board.chooseMove(SEED);
+    board.searcher().m_rule = rule;
+    const MoveWord move = board.searcher().chooseMove(SEED);
     if (board.isGameOver()) return {"none", 0};
-    return {moveToText(move, false).c_str(), board.chosenLine().score};
+    return {moveToText(move, false).c_str(), board.searcher().chosenLine().score};
 }
 
 constexpr int32_t mateFound(uint32_t matedAtPly) {

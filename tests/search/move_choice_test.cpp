@@ -40,17 +40,17 @@ TEST_P(TemptingCaptureChoice, IsSearchedButDroppedAtDepthOne) {
     const TemptingCapture& c = GetParam();
     for (const bool white : BOTH_SIDES) {
         SCOPED_TRACE(white ? "White" : "Black");
-        ChessBoard board;
+        Engine board;
         board.setLogFile(nullptr);
         setUp(board, white ? c.position : mirrored(c.position));
-        const int64_t generated = countGenerated(board, 1, white);
+        const int64_t generated = countGenerated(board.position(), 1, white);
         prepare(board, white, 1);
-        board.thinkSeeded(11);
+        board.searcher().thinkSeeded(11);
 
         const std::string capture = white ? c.capture : mirroredMove(c.capture);
         EXPECT_FALSE(board.isGameOver());
         EXPECT_STRNE(board.getMoveText(), capture.c_str());
-        EXPECT_EQ(board.m_movesConsidered, generated);
+        EXPECT_EQ(board.searcher().m_movesConsidered, generated);
         EXPECT_GT(filledLines(board), 0u);
         for (uint32_t i = 0; i < filledLines(board); ++i) {
             EXPECT_EQ(bestLine(board, i).length, 1u) << "line " << i;
@@ -69,11 +69,11 @@ TEST_P(TemptingCaptureChoice, IsNeverChosenWithAReplySearch) {
             for (uint32_t seed = 0; seed < 3; ++seed) {
                 SCOPED_TRACE(std::string(white ? "White" : "Black") + " depth " +
                              std::to_string(depth) + " seed " + std::to_string(seed));
-                ChessBoard board;
+                Engine board;
                 board.setLogFile(nullptr);
                 setUp(board, white ? c.position : mirrored(c.position));
                 prepare(board, white, depth);
-                board.thinkSeeded(seed);
+                board.searcher().thinkSeeded(seed);
 
                 EXPECT_FALSE(board.isGameOver());
                 EXPECT_STRNE(board.getMoveText(), capture.c_str());
@@ -114,11 +114,11 @@ TEST(RootKingCapture, IsChosenForTheKingsValue) {
         for (const KingCaptureValue& c : KING_CAPTURE_VALUES) {
             SCOPED_TRACE(std::string(white ? "White" : "Black") + " depth " +
                          std::to_string(c.depth));
-            ChessBoard board;
+            Engine board;
             board.setLogFile(nullptr);
             setUp(board, white ? KING_EN_PRISE : mirrored(KING_EN_PRISE));
             prepare(board, white, c.depth);
-            board.thinkSeeded(19);
+            board.searcher().thinkSeeded(19);
 
             const std::string capture = white ? "d1d8" : mirroredMove("d1d8");
             EXPECT_STREQ(board.getMoveText(), capture.c_str());
@@ -139,12 +139,12 @@ TEST(TieBreak, LaterEqualCaptureWinsAboutOneDrawInTen) {
     constexpr uint32_t SEEDS = 1000;
     uint32_t first = 0;
     uint32_t later = 0;
-    ChessBoard board;
+    Engine board;
     board.setLogFile(nullptr);
     for (uint32_t seed = 1; seed <= SEEDS; ++seed) {
         setUp(board, TWO_EQUAL_CAPTURES);
         prepare(board, true, 1);
-        board.thinkSeeded(seed);
+        board.searcher().thinkSeeded(seed);
         const std::string chosen = board.getMoveText();
         if (chosen == "d4h4") {
             ++first;
@@ -161,15 +161,15 @@ TEST(TieBreak, LaterEqualCaptureWinsAboutOneDrawInTen) {
 }
 
 TEST(TieBreak, SameSeedSameChoice) {
-    ChessBoard board;
+    Engine board;
     board.setLogFile(nullptr);
     for (uint32_t seed = 1; seed <= 50; ++seed) {
         setUp(board, TWO_EQUAL_CAPTURES);
         prepare(board, true, 1);
-        board.thinkSeeded(seed);
+        board.searcher().thinkSeeded(seed);
         const std::string once = board.getMoveText();
         setUp(board, TWO_EQUAL_CAPTURES);
-        board.thinkSeeded(seed);
+        board.searcher().thinkSeeded(seed);
         EXPECT_EQ(board.getMoveText(), once) << "seed " << seed;
     }
 }
@@ -189,11 +189,11 @@ TEST(MateInOne, IsPlayedAtDepthThree) {
         const std::string mate = white ? "a1a8" : mirroredMove("a1a8");
         for (uint32_t seed = 0; seed < 10; ++seed) {
             SCOPED_TRACE(std::string(white ? "White" : "Black") + " seed " + std::to_string(seed));
-            ChessBoard board;
+            Engine board;
             board.setLogFile(nullptr);
             setUp(board, white ? BACK_RANK_MATE : mirrored(BACK_RANK_MATE));
             prepare(board, white, 3);
-            board.thinkSeeded(seed);
+            board.searcher().thinkSeeded(seed);
 
             EXPECT_STREQ(board.getMoveText(), mate.c_str());
             const SearchLine& best = bestLine(board, 0);

@@ -19,16 +19,16 @@ class InitialPositionCount : public testing::TestWithParam<InitialCount> {};
 
 TEST_P(InitialPositionCount, MatchesTheFullTreeWalk) {
     const InitialCount expected = GetParam();
-    ChessBoard board;
+    Engine board;
     board.setLogFile(nullptr);
     board.newGame();
-    const int64_t walked = countGenerated(board, expected.depth, true);
+    const int64_t walked = countGenerated(board.position(), expected.depth, true);
 
     prepare(board, true, expected.depth);
-    board.thinkSeeded(1);
+    board.searcher().thinkSeeded(1);
 
     EXPECT_EQ(walked, expected.considered);
-    EXPECT_EQ(board.m_movesConsidered, expected.considered);
+    EXPECT_EQ(board.searcher().m_movesConsidered, expected.considered);
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, InitialPositionCount, testing::ValuesIn(INITIAL_COUNTS),
@@ -53,16 +53,16 @@ class SpecialMovesCount : public testing::TestWithParam<WalkCase> {};
 TEST_P(SpecialMovesCount, MatchesTheFullTreeWalk) {
     const WalkCase& c = GetParam();
     const bool white = !c.mirror;
-    ChessBoard board;
+    Engine board;
     board.setLogFile(nullptr);
     setUp(board, c.mirror ? mirrored(SPECIAL_MOVES) : SPECIAL_MOVES);
-    const int64_t walked = countGenerated(board, c.depth, white);
+    const int64_t walked = countGenerated(board.position(), c.depth, white);
 
     prepare(board, white, c.depth);
-    board.thinkSeeded(7);
+    board.searcher().thinkSeeded(7);
 
     EXPECT_GT(walked, 0);
-    EXPECT_EQ(board.m_movesConsidered, walked);
+    EXPECT_EQ(board.searcher().m_movesConsidered, walked);
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, SpecialMovesCount, testing::ValuesIn(SPECIAL_WALKS),
@@ -72,31 +72,31 @@ INSTANTIATE_TEST_SUITE_P(Positions, SpecialMovesCount, testing::ValuesIn(SPECIAL
 
 // After 1. e4 the engine plays Black: the walk starts with Black's pawns.
 TEST(MoveCount, BlackToMoveAfterAnOpeningMove) {
-    ChessBoard board;
+    Engine board;
     board.setLogFile(nullptr);
     board.newGame();
     ASSERT_EQ(board.userMove("e2e4"), MOVE_OK);
-    const int64_t walked = countGenerated(board, 3, false);
+    const int64_t walked = countGenerated(board.position(), 3, false);
 
     prepare(board, false, 3);
-    board.thinkSeeded(3);
+    board.searcher().thinkSeeded(3);
 
-    EXPECT_EQ(board.m_movesConsidered, walked);
+    EXPECT_EQ(board.searcher().m_movesConsidered, walked);
 }
 
 // The count restarts with every search instead of adding up over a game.
 TEST(MoveCount, RestartsWithEverySearch) {
-    ChessBoard board;
+    Engine board;
     board.setLogFile(nullptr);
     board.newGame();
     prepare(board, true, 2);
-    board.thinkSeeded(5);
-    ASSERT_EQ(board.m_movesConsidered, 420);
+    board.searcher().thinkSeeded(5);
+    ASSERT_EQ(board.searcher().m_movesConsidered, 420);
 
-    const int64_t walked = countGenerated(board, 2, false);
+    const int64_t walked = countGenerated(board.position(), 2, false);
     prepare(board, false, 2);
-    board.thinkSeeded(5);
-    EXPECT_EQ(board.m_movesConsidered, walked);
+    board.searcher().thinkSeeded(5);
+    EXPECT_EQ(board.searcher().m_movesConsidered, walked);
 }
 
 // The exhaustive count's own arithmetic: exact across the halves, held at its limit.

@@ -43,22 +43,22 @@ std::string expectedNoMoveOutput(int64_t considered) {
 class NoMove : public testing::TestWithParam<NoMoveCase> {
   protected:
     // Searches the case's position; `board` may carry an earlier engine move.
-    void searchWithoutMove(ChessBoard& board, bool white) {
+    void searchWithoutMove(Engine& board, bool white) {
         const NoMoveCase& c = GetParam();
         setUp(board, white ? c.position : mirrored(c.position));
-        const int64_t walked = countGenerated(board, c.depth, white);
+        const int64_t walked = countGenerated(board.position(), c.depth, white);
         const std::string before = describeState(board);
-        char textBefore[sizeof board.m_moveText];
-        std::memcpy(textBefore, board.m_moveText, sizeof textBefore);
+        char textBefore[sizeof board.searcher().m_moveText];
+        std::memcpy(textBefore, board.searcher().m_moveText, sizeof textBefore);
 
         MemoryStream log;
         board.setLogFile(log.stream());
         prepare(board, white, c.depth);
-        EXPECT_EQ(board.thinkSeeded(9), 1);
+        EXPECT_EQ(board.searcher().thinkSeeded(9), 1);
 
         EXPECT_TRUE(board.isGameOver());
         EXPECT_EQ(describeState(board), before);
-        EXPECT_EQ(std::memcmp(board.m_moveText, textBefore, sizeof textBefore), 0);
+        EXPECT_EQ(std::memcmp(board.searcher().m_moveText, textBefore, sizeof textBefore), 0);
         EXPECT_EQ(log.text(), expectedNoMoveOutput(walked));
         EXPECT_EQ(filledLines(board), 0u);
         board.setLogFile(nullptr);
@@ -68,7 +68,7 @@ class NoMove : public testing::TestWithParam<NoMoveCase> {
 TEST_P(NoMove, BeforeAnyEngineMoveLeavesTheTextEmpty) {
     for (const bool white : {true, false}) {
         SCOPED_TRACE(white ? "White" : "Black");
-        ChessBoard board;
+        Engine board;
         searchWithoutMove(board, white);
         EXPECT_STREQ(board.getMoveText(), "");
     }
@@ -77,11 +77,11 @@ TEST_P(NoMove, BeforeAnyEngineMoveLeavesTheTextEmpty) {
 TEST_P(NoMove, KeepsTheTextOfTheEarlierMove) {
     for (const bool white : {true, false}) {
         SCOPED_TRACE(white ? "White" : "Black");
-        ChessBoard board;
+        Engine board;
         board.setLogFile(nullptr);
         board.newGame();
         prepare(board, true, 1);
-        board.thinkSeeded(4);
+        board.searcher().thinkSeeded(4);
         ASSERT_FALSE(board.isGameOver());
         const std::string earlier = board.getMoveText();
         ASSERT_EQ(earlier.size(), 4u);

@@ -5,7 +5,7 @@
 
 #include "board/position_setup.h"
 #include "board/status.h"
-#include "search/chessboard.h"
+#include "search/engine.h"
 #include "search/node_key.h"
 #include "support/board_builder.h"
 
@@ -19,11 +19,11 @@ using namespace piece_id;
 
 constexpr node_key::Node NODE{4, 2, true, true};
 
-uint64_t keyOf(const ChessBoard& board, const node_key::Node& node = NODE) {
+uint64_t keyOf(const Position& board, const node_key::Node& node = NODE) {
     return node_key::keyOf(board.m_whitePieces, board.m_blackPieces, board.m_board, node);
 }
 
-void play(ChessBoard& board, const char* moves) {
+void play(Position& board, const char* moves) {
     board.newGame();
     std::string text(moves);
     size_t start = 0;
@@ -35,13 +35,13 @@ void play(ChessBoard& board, const char* moves) {
     }
 }
 
-void setUp(ChessBoard& board, const char* fen) {
+void setUp(Position& board, const char* fen) {
     ASSERT_EQ(setup::loadFen(fen, board), nullptr) << fen;
 }
 
 TEST(NodeKey, MoveOrdersThatMeetShareTheKey) {
-    ChessBoard one;
-    ChessBoard other;
+    Position one;
+    Position other;
     play(one, "g1f3 g8f6 b1c3 b8c6");
     play(other, "b1c3 b8c6 g1f3 g8f6");
     EXPECT_EQ(keyOf(one), keyOf(other));
@@ -69,8 +69,8 @@ TEST(NodeKey, EachThingTheRulesReadChangesTheKey) {
     };
     for (const Difference& difference : differences) {
         SCOPED_TRACE(difference.what);
-        ChessBoard first;
-        ChessBoard second;
+        Position first;
+        Position second;
         setUp(first, difference.first);
         setUp(second, difference.second);
         EXPECT_NE(keyOf(first), keyOf(second));
@@ -79,8 +79,8 @@ TEST(NodeKey, EachThingTheRulesReadChangesTheKey) {
 
 TEST(NodeKey, SlotsCountNotJustSquares) {
     // The same two white knights on the same squares, in swapped slots.
-    ChessBoard one;
-    ChessBoard other;
+    Position one;
+    Position other;
     play(one, "b1c3 g8f6 g1f3 f6g8");
     play(other, "b1c3 g8f6 c3e4 f6g8 e4g5 g8f6 g1f3 f6g8 f3d4 g8f6 d4b5 f6g8 b5c3 g8f6 g5f3 f6g8");
     for (const char* square : {"c3", "f3"}) {
@@ -92,7 +92,7 @@ TEST(NodeKey, SlotsCountNotJustSquares) {
 
 TEST(NodeKey, HistoryRoomCountsOnlyWhereAPieceCouldFreeze) {
     auto keyWithKnightMoves = [](int32_t nMoves, uint32_t remaining) {
-        ChessBoard board;
+        Position board;
         BoardBuilder b(board);
         b.put(WHITE_KING, "e1", 1, 1);
         b.put(WHITE_KNIGHT, "d4", nMoves, 2);
@@ -108,7 +108,7 @@ TEST(NodeKey, HistoryRoomCountsOnlyWhereAPieceCouldFreeze) {
 }
 
 TEST(NodeKey, TheNodesPlaceInTheSearchChangesTheKey) {
-    ChessBoard board;
+    Position board;
     board.newGame();
     const uint64_t key = keyOf(board);
     for (const node_key::Node& node :
@@ -119,7 +119,7 @@ TEST(NodeKey, TheNodesPlaceInTheSearchChangesTheKey) {
 }
 
 TEST(NodeKey, HoldsOnlyWhileNoSerialIsAheadOfTheBoard) {
-    ChessBoard board;
+    Position board;
     play(board, "e2e4 e7e5");
     EXPECT_TRUE(node_key::keysHold(board.m_whitePieces, board.m_blackPieces, board.m_moveSerial));
     board.m_whitePieces[0].m_serial[board.m_whitePieces[0].m_nMoves] = board.m_moveSerial + 1;

@@ -8,7 +8,7 @@
 #include "board/move_text.h"
 #include "board/status.h"
 #include "robustness/board_consistency.h"
-#include "search/chessboard.h"
+#include "search/engine.h"
 #include "search/principal_line.h"
 
 namespace {
@@ -47,7 +47,7 @@ class PrincipalLine : public ::testing::Test {
         return length;
     }
 
-    ChessBoard board;
+    Position board;
 };
 
 TEST_F(PrincipalLine, AWholeLineStands) {

@@ -12,7 +12,7 @@
 #include "board/move_text.h"
 #include "board/status.h"
 #include "movegen/side_moves.h"
-#include "search/chessboard.h"
+#include "search/engine.h"
 #include "support/board_builder.h"
 #include "support/legal_moves.h"
 #include "support/log_capture.h"
@@ -41,11 +41,15 @@ inline const Placements SPECIAL_MOVES = {
 };
 
 // Puts exactly the given pieces on the board, each colour's pieces in list order.
-inline void setUp(ChessBoard& board, const Placements& position) {
+inline void setUp(Position& board, const Placements& position) {
     BoardBuilder builder(board);
     for (const Placement& piece : position) {
         builder.put(piece.type, piece.square.c_str(), piece.nMoves, piece.serial);
     }
+}
+
+inline void setUp(Engine& engine, const Placements& position) {
+    setUp(engine.position(), position);
 }
 
 inline char mirroredRank(char rank) {
@@ -71,15 +75,19 @@ inline std::string mirroredMove(std::string text) {
 }
 
 // A game under way: histories deeper than one entry, pieces in the jail.
-inline void openingWithCaptures(ChessBoard& board) {
+inline void openingWithCaptures(Position& board) {
     board.newGame();
     for (const char* move : {"e2e4", "d7d5", "e4d5", "d8d5", "b1c3", "d5a5"}) {
         ASSERT_EQ(board.userMove(move), MOVE_OK) << move;
     }
 }
 
+inline void openingWithCaptures(Engine& engine) {
+    openingWithCaptures(engine.position());
+}
+
 // The side to move at the root follows from the parity of the game ply.
-inline void prepare(ChessBoard& board, bool whiteToMove, uint32_t depth) {
+inline void prepare(Engine& board, bool whiteToMove, uint32_t depth) {
     board.setPly(whiteToMove ? 0 : 1);
     board.setMaxDepth(static_cast<int32_t>(depth));
 }
@@ -87,7 +95,7 @@ inline void prepare(ChessBoard& board, bool whiteToMove, uint32_t depth) {
 // Every destination the generators list at every node of a full walk of `plies`
 // plies, the side to move alternating from `white`, every accepted move followed.
 // An exhaustive search to that depth must report exactly this many moves.
-inline int64_t countGenerated(ChessBoard& board, uint32_t plies, bool white) {
+inline int64_t countGenerated(Position& board, uint32_t plies, bool white) {
     if (plies == 0) return 0;
     int64_t total = 0;
     auto countPiece = [&](const ChessPiece& piece, const int32_t* entries, int32_t count) {
@@ -106,7 +114,7 @@ inline int64_t countGenerated(ChessBoard& board, uint32_t plies, bool white) {
 }
 
 // A piece as "w3" or "b12" by colour and set index; "." for none.
-inline std::string pieceCode(const ChessBoard& board, const ChessPiece* piece) {
+inline std::string pieceCode(const Position& board, const ChessPiece* piece) {
     if (piece == nullptr) return ".";
     for (const bool white : {true, false}) {
         const ChessPiece* set = sideOf(board, white);
@@ -119,7 +127,8 @@ inline std::string pieceCode(const ChessBoard& board, const ChessPiece* piece) {
 
 // Everything a search must leave as it found it, as text, so that a failing
 // comparison shows where the two states part.
-inline std::string describeState(const ChessBoard& board) {
+inline std::string describeState(const Engine& engine) {
+    const Position& board = engine.position();
     std::string text = "squares:";
     for (const ChessPiece* square : board.m_board)
         text += ' ' + pieceCode(board, square);
@@ -127,7 +136,7 @@ inline std::string describeState(const ChessBoard& board) {
     for (const ChessPiece* slot : board.m_jail)
         text += ' ' + pieceCode(board, slot);
     text += "\nserial " + std::to_string(board.m_moveSerial);
-    text += " searchPly " + std::to_string(board.m_searchPly) + '\n';
+    text += " searchPly " + std::to_string(engine.searcher().m_searchPly) + '\n';
     for (const bool white : {true, false}) {
         const ChessPiece* set = sideOf(board, white);
         for (int32_t i = 0; i < PIECES_PER_SIDE; ++i) {
@@ -159,14 +168,14 @@ inline std::vector<int32_t> lineScores(const SearchLine& line) {
     return std::vector<int32_t>(line.scores, line.scores + line.length);
 }
 
-inline const SearchLine& bestLine(const ChessBoard& board, uint32_t rank) {
-    return *board.m_bestLines[rank];
+inline const SearchLine& bestLine(const Engine& board, uint32_t rank) {
+    return *board.searcher().m_bestLines[rank];
 }
 
 // The number of best lines that hold a root move.
-inline uint32_t filledLines(const ChessBoard& board) {
+inline uint32_t filledLines(const Engine& board) {
     uint32_t filled = 0;
-    for (uint32_t i = 0; i < board.m_nBestLines; ++i) {
+    for (uint32_t i = 0; i < board.searcher().m_nBestLines; ++i) {
         if (bestLine(board, i).length > 0) ++filled;
     }
     return filled;

@@ -7,12 +7,12 @@ namespace {
 using namespace search_test;
 
 // Sets up the position a case searches from, the same way on every board.
-using SetUp = void (*)(ChessBoard& board);
+using SetUp = void (*)(Engine& board);
 
-void specialMoves(ChessBoard& board) {
+void specialMoves(Engine& board) {
     setUp(board, SPECIAL_MOVES);
 }
-void specialMovesMirrored(ChessBoard& board) {
+void specialMovesMirrored(Engine& board) {
     setUp(board, mirrored(SPECIAL_MOVES));
 }
 
@@ -35,16 +35,16 @@ class SearchRestores : public testing::TestWithParam<RestoreCase> {};
 
 TEST_P(SearchRestores, SearchLeavesEverythingAsItFoundIt) {
     const RestoreCase& c = GetParam();
-    ChessBoard board;
+    Engine board;
     board.setLogFile(nullptr);
     c.setUpPosition(board);
     prepare(board, c.whiteToMove, c.depth);
-    board.m_whiteToMove = c.whiteToMove;
-    board.resetBestLines();
+    board.searcher().m_whiteToMove = c.whiteToMove;
+    board.searcher().resetBestLines();
     const std::string before = describeState(board);
 
     bool kingCaptured = false;
-    const MoveWord chosen = static_cast<MoveWord>(board.search(kingCaptured));
+    const MoveWord chosen = static_cast<MoveWord>(board.searcher().search(kingCaptured));
 
     EXPECT_NE(chosen, 0u);
     EXPECT_FALSE(board.isGameOver());
@@ -55,21 +55,21 @@ TEST_P(SearchRestores, SearchLeavesEverythingAsItFoundIt) {
 // as one where that move arrives as text.
 TEST_P(SearchRestores, ThinkAddsOnlyItsOwnMove) {
     const RestoreCase& c = GetParam();
-    ChessBoard engine;
+    Engine engine;
     engine.setLogFile(nullptr);
     c.setUpPosition(engine);
     prepare(engine, c.whiteToMove, c.depth);
-    const int32_t serialBefore = engine.m_moveSerial;
-    engine.thinkSeeded(23);
+    const int32_t serialBefore = engine.position().m_moveSerial;
+    engine.searcher().thinkSeeded(23);
     ASSERT_FALSE(engine.isGameOver());
 
-    ChessBoard twin;
+    Engine twin;
     twin.setLogFile(nullptr);
     c.setUpPosition(twin);
     ASSERT_EQ(twin.userMove(engine.getMoveText()), MOVE_OK) << engine.getMoveText();
 
-    EXPECT_EQ(engine.m_moveSerial, serialBefore + 1);
-    EXPECT_EQ(engine.m_searchPly, 0u);
+    EXPECT_EQ(engine.position().m_moveSerial, serialBefore + 1);
+    EXPECT_EQ(engine.searcher().m_searchPly, 0u);
     EXPECT_EQ(describeState(engine), describeState(twin));
 }
 

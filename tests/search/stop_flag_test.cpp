@@ -17,17 +17,17 @@ namespace {
 
 using namespace search_test;
 
-using SetUp = void (*)(ChessBoard& board);
+using SetUp = void (*)(Position& board);
 
-void initial(ChessBoard& board) {
+void initial(Position& board) {
     board.newGame();
 }
-void specialMoves(ChessBoard& board) {
+void specialMoves(Position& board) {
     setUp(board, SPECIAL_MOVES);
 }
 // A live pawn missing from its square: a state the fast walk is not written for, so
 // the plain search runs.
-void spoiledBoard(ChessBoard& board) {
+void spoiledBoard(Position& board) {
     openingWithCaptures(board);
     board.m_board[squareNamed("f7")] = nullptr;
 }
@@ -51,29 +51,29 @@ const StopCase STOP_CASES[] = {
 class StopFlag : public testing::TestWithParam<StopCase> {
   protected:
     void SetUp() override {
-        GetParam().setUpPosition(m_board);
+        GetParam().setUpPosition(m_board.position());
         m_board.setLogFile(m_log.stream());
-        ASSERT_EQ(TreeWalk::suits(m_board), GetParam().fastWalk);
+        ASSERT_EQ(TreeWalk::suits(m_board.searcher()), GetParam().fastWalk);
         m_before = describeState(m_board);
-        std::memcpy(m_textBefore, m_board.m_moveText, sizeof m_textBefore);
+        std::memcpy(m_textBefore, m_board.searcher().m_moveText, sizeof m_textBefore);
     }
     void TearDown() override { m_board.setLogFile(nullptr); }
 
     // think was cut short: no move, no thinking, the board as it was.
     void expectStoppedWithoutMove() {
-        EXPECT_TRUE(m_board.wasStopped());
+        EXPECT_TRUE(m_board.searcher().wasStopped());
         EXPECT_FALSE(m_board.isGameOver());
         EXPECT_EQ(describeState(m_board), m_before);
-        EXPECT_EQ(std::memcmp(m_board.m_moveText, m_textBefore, sizeof m_textBefore), 0);
+        EXPECT_EQ(std::memcmp(m_board.searcher().m_moveText, m_textBefore, sizeof m_textBefore), 0);
         // The plain search's diagnostics about the spoiled board may show, the
         // thinking may not.
         EXPECT_EQ(m_log.text().find("moves considered"), std::string::npos);
     }
 
-    ChessBoard m_board;
+    Engine m_board;
     MemoryStream m_log;
     std::string m_before;
-    char m_textBefore[sizeof m_board.m_moveText];
+    char m_textBefore[sizeof m_board.searcher().m_moveText];
 };
 
 // The sequential walk, and the search split over several threads.
@@ -85,9 +85,9 @@ TEST_P(StopFlag, FlagSetBeforehandStopsThinkAtOnce) {
         for (const uint32_t depth : {1u, 2u, 3u, GetParam().deepDepth}) {
             SCOPED_TRACE(std::to_string(threads) + " threads, depth " + std::to_string(depth));
             std::atomic<bool> stop{true};
-            m_board.setStopFlag(&stop);
+            m_board.searcher().setStopFlag(&stop);
             prepare(m_board, true, depth);
-            m_board.thinkSeeded(5);
+            m_board.searcher().thinkSeeded(5);
             expectStoppedWithoutMove();
         }
     }
@@ -95,11 +95,11 @@ TEST_P(StopFlag, FlagSetBeforehandStopsThinkAtOnce) {
 
 TEST_P(StopFlag, FlagSetBeforehandStopsTheSearch) {
     std::atomic<bool> stop{true};
-    m_board.setStopFlag(&stop);
+    m_board.searcher().setStopFlag(&stop);
     prepare(m_board, true, 4);
     bool kingCaptured = false;
-    m_board.search(kingCaptured);
-    EXPECT_TRUE(m_board.wasStopped());
+    m_board.searcher().search(kingCaptured);
+    EXPECT_TRUE(m_board.searcher().wasStopped());
     EXPECT_FALSE(m_board.isGameOver());
     EXPECT_EQ(describeState(m_board), m_before);
 }
@@ -109,7 +109,7 @@ TEST_P(StopFlag, FlagSetByAnotherThreadStopsThink) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
         const ThreadSetting setting(m_board, threads);
         std::atomic<bool> stop{false};
-        m_board.setStopFlag(&stop);
+        m_board.searcher().setStopFlag(&stop);
         prepare(m_board, true, GetParam().deepDepth);
         // The pause only makes it likely that the search is well under way; the
         // outcome is the same whenever the flag arrives.
@@ -117,7 +117,7 @@ TEST_P(StopFlag, FlagSetByAnotherThreadStopsThink) {
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
             stop.store(true);
         });
-        m_board.thinkSeeded(5);
+        m_board.searcher().thinkSeeded(5);
         stopper.join();
         expectStoppedWithoutMove();
     }
@@ -127,22 +127,22 @@ TEST_P(StopFlag, FlagSetByAnotherThreadStopsThink) {
 // board that was never stopped plays.
 TEST_P(StopFlag, SearchAfterAStopRunsInFull) {
     std::atomic<bool> stop{true};
-    m_board.setStopFlag(&stop);
+    m_board.searcher().setStopFlag(&stop);
     prepare(m_board, true, 3);
-    m_board.thinkSeeded(5);
-    ASSERT_TRUE(m_board.wasStopped());
+    m_board.searcher().thinkSeeded(5);
+    ASSERT_TRUE(m_board.searcher().wasStopped());
     stop.store(false);
-    m_board.thinkSeeded(5);
+    m_board.searcher().thinkSeeded(5);
 
-    ChessBoard fresh;
+    Engine fresh;
     fresh.setLogFile(nullptr);
-    GetParam().setUpPosition(fresh);
+    GetParam().setUpPosition(fresh.position());
     prepare(fresh, true, 3);
-    fresh.thinkSeeded(5);
-    EXPECT_FALSE(m_board.wasStopped());
+    fresh.searcher().thinkSeeded(5);
+    EXPECT_FALSE(m_board.searcher().wasStopped());
     EXPECT_STREQ(m_board.getMoveText(), fresh.getMoveText());
-    EXPECT_EQ(m_board.m_movesConsidered, fresh.m_movesConsidered);
-    EXPECT_EQ(m_board.m_random.state(), fresh.m_random.state());
+    EXPECT_EQ(m_board.searcher().m_movesConsidered, fresh.searcher().m_movesConsidered);
+    EXPECT_EQ(m_board.searcher().m_random.state(), fresh.searcher().m_random.state());
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, StopFlag, testing::ValuesIn(STOP_CASES),

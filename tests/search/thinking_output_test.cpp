@@ -35,12 +35,12 @@ constexpr const char* EXPECTED_THINKING =
 TEST(ThinkingOutput, IsExactForASmallPosition) {
     for (const uint32_t seed : {0u, 1u, 4242u, 0xFFFFFFFFu}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        ChessBoard board;
+        Engine board;
         MemoryStream log;
         board.setLogFile(log.stream());
         setUp(board, PROMOTION_AND_CAPTURES);
         prepare(board, true, 2);
-        board.thinkSeeded(seed);
+        board.searcher().thinkSeeded(seed);
 
         EXPECT_EQ(log.text(), EXPECTED_THINKING);
         EXPECT_STREQ(board.getMoveText(), "b7b8q");
@@ -50,15 +50,15 @@ TEST(ThinkingOutput, IsExactForASmallPosition) {
 
 // The stored text is NUL-filled to its end, whatever an earlier move left there.
 TEST(ThinkingOutput, MoveTextIsPaddedWithNul) {
-    ChessBoard board;
+    Engine board;
     board.setLogFile(nullptr);
-    std::memset(board.m_moveText, 'x', sizeof board.m_moveText);
+    std::memset(board.searcher().m_moveText, 'x', sizeof board.searcher().m_moveText);
     setUp(board, PROMOTION_AND_CAPTURES);
     prepare(board, true, 2);
-    board.thinkSeeded(0);
+    board.searcher().thinkSeeded(0);
 
-    const char expected[sizeof board.m_moveText] = {'b', '7', 'b', '8', 'q'};
-    EXPECT_EQ(std::memcmp(board.m_moveText, expected, sizeof expected), 0);
+    const char expected[sizeof board.searcher().m_moveText] = {'b', '7', 'b', '8', 'q'};
+    EXPECT_EQ(std::memcmp(board.searcher().m_moveText, expected, sizeof expected), 0);
 }
 
 // A stream that records each write the stdio buffer hands down. With full
@@ -91,12 +91,12 @@ class FlushRecorder {
 };
 
 TEST(ThinkingOutput, FlushesAfterEveryRecord) {
-    ChessBoard board;
+    Engine board;
     FlushRecorder recorder;
     board.setLogFile(recorder.stream());
     setUp(board, PROMOTION_AND_CAPTURES);
     prepare(board, true, 2);
-    board.thinkSeeded(0);
+    board.searcher().thinkSeeded(0);
     board.setLogFile(nullptr);
 
     std::vector<std::string> expected;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "movegen/movegen.h"
-#include "search/chessboard.h"
+#include "search/engine.h"
 
 // A square by its name, "a1" to "h8".
 inline Square squareNamed(const char* name) {
@@ -28,19 +28,19 @@ inline std::string describeEntries(const int32_t* entries, int32_t count) {
 }
 
 // Both piece sets under one index: white 0 to 15, then black 16 to 31.
-inline ChessPiece& pieceOfIndex(const ChessBoard& board, int32_t index) {
+inline ChessPiece& pieceOfIndex(const Position& board, int32_t index) {
     return index < PIECES_PER_SIDE ? board.m_whitePieces[index]
                                    : board.m_blackPieces[index - PIECES_PER_SIDE];
 }
 
-// Sets up a ChessBoard with only the pieces a test names, on an otherwise empty
+// Sets up a Position with only the pieces a test names, on an otherwise empty
 // board. Each piece takes the next index of its colour's set; unused records stay
 // off the board. A piece given n moves carries a history of n moves that all end on
 // its square and all carry the given serial, which is what the en passant and
 // castling tests look at.
 class BoardBuilder {
   public:
-    explicit BoardBuilder(ChessBoard& board) : m_target(board) {
+    explicit BoardBuilder(Position& board) : m_target(board) {
         m_target.clearGame();
         m_target.m_whitePieces = new ChessPiece[PIECES_PER_SIDE];
         m_target.m_blackPieces = new ChessPiece[PIECES_PER_SIDE];
@@ -67,13 +67,13 @@ class BoardBuilder {
     }
 
   private:
-    ChessBoard& m_target;
+    Position& m_target;
     int32_t m_nWhite = 0;
     int32_t m_nBlack = 0;
 };
 
 // Every destination of the piece standing on `square`, as text.
-inline std::string destinationsOf(const ChessBoard& board, const char* square) {
+inline std::string destinationsOf(const Position& board, const char* square) {
     const ChessPiece* piece = board.m_board[squareNamed(square)];
     if (piece == nullptr) return "(empty square)";
     int32_t entries[MAX_DESTINATIONS];

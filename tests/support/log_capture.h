@@ -2,15 +2,16 @@
 
 #include <string>
 
-#include "search/chessboard.h"
+#include "search/engine.h"
 #include "support/memory_stream.h"
 
 // Points the board's diagnostics stream at memory for the lifetime of the object.
 class LogCapture {
   public:
-    explicit LogCapture(ChessBoard& board) : m_board(board), m_previous(board.m_log) {
+    explicit LogCapture(Position& board) : m_board(board), m_previous(board.m_log) {
         m_board.setLogFile(m_memory.stream());
     }
+    explicit LogCapture(Engine& engine) : LogCapture(engine.position()) {}
     ~LogCapture() { m_board.setLogFile(m_previous); }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
@@ -18,7 +19,7 @@ class LogCapture {
     std::string text() { return m_memory.text(); }
 
   private:
-    ChessBoard& m_board;
+    Position& m_board;
     FILE* m_previous;
     MemoryStream m_memory;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "search/engine.h"
 #include "search/search_threads.h"
 #include "search/searcher.h"
 
@@ -14,6 +15,7 @@ class ThreadSetting {
         searcher.setThreads(threads);
         setParallelMinimumMoves(0);
     }
+    ThreadSetting(Engine& engine, uint32_t threads) : ThreadSetting(engine.searcher(), threads) {}
     ~ThreadSetting() {
         m_searcher.setThreads(m_before);
         setParallelMinimumMoves(DEFAULT_PARALLEL_MINIMUM_MOVES);

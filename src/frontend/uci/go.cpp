@@ -7,6 +7,7 @@
 
 #include "frontend/coordinate_moves.h"
 #include "frontend/line_words.h"
+#include "search/searcher.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ constexpr long long pliesForMateIn(long long moves) {
 static_assert(pliesForMateIn(20) == MAX_DEPTH, "a mate in 20 takes the deepest depth");
 
 struct GoReader {
-    ChessBoard& board;
+    Position& board;
     bool white;
     LineWords& words;
     GoRequest& request;
@@ -198,7 +199,7 @@ const GoWord* findGoWord(std::string_view word) {
 
 }  // namespace
 
-bool readGoRequest(ChessBoard& board, bool white, std::string_view text, GoRequest& request,
+bool readGoRequest(Position& board, bool white, std::string_view text, GoRequest& request,
                    std::vector<std::string>& notes) {
     LineWords words(text);
     GoReader reader{board, white, words, request, notes};

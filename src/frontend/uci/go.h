@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "board/move_word.h"
-#include "search/chessboard.h"
+#include "board/position.h"
 
 // What a "go" asks for. Times are in milliseconds; NO_LIMIT where a word was not given.
 // A clock may run below zero, so NO_LIMIT lies below every value go reads.
@@ -46,7 +46,7 @@ constexpr int64_t SHORT_CLOCK_MS = 1000;
 // clock of SHORT_CLOCK_MS, with one note. False only when "perft" has no depth it
 // can count to: a count owes no bestmove, so that request is refused as a whole.
 // The board, whose side to move `white` names, is only read.
-bool readGoRequest(ChessBoard& board, bool white, std::string_view text, GoRequest& request,
+bool readGoRequest(Position& board, bool white, std::string_view text, GoRequest& request,
                    std::vector<std::string>& notes);
 
 // How long one move may take, in milliseconds from the start of its search.

@@ -4,7 +4,6 @@
 #include <string_view>
 #include <vector>
 
-#include "frontend/globals.h"
 #include "frontend/line_words.h"
 #include "frontend/ply_count.h"
 #include "frontend/protocol_output.h"
@@ -19,10 +18,10 @@ void sendInfoString(const std::string& text) {
     sendUciLine(("info string " + text).c_str());
 }
 
-LineResult onUci(UciSession&, LineWords&) {
+LineResult onUci(UciSession& session, LineWords&) {
     sendUciFormatted("id name %s", UCI_ENGINE_NAME);
     sendUciFormatted("id author %s", UCI_ENGINE_AUTHOR);
-    sendOptionList();
+    sendOptionList(session.options);
     sendUciLine("uciok");
     return LineResult::Continue;
 }
@@ -33,23 +32,24 @@ LineResult onIsReady(UciSession&, LineWords&) {
 }
 
 LineResult onNewGame(UciSession& session, LineWords&) {
-    g_board.newGame();
+    // The next search starts from none of the earlier ones.
+    session.engine.newGame();
     session.ply = 0;
-    clearHash(session.options);
+    session.engine.clearHash();
     return LineResult::Continue;
 }
 
 LineResult onSetOption(UciSession& session, LineWords& words) {
     std::string reason;
-    applySetOption(session.options, words.rest(), reason);
+    applySetOption(session.engine, session.options, words.rest(), reason);
     if (!reason.empty()) sendInfoString(reason);
     return LineResult::Continue;
 }
 
 LineResult onPosition(UciSession& session, LineWords& words) {
     std::string reason;
-    session.hasPosition =
-        applyPositionCommand(g_board, session.scratch, words.rest(), session.ply, reason);
+    session.hasPosition = applyPositionCommand(session.engine.position(), session.scratch,
+                                               words.rest(), session.ply, reason);
     if (!session.hasPosition) sendInfoString(reason);
     return LineResult::Continue;
 }
@@ -64,12 +64,13 @@ LineResult onGo(UciSession& session, LineWords& words) {
     }
     GoRequest request;
     std::vector<std::string> notes;
-    const bool counts =
-        readGoRequest(g_board, whiteToMoveAt(session.ply), words.rest(), request, notes);
+    const bool counts = readGoRequest(session.engine.position(), whiteToMoveAt(session.ply),
+                                      words.rest(), request, notes);
     for (const std::string& note : notes)
         sendInfoString(note);
     if (!counts) return LineResult::Continue;
-    return runUciSearch(session.input, hearDuringSearch, session.ply, session.options, request)
+    return runUciSearch(session.engine, session.input, hearDuringSearch, session.ply,
+                        session.options, request)
                ? LineResult::Continue
                : LineResult::Quit;
 }
@@ -144,9 +145,6 @@ bool hearDuringSearch(SearchControl& control, std::string_view line) {
     return true;
 }
 
-// Longer lines are refused: no interface sends one, and the engine keeps bounds.
-constexpr std::size_t MAX_UCI_LINE = 1 << 16;
-
 // Reads one whole line, piece by piece. False at the end of input when nothing
 // was read. A line longer than MAX_UCI_LINE is read to its end and comes back cut
 // to that length, with `tooLong` set.
@@ -190,8 +188,8 @@ LineResult handleUciLine(UciSession& session, std::string_view line) {
     return command != nullptr ? command->whenIdle(session, words) : LineResult::Continue;
 }
 
-void uciLoop(InputReader& input, const char* firstLine) {
-    UciSession session;
+void uciLoop(Engine& engine, InputReader& input, const char* firstLine) {
+    UciSession session(engine);
     session.input = &input;
     if (handleUciLine(session, firstLine) == LineResult::Quit) return;
     std::string line;

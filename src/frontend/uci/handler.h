@@ -7,9 +7,15 @@
 #include "frontend/input_reader.h"
 #include "frontend/line_result.h"
 #include "frontend/uci/options.h"
+#include "search/engine.h"
 
 // The UCI handler's state between lines.
 struct UciSession {
+    explicit UciSession(Engine& playing) : engine(playing) {
+        options.startThreads = playing.threads();
+        options.startHashMib = playing.hashMib();
+    }
+    Engine& engine;
     int32_t ply = 0;  // half-moves played; even: White to move
     UciOptions options;
     // Where a position command is tried before it reaches the game.
@@ -36,4 +42,4 @@ constexpr const char* UCI_ENGINE_AUTHOR = "the Quorvel developers";
 LineResult handleUciLine(UciSession& session, std::string_view line);
 
 // Runs the protocol from the line that chose it until "quit" or the end of input.
-void uciLoop(InputReader& input, const char* firstLine);
+void uciLoop(Engine& engine, InputReader& input, const char* firstLine);

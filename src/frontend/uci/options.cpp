@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <thread>
 
-#include "frontend/globals.h"
 #include "frontend/hash_size.h"
 #include "frontend/line_words.h"
 #include "frontend/uci/output.h"
@@ -24,13 +23,13 @@ struct UciOption {
     long long byDefault;
     // The value read (a check's as 0 or 1; a button's is 0). What the engine could
     // not do as asked, it does as near as it can and says in `note`.
-    void (*set)(UciOptions& options, long long value, std::string& note);
+    void (*set)(Engine& engine, UciOptions& options, long long value, std::string& note);
 };
 
-// The threads the machine has, or more when the environment asks for more.
-long long mostThreads() {
+// The threads the machine has, or more when the environment asked for more.
+long long mostThreads(uint32_t startThreads) {
     const long long hardware = std::thread::hardware_concurrency();
-    return std::clamp<long long>(std::max<long long>(hardware, g_board.threads()), 1,
+    return std::clamp<long long>(std::max<long long>(hardware, startThreads), 1,
                                  MAX_SEARCH_THREADS);
 }
 
@@ -40,41 +39,41 @@ constexpr long long MAX_MOVE_OVERHEAD_MS = 10000;
 constexpr std::size_t OPTION_COUNT = 8;
 
 // In the order the reply to "uci" lists them. The thread count and the table size
-// are the engine's own settings, so their defaults show what they are now (the
-// environment may have set them): an interface that sends every option at its
-// default then changes neither.
-const std::array<UciOption, OPTION_COUNT>& uciOptions() {
-    static const std::array<UciOption, OPTION_COUNT> options = {{
+// are the engine's own settings, so their defaults show what they were when the
+// session began (the environment may have set them): an interface that sends every
+// option at its default then changes neither.
+std::array<UciOption, OPTION_COUNT> uciOptions(const UciOptions& session) {
+    const long long most = mostThreads(session.startThreads);
+    return {{
         {"MultiPV", OptionType::Spin, 1, BEST_LINE_COUNT, 1,
-         [](UciOptions& o, long long value, std::string&) {
-             o.multiPv = static_cast<uint32_t>(value);
+         [](Engine& e, UciOptions&, long long value, std::string&) {
+             e.setMultiPv(static_cast<uint32_t>(value));
          }},
-        {"Threads", OptionType::Spin, 1, mostThreads(),
-         std::clamp<long long>(g_board.threads(), 1, mostThreads()),
-         [](UciOptions&, long long value, std::string& note) {
+        {"Threads", OptionType::Spin, 1, most, std::clamp<long long>(session.startThreads, 1, most),
+         [](Engine& e, UciOptions&, long long value, std::string& note) {
              const auto asked = static_cast<uint32_t>(value);
-             g_board.setThreads(asked);
-             if (g_board.threads() < asked) note = threadsRefusedNote(g_board.threads(), asked);
+             e.setThreads(asked);
+             if (e.threads() < asked) note = threadsRefusedNote(e.threads(), asked);
          }},
         {"Depth", OptionType::Spin, 1, MAX_DEPTH, MAX_DEPTH,
-         [](UciOptions& o, long long value, std::string&) {
+         [](Engine&, UciOptions& o, long long value, std::string&) {
              o.depth = static_cast<uint32_t>(value);
          }},
-        {"Hash", OptionType::Spin, 0, MAX_HASH_MIB, hashTableMib(),
-         [](UciOptions& o, long long value, std::string& note) {
-             sizeHashTable("Hash", static_cast<uint32_t>(value), note);
-             o.hashMiB = hashTableMib();
+        {"Hash", OptionType::Spin, 0, MAX_HASH_MIB, session.startHashMib,
+         [](Engine& e, UciOptions&, long long value, std::string& note) {
+             sizeHashTable(e, "Hash", static_cast<uint32_t>(value), note);
          }},
         {"Clear Hash", OptionType::Button, 0, 0, 0,
-         [](UciOptions& o, long long, std::string&) { clearHash(o); }},
+         [](Engine& e, UciOptions&, long long, std::string&) { e.clearHash(); }},
         {"Ponder", OptionType::Check, 0, 1, 0,
-         [](UciOptions& o, long long value, std::string&) { o.ponder = value != 0; }},
+         [](Engine&, UciOptions& o, long long value, std::string&) { o.ponder = value != 0; }},
         {"Move Overhead", OptionType::Spin, 0, MAX_MOVE_OVERHEAD_MS, DEFAULT_MOVE_OVERHEAD_MS,
-         [](UciOptions& o, long long value, std::string&) { o.moveOverheadMs = value; }},
+         [](Engine&, UciOptions& o, long long value, std::string&) { o.moveOverheadMs = value; }},
         {"Classic Search", OptionType::Check, 0, 1, 0,
-         [](UciOptions& o, long long value, std::string&) { o.classicSearch = value != 0; }},
+         [](Engine&, UciOptions& o, long long value, std::string&) {
+             o.classicSearch = value != 0;
+         }},
     }};
-    return options;
 }
 
 char lowerCase(char c) {
@@ -103,12 +102,8 @@ void splitNameAndValue(LineWords& words, std::string& name, std::string_view& va
 
 }  // namespace
 
-void clearHash(UciOptions&) {
-    transpositionTable().clear();
-}
-
-void sendOptionList() {
-    for (const UciOption& option : uciOptions()) {
+void sendOptionList(const UciOptions& options) {
+    for (const UciOption& option : uciOptions(options)) {
         switch (option.type) {
             case OptionType::Spin:
                 sendUciFormatted("option name %s type spin default %lld min %lld max %lld",
@@ -155,7 +150,8 @@ bool readValue(const UciOption& option, std::string_view value, long long& numbe
 
 }  // namespace
 
-bool applySetOption(UciOptions& options, std::string_view text, std::string& reason) {
+bool applySetOption(Engine& engine, UciOptions& options, std::string_view text,
+                    std::string& reason) {
     LineWords words(text);
     std::string_view word;
     if (!words.next(word) || word != "name") {
@@ -165,11 +161,11 @@ bool applySetOption(UciOptions& options, std::string_view text, std::string& rea
     std::string name;
     std::string_view value;
     splitNameAndValue(words, name, value);
-    for (const UciOption& option : uciOptions()) {
+    for (const UciOption& option : uciOptions(options)) {
         if (!sameName(name, option.name)) continue;
         long long number = 0;
         if (!readValue(option, value, number, reason)) return false;
-        option.set(options, number, reason);
+        option.set(engine, options, number, reason);
         return true;
     }
     reason = "unknown option: " + name;

@@ -46,13 +46,13 @@ bool sameMove(MoveWord a, MoveWord b) {
 
 // The chosen move's line, then the other filled best lines in their order. Returns
 // their count.
-uint32_t orderLines(const ChessBoard& board, const SearchLine** order) {
-    const SearchLine& chosen = board.chosenLine();
+uint32_t orderLines(const Searcher& searcher, const SearchLine** order) {
+    const SearchLine& chosen = searcher.chosenLine();
     if (chosen.length == 0) return 0;
     uint32_t count = 0;
     order[count++] = &chosen;
-    for (uint32_t i = 0; i < board.m_nBestLines && count < BEST_LINE_COUNT; ++i) {
-        const SearchLine* line = board.m_bestLines[i];
+    for (uint32_t i = 0; i < searcher.bestLineCount() && count < BEST_LINE_COUNT; ++i) {
+        const SearchLine* line = &searcher.bestLine(i);
         if (line->length == 0) break;
         if (!sameMove(line->moves[0], chosen.moves[0])) order[count++] = line;
     }
@@ -61,20 +61,21 @@ uint32_t orderLines(const ChessBoard& board, const SearchLine** order) {
 
 }  // namespace
 
-void sendDepthInfo(ChessBoard& board, uint32_t depth, uint32_t multiPv, uint64_t work,
-                   int64_t elapsedMs) {
+void sendDepthInfo(const Searcher& searcher, Position& board, uint32_t depth, uint32_t multiPv,
+                   uint64_t work, int64_t elapsedMs) {
     const auto hold = holdProtocolOutput();
     const SearchLine* order[BEST_LINE_COUNT] = {};
-    const uint32_t count = orderLines(board, order);
+    const uint32_t count = orderLines(searcher, order);
     for (uint32_t k = 0; k < multiPv && k < count; ++k) {
         const SearchLine& line = *order[k];
         const RealLine shown = realLine(board, line);
         char head[UCI_REPLY_SIZE];
         std::snprintf(head, sizeof head,
-                      "info depth %u seldepth %u multipv %u score %s nodes %" PRIu64
-                      " nps %" PRIu64 " time %" PRId64,
-                      depth, depth, k + 1, uciScore(shownScore(line, board.m_rule, shown)).c_str(),
-                      work, perSecond(work, elapsedMs), elapsedMs);
+                      "info depth %u seldepth %u multipv %u score %s nodes %" PRIu64 " nps %" PRIu64
+                      " time %" PRId64,
+                      depth, depth, k + 1,
+                      uciScore(shownScore(line, searcher.rule(), shown)).c_str(), work,
+                      perSecond(work, elapsedMs), elapsedMs);
         std::string text = head;
         if (shown.length > 0) text += " pv";
         for (uint32_t i = 0; i < shown.length; ++i) {

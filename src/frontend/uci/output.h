@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-#include "search/chessboard.h"
+#include "board/position.h"
+#include "search/searcher.h"
 
 // What the engine says in UCI: whole lines on standard output, each also recorded
 // in the protocol log behind "<-- ", as xboard replies are. Texts that came from
@@ -25,9 +26,10 @@ constexpr unsigned UCI_REPLY_SIZE = 1024;
 // `multiPv` lines, the score from the side to move's point of view, `work` the work
 // done so far in this go (Searcher::m_work) as the nodes and their speed, the line
 // cut to its real continuation. The first line is the chosen move's, so that it is
-// the move "bestmove" names; the other best lines follow in their order.
-void sendDepthInfo(ChessBoard& board, uint32_t depth, uint32_t multiPv, uint64_t work,
-                   int64_t elapsedMs);
+// the move "bestmove" names; the other best lines follow in their order. The lines
+// are the searcher's, of its search of `board`.
+void sendDepthInfo(const Searcher& searcher, Position& board, uint32_t depth, uint32_t multiPv,
+                   uint64_t work, int64_t elapsedMs);
 
 // After them, the depth's exhaustive count: "info string moves considered N", and a
 // word when the count stopped at its limit.

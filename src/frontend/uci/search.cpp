@@ -3,7 +3,6 @@
 #include <chrono>
 #include <string>
 
-#include "frontend/globals.h"
 #include "frontend/ply_count.h"
 #include "frontend/protocol_output.h"
 #include "frontend/uci/go.h"
@@ -25,32 +24,36 @@ double secondsSince(SearchClock::time_point start) {
 
 // The tie-break draws are seeded as think seeds them.
 uint32_t searchSeed() {
-    return ChessBoard::tieBreakSeed();
+    return Searcher::tieBreakSeed();
 }
 
-bool hasAllowedMove(bool white) {
+bool hasAllowedMove(Engine& engine, bool white) {
     LegalMoves legal;
-    listLegalMoves(g_board, white, legal);
+    listLegalMoves(engine.position(), white, legal);
     for (int32_t i = 0; i < legal.count; ++i) {
-        if (g_board.m_rootRestriction.allows(legal.moves[i])) return true;
+        if (engine.searcher().rootRestriction().allows(legal.moves[i])) return true;
     }
     return false;
 }
 
-// The root moves the request allows, on the board for the time of the search.
+// The root moves the request allows, given to the searcher for the time of the search.
 class RestrictedRoot {
   public:
-    explicit RestrictedRoot(const GoRequest& request) {
-        g_board.m_rootRestriction.clear();
+    RestrictedRoot(Searcher& searcher, const GoRequest& request) : m_searcher(searcher) {
+        RootRestriction allowed;
         for (const MoveWord move : request.searchMoves)
-            g_board.m_rootRestriction.add(move);
+            allowed.add(move);
+        m_searcher.restrictRoot(allowed);
     }
     ~RestrictedRoot() {
-        g_board.m_rootRestriction.clear();
-        g_board.setStopFlag(nullptr);
+        m_searcher.restrictRoot(RootRestriction{});
+        m_searcher.setStopFlag(nullptr);
     }
     RestrictedRoot(const RestrictedRoot&) = delete;
     RestrictedRoot& operator=(const RestrictedRoot&) = delete;
+
+  private:
+    Searcher& m_searcher;
 };
 
 // How the deepening has gone so far.
@@ -84,50 +87,52 @@ bool goesDeeper(const Deepening& state, const GoRequest& request, const TimeBudg
     return fitsBudget(budget, elapsedMs, predicted);
 }
 
-void reportDepth(const Deepening& state, uint32_t depth, const UciOptions& options,
+void reportDepth(Engine& engine, const Deepening& state, uint32_t depth,
                  SearchClock::time_point start) {
     const auto hold = holdProtocolOutput();
-    sendDepthInfo(g_board, depth, options.multiPv, state.work, millisecondsSince(start));
-    sendMovesConsidered(g_board.m_movesConsidered);
-    if (g_board.m_log != nullptr) g_board.writeThinking();
+    sendDepthInfo(engine.searcher(), engine.position(), depth, engine.multiPv(), state.work,
+                  millisecondsSince(start));
+    sendMovesConsidered(engine.searcher().movesConsidered());
+    if (engine.position().m_log != nullptr) engine.searcher().writeThinking();
 }
 
 // A depth cut short shows how far it came: the root move it was on, after those
 // it had done.
-void reportCutDepth(uint32_t depth) {
+void reportCutDepth(const Searcher& searcher, uint32_t depth) {
     MoveWord move = 0;
     uint32_t number = 0;
-    g_board.m_rootProgress.read(move, number);
+    searcher.rootProgress().read(move, number);
     if (number > 0) sendCutDepth(depth, move, number);
 }
 
 // Depth 1 always runs to its end, so there is a move to play however soon the
 // search is stopped; from depth 2 on the stop flag cuts a depth short.
-Deepening deepen(const UciOptions& options, const GoRequest& request, const TimeBudget& budget,
-                 SearchControl& control, SearchClock::time_point start) {
+Deepening deepen(Engine& engine, const UciOptions& options, const GoRequest& request,
+                 const TimeBudget& budget, SearchControl& control, SearchClock::time_point start) {
+    Searcher& searcher = engine.searcher();
     Deepening state;
     const uint32_t deepest = request.depth != 0 ? request.depth : options.depth;
     for (uint32_t depth = 1; depth <= deepest; ++depth) {
         if (depth > 1 && control.stopRequested()) break;
-        g_board.setStopFlag(depth == 1 ? nullptr : control.stopFlag());
-        g_board.setMaxDepth(static_cast<int32_t>(depth));
+        searcher.setStopFlag(depth == 1 ? nullptr : control.stopFlag());
+        searcher.setMaxDepth(static_cast<int32_t>(depth));
         control.depthStarted();
         const SearchClock::time_point depthStart = SearchClock::now();
-        const MoveWord move = g_board.chooseMove(searchSeed());
-        if (g_board.wasStopped()) {
+        const MoveWord move = searcher.chooseMove(searchSeed());
+        if (searcher.wasStopped()) {
             // After quit nothing more is said.
-            if (!control.quitRequested()) reportCutDepth(depth);
+            if (!control.quitRequested()) reportCutDepth(searcher, depth);
             break;
         }
-        if (g_board.isGameOver()) break;
+        if (engine.isGameOver()) break;
         state.best = move;
         state.found = true;
-        state.work += g_board.m_work;
+        state.work += searcher.work();
         state.previousMoves = state.lastMoves;
-        state.lastMoves = g_board.m_movesConsidered;
+        state.lastMoves = searcher.movesConsidered();
         state.previousSeconds = state.lastSeconds;
         state.lastSeconds = secondsSince(depthStart);
-        reportDepth(state, depth, options, start);
+        reportDepth(engine, state, depth, start);
         if (!goesDeeper(state, request, budget, control)) break;
     }
     return state;
@@ -138,25 +143,27 @@ void sendPerftLine(MoveWord move, uint64_t count, void*) {
 }
 
 // A stop ends the count after the root moves counted so far, which the total adds up.
-void perft(bool white, const GoRequest& request, SearchControl& control) {
+void perft(Engine& engine, bool white, const GoRequest& request, SearchControl& control) {
     bool stopped = false;
-    const uint64_t total = dividePaths(g_board, white, request.perft, control.stopFlag(), stopped,
-                                       g_board.m_rootRestriction, sendPerftLine, nullptr);
+    const uint64_t total =
+        dividePaths(engine.position(), white, request.perft, control.stopFlag(), stopped,
+                    engine.searcher().rootRestriction(), sendPerftLine, nullptr);
     if (!control.quitRequested()) sendPerftTotal(total);
 }
 
 // The timer needs a thread of its own. When the system refuses one, a search thread
 // makes way for it; with none to spare, a search with a time limit has nothing to
 // stop it in time and ends after depth 1. Says so either way.
-void secureTheTimer(SearchControl& control, const TimeBudget& budget, GoRequest& request) {
-    const uint32_t threads = g_board.threads();
-    while (!control.timerRunning() && g_board.threads() > 1) {
-        g_board.setThreads(g_board.threads() - 1);
+void secureTheTimer(Engine& engine, SearchControl& control, const TimeBudget& budget,
+                    GoRequest& request) {
+    const uint32_t threads = engine.threads();
+    while (!control.timerRunning() && engine.threads() > 1) {
+        engine.setThreads(engine.threads() - 1);
         control.startTimer();
     }
-    if (g_board.threads() < threads) {
+    if (engine.threads() < threads) {
         sendUciLine(("info string the timer took a search thread's place; search threads: " +
-                     std::to_string(g_board.threads()))
+                     std::to_string(engine.threads()))
                         .c_str());
     }
     if (control.timerRunning() || budget.hard < 0) return;
@@ -166,24 +173,24 @@ void secureTheTimer(SearchControl& control, const TimeBudget& budget, GoRequest&
 
 }  // namespace
 
-bool runUciSearch(InputReader* input, HearDuringSearch hear, int32_t ply, const UciOptions& options,
-                  const GoRequest& asked) {
+bool runUciSearch(Engine& engine, InputReader* input, HearDuringSearch hear, int32_t ply,
+                  const UciOptions& options, const GoRequest& asked) {
     const SearchClock::time_point start = SearchClock::now();
     GoRequest request = asked;
     const bool white = whiteToMoveAt(ply);
-    g_board.setPly(ply);
-    g_board.m_rule = options.classicSearch ? SearchRule::LINE_SUM : SearchRule::LEAF;
-    const RestrictedRoot restriction(request);
+    engine.setPly(ply);
+    engine.searcher().setRule(options.classicSearch ? SearchRule::LINE_SUM : SearchRule::LEAF);
+    const RestrictedRoot restriction(engine.searcher(), request);
     const bool unbounded = request.infinite || request.ponder;
     const TimeBudget budget = budgetFor(request, white, options.moveOverheadMs);
-    SearchControl control(g_board.m_rootProgress, start, budget.hard, request.ponder, unbounded,
-                          input, hear);
-    secureTheTimer(control, budget, request);
+    SearchControl control(engine.searcher().rootProgress(), start, budget.hard, request.ponder,
+                          unbounded, input, hear);
+    secureTheTimer(engine, control, budget, request);
     Deepening state;
     if (request.perft != 0) {
-        perft(white, request, control);
-    } else if (hasAllowedMove(white)) {
-        state = deepen(options, request, budget, control, start);
+        perft(engine, white, request, control);
+    } else if (hasAllowedMove(engine, white)) {
+        state = deepen(engine, options, request, budget, control, start);
     }
     // Without a reader nobody can say stop: the search ends at its depth limit.
     if (request.perft == 0 && unbounded && input != nullptr) {

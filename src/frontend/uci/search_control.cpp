@@ -109,8 +109,15 @@ Arrival SearchControl::onArrival(const char* piece, std::size_t length) {
         return Arrival::Leave;
     }
     const std::string_view text(piece, length);
-    const bool wholeLine = m_atLineStart && !text.empty() && text.back() == '\n';
-    m_atLineStart = !text.empty() && text.back() == '\n';
+    const bool endsLine = !text.empty() && text.back() == '\n';
+    const bool wholeLine = m_atLineStart && endsLine;
+    m_atLineStart = endsLine;
+    // The loop refuses a line once it is longer than it reads: pieces beyond that
+    // are taken here, so that the queue keeps room for the commands after it. Its
+    // last piece waits, for the loop to see where it ends.
+    const std::size_t before = m_lineLength;
+    m_lineLength = endsLine ? 0 : m_lineLength + length;
+    if (!endsLine && before > MAX_UCI_LINE) return Arrival::Consume;
     // After quit nothing more is answered: the program is ending.
     if (!wholeLine || quitRequested()) return Arrival::Leave;
     return m_hear(*this, text) ? Arrival::Consume : Arrival::Leave;

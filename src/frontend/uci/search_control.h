@@ -77,7 +77,8 @@ class SearchControl {
     const bool m_unbounded;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_quit{false};
-    bool m_atLineStart = true;  // the reader thread's own
+    bool m_atLineStart = true;     // the reader thread's own
+    std::size_t m_lineLength = 0;  // of the line so far, the reader thread's own
     // While the hook is shown the input read before the search: set and cleared by
     // the constructor, read by the hook under the reader's lock.
     bool m_offeringBacklog = false;

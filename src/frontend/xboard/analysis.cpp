@@ -5,7 +5,6 @@
 #include <string>
 
 #include "board/move_text.h"
-#include "frontend/globals.h"
 #include "frontend/protocol_limits.h"
 #include "frontend/protocol_output.h"
 
@@ -75,7 +74,7 @@ void AnalysisStatus::end() {
     m_end.store(XboardClock::now().time_since_epoch().count());
 }
 
-void AnalysisStatus::send() const {
+void AnalysisStatus::send(const RootProgress& progress) const {
     const XboardClock::time_point start{XboardClock::duration(m_start.load())};
     const Ticks end = m_end.load();
     const XboardClock::time_point now =
@@ -83,7 +82,7 @@ void AnalysisStatus::send() const {
     const int64_t centiseconds = centisecondsBetween(start, now);
     MoveWord move = 0;
     uint32_t number = 0;
-    g_board.m_rootProgress.read(move, number);
+    progress.read(move, number);
     const uint64_t total = m_rootMoves.load();
     const uint64_t left = total > number ? total - number : 0;
     char text[REPLY_BUFFER_SIZE];
@@ -97,7 +96,7 @@ void AnalysisStatus::send() const {
     sendLine((line + "\n").c_str());
 }
 
-bool runAnalysis(InputReader& input, int32_t ply, bool post, AnalysisStatus& status,
+bool runAnalysis(Engine& engine, InputReader& input, int32_t ply, bool post, AnalysisStatus& status,
                  const AnswerAtOnce& answer) {
     const XboardClock::time_point start = XboardClock::now();
     status.begin(start);
@@ -107,17 +106,17 @@ bool runAnalysis(InputReader& input, int32_t ply, bool post, AnalysisStatus& sta
     SearchEnd end = SearchEnd::Found;
     for (uint32_t depth = 1; depth <= MAX_DEPTH; ++depth) {
         uint64_t depthWork = 0;
-        end = searchAnalysisDepth(ply, depth, watch.stopFlag(), depthWork);
+        end = searchAnalysisDepth(engine, ply, depth, watch.stopFlag(), depthWork);
         if (end != SearchEnd::Found) break;
         work += depthWork;
         // The status moves on before the line goes out: a request that the line
         // prompts already sees the next depth under way.
         status.depthDone(depthWork);
         if (depth < MAX_DEPTH) status.depthStarted(depth + 1);
-        reportAnalysisDepth(ply, depth, start, work, post);
+        reportAnalysisDepth(engine, ply, depth, start, work, post);
     }
     status.end();
     // The engine's games value lines by its own rule.
-    g_board.m_rule = SearchRule::LINE_SUM;
+    engine.searcher().setRule(SearchRule::LINE_SUM);
     return end != SearchEnd::Stopped;
 }

@@ -6,6 +6,8 @@
 
 #include "frontend/input_reader.h"
 #include "frontend/xboard/search.h"
+#include "search/engine.h"
+#include "search/root_progress.h"
 
 // Analyze mode's search: depth 1, 2, ... up to the deepest depth the engine allows,
 // each the full exhaustive search of the position on the board, none of them making
@@ -26,7 +28,8 @@ class AnalysisStatus {
     // "stat01: time nodes ply mvleft mvtot mvname": centiseconds and work of the
     // completed depths since the analysis began, the depth being searched, the root
     // moves still to search at it and their total, and the root move being searched.
-    void send() const;
+    // The root move comes from `progress`, the analysing searcher's.
+    void send(const RootProgress& progress) const;
 
   private:
     using Ticks = XboardClock::rep;
@@ -45,5 +48,5 @@ using AnswerAtOnce = std::function<bool(const char* line)>;
 // Analyses for the side `ply` names until every depth is searched, the side to move
 // has no move, or a line (or the end of input) stops it. True in the first two
 // cases: the analysis is complete.
-bool runAnalysis(InputReader& input, int32_t ply, bool post, AnalysisStatus& status,
+bool runAnalysis(Engine& engine, InputReader& input, int32_t ply, bool post, AnalysisStatus& status,
                  const AnswerAtOnce& answer);

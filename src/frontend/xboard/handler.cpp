@@ -7,7 +7,6 @@
 #include "board/status.h"
 #include "frontend/coordinate_moves.h"
 #include "frontend/depth_text.h"
-#include "frontend/globals.h"
 #include "frontend/input_reader.h"
 #include "frontend/ply_count.h"
 #include "frontend/protocol_limits.h"
@@ -19,28 +18,39 @@ namespace {
 
 bool isQuitLine(const char* line);
 
+// The interface's Move Now. Idle it asks for nothing, and nothing answers it.
+bool isMoveNowLine(const char* line) {
+    return std::strcmp(line, "?\n") == 0;
+}
+
 // The engine moves for the side `ply` names. When it has no move, the result line
-// is sent and the handler waits in force mode. A stopped search leaves all as it was.
+// is sent and the handler waits in force mode. A search stopped by quit or the end
+// of input leaves all as it was; one cut short by Move Now plays what it found.
 void makeEngineMove(XboardSession& session) {
     SearchEnd end = SearchEnd::Stopped;
+    std::atomic<bool> moveNow{false};
     {
-        const QuitWatch watch(g_board, session.input, isQuitLine, session.quitHeard);
-        end = searchEngineMove(session.ply, session.post);
+        const QuitWatch watch(session.engine.searcher(), session.input, isQuitLine,
+                              session.quitHeard, isMoveNowLine, &moveNow);
+        end = searchEngineMove(session.engine, session.ply, session.post);
+    }
+    if (end == SearchEnd::Stopped && moveNow.load() && !session.quitHeard.load()) {
+        end = playMoveNow(session.engine, session.ply);
     }
     if (end == SearchEnd::Stopped) return;
     if (end == SearchEnd::NoMove) {
-        sendResult(whiteToMoveAt(session.ply));
+        sendResult(session.engine.position(), whiteToMoveAt(session.ply));
         session.forceMode = true;
         return;
     }
     session.ply = nextPly(session.ply);
     char reply[REPLY_BUFFER_SIZE];
-    std::snprintf(reply, sizeof reply, "move %s\n", g_board.getMoveText());
+    std::snprintf(reply, sizeof reply, "move %s\n", session.engine.getMoveText());
     sendLine(reply);
 }
 
 void refuseMove(XboardSession& session, const char* moveText) {
-    sendIllegalMove(moveText);
+    sendIllegalMove(session.engine.position(), moveText);
     session.forceMode = true;
 }
 
@@ -50,12 +60,13 @@ void positionChanged(XboardSession& session) {
 }
 
 // The move the text names, made when the piece's generator lists it.
-bool makeUserMove(const XboardSession& session, const char* moveText) {
+bool makeUserMove(XboardSession& session, const char* moveText) {
+    Position& board = session.engine.position();
     MoveWord move = 0;
     std::string reason;  // every refusal gets the same answer
-    return readCoordinateMove(g_board, whiteToMoveAt(session.ply), moveText, XBOARD_MOVES, move,
+    return readCoordinateMove(board, whiteToMoveAt(session.ply), moveText, XBOARD_MOVES, move,
                               reason) &&
-           !isMoveRefused(g_board.userMove(move));
+           !isMoveRefused(board.userMove(move));
 }
 
 // A move from the interface, given with "usermove" or bare. A refused one is answered
@@ -74,7 +85,7 @@ void playUserMove(XboardSession& session, const char* moveText) {
 // Takes back up to `count` moves of the game, each one half-move off the count, so
 // the side to move stays right; nothing before the game's start or the last set-up.
 void takeBackMoves(XboardSession& session, int count) {
-    for (int i = 0; i < count && g_board.takeBack(); ++i)
+    for (int i = 0; i < count && session.engine.takeBack(); ++i)
         session.ply = previousPly(session.ply);
     positionChanged(session);
 }
@@ -112,7 +123,7 @@ LineResult onEditLine(XboardSession& session, const char* line) {
     if (step == setup::EditMode::Step::DONE) {
         const setup::Description position = session.edit->position();
         session.edit.reset();
-        finishSetUp(session, setup::applyPosition(position, g_board));
+        finishSetUp(session, setup::applyPosition(position, session.engine.position()));
     }
     return LineResult::Continue;
 }
@@ -136,7 +147,7 @@ LineResult onForce(XboardSession& session, const char*) {
 
 // Edit mode starts from the board as it stands; the side to move stays.
 LineResult onEdit(XboardSession& session, const char*) {
-    session.edit.emplace(g_board, whiteToMoveAt(session.ply));
+    session.edit.emplace(session.engine.position(), whiteToMoveAt(session.ply));
     return LineResult::Continue;
 }
 
@@ -161,7 +172,7 @@ LineResult onGo(XboardSession& session, const char*) {
 // A new game leaves force mode too, or the first move of the next game after a
 // result line would never be answered; analyze mode stays, and analyses the new game.
 LineResult onNew(XboardSession& session, const char*) {
-    g_board.newGame();
+    session.engine.newGame();
     session.ply = 0;
     session.forceMode = session.analyzing;
     session.positionRefused = false;
@@ -171,7 +182,9 @@ LineResult onNew(XboardSession& session, const char*) {
 
 // The count starts again from the parity of the position's side to move.
 LineResult onSetboard(XboardSession& session, const char* fen) {
-    if (finishSetUp(session, setup::loadFen(fen, g_board))) session.ply = g_board.m_gamePly;
+    if (finishSetUp(session, setup::loadFen(fen, session.engine.position()))) {
+        session.ply = session.engine.position().m_gamePly;
+    }
     return LineResult::Continue;
 }
 
@@ -201,7 +214,7 @@ LineResult onExit(XboardSession& session, const char*) {
 
 // The status of the analysis, in analyze mode only.
 LineResult onStatus(XboardSession& session, const char*) {
-    if (session.analyzing) session.analysis.send();
+    if (session.analyzing) session.analysis.send(session.engine.searcher().rootProgress());
     return LineResult::Continue;
 }
 
@@ -236,8 +249,8 @@ LineResult onQuit(XboardSession&, const char*) {
     return LineResult::Quit;
 }
 
-LineResult onDepth(XboardSession&, const char* depthText) {
-    g_board.setMaxDepth(parseDepthText(depthText));
+LineResult onDepth(XboardSession& session, const char* depthText) {
+    session.engine.setMaxDepth(parseDepthText(depthText));
     return LineResult::Continue;
 }
 
@@ -354,8 +367,8 @@ void xboardLoop(XboardSession& session, InputReader& input) {
     InputPiece line;
     for (;;) {
         if (session.analyzing && session.analysisDue && !session.edit && !session.positionRefused) {
-            session.analysisDue =
-                !runAnalysis(input, session.ply, session.post, session.analysis, answer);
+            session.analysisDue = !runAnalysis(session.engine, input, session.ply, session.post,
+                                               session.analysis, answer);
         }
         if (!input.next(line)) return;
         if (handleXboardLine(session, line) == LineResult::Quit) return;

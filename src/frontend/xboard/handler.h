@@ -8,9 +8,12 @@
 #include "frontend/input_reader.h"
 #include "frontend/line_result.h"
 #include "frontend/xboard/analysis.h"
+#include "search/engine.h"
 
 // The protocol handler's state between lines.
 struct XboardSession {
+    explicit XboardSession(Engine& playing) : engine(playing) {}
+    Engine& engine;
     int32_t ply = 0;         // half-moves played; even: White to move
     bool forceMode = false;  // the engine makes no move of its own until "go"
     // Between "edit" and ".": the position being set up. Its lines are subcommands.

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "board/move_text.h"
-#include "frontend/globals.h"
 #include "frontend/ply_count.h"
 #include "frontend/protocol_limits.h"
 #include "frontend/protocol_output.h"
 #include "frontend/search_score.h"
+#include "rules/full_rules.h"
 #include "search/principal_line.h"
 
 namespace {
@@ -22,14 +22,14 @@ struct ShownLine {
     RealLine real;
 };
 
-ShownLine shownLine(const SearchLine& line, uint32_t first, int32_t ply) {
+ShownLine shownLine(Position& board, const SearchLine& line, uint32_t first, int32_t ply) {
     SearchLine rest;
     for (uint32_t i = first; i < line.length; ++i)
         rest.moves[rest.length++] = line.moves[i];
-    const int32_t searched = g_board.m_gamePly;
-    g_board.setPly(ply);
-    ShownLine shown{"", realLine(g_board, rest)};
-    g_board.setPly(searched);
+    const int32_t searched = board.m_gamePly;
+    board.setPly(ply);
+    ShownLine shown{"", realLine(board, rest)};
+    board.setPly(searched);
     for (uint32_t i = 0; i < shown.real.length; ++i) {
         shown.text += ' ';
         shown.text += moveToText(rest.moves[i], false).c_str();
@@ -38,8 +38,9 @@ ShownLine shownLine(const SearchLine& line, uint32_t first, int32_t ply) {
     return shown;
 }
 
-void sendThinkingLine(uint32_t depth, int64_t centiseconds, uint64_t nodes, const ShownLine& pv) {
-    const ShownScore score = shownScore(g_board.chosenLine(), g_board.m_rule, pv.real);
+void sendThinkingLine(const Searcher& searcher, uint32_t depth, int64_t centiseconds,
+                      uint64_t nodes, const ShownLine& pv) {
+    const ShownScore score = shownScore(searcher.chosenLine(), searcher.rule(), pv.real);
     char head[REPLY_BUFFER_SIZE];
     std::snprintf(head, sizeof head, "%u %d %" PRId64 " %" PRIu64, depth, xboardScore(score),
                   centiseconds, nodes);
@@ -53,45 +54,73 @@ int64_t centisecondsBetween(XboardClock::time_point start, XboardClock::time_poi
     return std::chrono::duration_cast<Centiseconds>(end - start).count();
 }
 
-SearchEnd searchEngineMove(int32_t ply, bool post) {
+SearchEnd searchEngineMove(Engine& engine, int32_t ply, bool post) {
     const XboardClock::time_point start = XboardClock::now();
-    g_board.setPly(ply);
-    g_board.m_rule = SearchRule::LINE_SUM;
-    g_board.think();
-    if (g_board.wasStopped()) return SearchEnd::Stopped;
-    if (g_board.isGameOver()) return SearchEnd::NoMove;
+    Searcher& searcher = engine.searcher();
+    engine.setPly(ply);
+    searcher.setRule(SearchRule::LINE_SUM);
+    engine.think();
+    if (searcher.wasStopped()) return SearchEnd::Stopped;
+    if (engine.isGameOver()) return SearchEnd::NoMove;
     if (post) {
         // The move is on the board already: its line goes on from the reply's position.
-        ShownLine pv = shownLine(g_board.chosenLine(), 1, nextPly(ply));
-        pv.text = std::string(" ") + g_board.getMoveText() + pv.text;
-        sendThinkingLine(g_board.getMaxDepth(), centisecondsBetween(start, XboardClock::now()),
-                         g_board.m_work, pv);
+        ShownLine pv = shownLine(engine.position(), searcher.chosenLine(), 1, nextPly(ply));
+        pv.text = std::string(" ") + engine.getMoveText() + pv.text;
+        sendThinkingLine(searcher, engine.getMaxDepth(),
+                         centisecondsBetween(start, XboardClock::now()), searcher.work(), pv);
     }
     return SearchEnd::Found;
 }
 
-SearchEnd searchAnalysisDepth(int32_t ply, uint32_t depth, const std::atomic<bool>* stop,
-                              uint64_t& work) {
-    const uint32_t gameDepth = g_board.getMaxDepth();
-    g_board.setPly(ply);
-    g_board.setMaxDepth(static_cast<int32_t>(depth));
-    g_board.m_rule = SearchRule::LEAF;
-    g_board.setStopFlag(stop);
-    g_board.chooseMove(ChessBoard::tieBreakSeed());
-    g_board.setStopFlag(nullptr);
-    g_board.setMaxDepth(static_cast<int32_t>(gameDepth));
-    if (g_board.wasStopped()) return SearchEnd::Stopped;
-    if (g_board.isGameOver()) return SearchEnd::NoMove;
-    work = g_board.m_work;
+namespace {
+
+// The first root move the search takes that it may play: its generators' order, the
+// order of the legal moves' list.
+MoveWord firstPlayableMove(Engine& engine, int32_t ply) {
+    LegalMoves legal;
+    listLegalMoves(engine.position(), whiteToMoveAt(ply), legal);
+    for (int32_t i = 0; i < legal.count; ++i) {
+        if (!engine.searcher().refusedAtRoot(legal.moves[i])) return legal.moves[i];
+    }
+    return 0;
+}
+
+}  // namespace
+
+SearchEnd playMoveNow(Engine& engine, int32_t ply) {
+    Searcher& searcher = engine.searcher();
+    MoveWord move = searcher.bestRootMoveSoFar();
+    if (move == 0) move = firstPlayableMove(engine, ply);
+    if (move == 0) return SearchEnd::Stopped;
+    searcher.playChosenMove(move);
+    if (engine.position().m_log != nullptr) searcher.writeCutThinking();
     return SearchEnd::Found;
 }
 
-void reportAnalysisDepth(int32_t ply, uint32_t depth, XboardClock::time_point start, uint64_t work,
-                         bool post) {
+SearchEnd searchAnalysisDepth(Engine& engine, int32_t ply, uint32_t depth,
+                              const std::atomic<bool>* stop, uint64_t& work) {
+    Searcher& searcher = engine.searcher();
+    const uint32_t gameDepth = searcher.getMaxDepth();
+    engine.setPly(ply);
+    searcher.setMaxDepth(static_cast<int32_t>(depth));
+    searcher.setRule(SearchRule::LEAF);
+    searcher.setStopFlag(stop);
+    searcher.chooseMove(Searcher::tieBreakSeed());
+    searcher.setStopFlag(nullptr);
+    searcher.setMaxDepth(static_cast<int32_t>(gameDepth));
+    if (searcher.wasStopped()) return SearchEnd::Stopped;
+    if (engine.isGameOver()) return SearchEnd::NoMove;
+    work = searcher.work();
+    return SearchEnd::Found;
+}
+
+void reportAnalysisDepth(Engine& engine, int32_t ply, uint32_t depth, XboardClock::time_point start,
+                         uint64_t work, bool post) {
     const auto hold = holdProtocolOutput();
+    const Searcher& searcher = engine.searcher();
     if (post) {
-        sendThinkingLine(depth, centisecondsBetween(start, XboardClock::now()), work,
-                         shownLine(g_board.chosenLine(), 0, ply));
+        sendThinkingLine(searcher, depth, centisecondsBetween(start, XboardClock::now()), work,
+                         shownLine(engine.position(), searcher.chosenLine(), 0, ply));
     }
-    if (g_board.m_log != nullptr) g_board.writeThinking();
+    if (engine.position().m_log != nullptr) searcher.writeThinking();
 }

@@ -247,8 +247,9 @@ function parseInfo(line) {
 
 // Quorvel writes each line of a completed depth in one shape.
 const QUORVEL_PV_LINE =
-    /^info depth (\d+) seldepth \1 multipv \d+ score cp -?\d+ nodes \d+ nps \d+ time \d+ pv [a-h][1-8][a-h][1-8][qrbn]?( [a-h][1-8][a-h][1-8][qrbn]?)*$/;
-const QUORVEL_CURRMOVE_LINE = /^info currmove [a-h][1-8][a-h][1-8][qrbn]? currmovenumber \d+$/;
+    /^info depth (\d+) seldepth \1 multipv \d+ score (cp|mate) -?\d+ nodes \d+ nps \d+ time \d+ pv [a-h][1-8][a-h][1-8][qrbn]?( [a-h][1-8][a-h][1-8][qrbn]?)*$/;
+// A depth cut short by the deadline says which depth it was in.
+const QUORVEL_CURRMOVE_LINE = /^info (depth \d+ )?currmove [a-h][1-8][a-h][1-8][qrbn]? currmovenumber \d+$/;
 
 // ---- Checks of the lines a step received.
 
@@ -339,6 +340,7 @@ function checkQuorvelOptions(step, ids, options) {
         'clear hash': {type: 'button'},
         'ponder': {type: 'check'},
         'move overhead': {type: 'spin', min: 0, max: 10000, default: 50},
+        'classic search': {type: 'check'},
     };
     for (const [name, wanted] of Object.entries(others)) {
         const option = options.get(name);
