@@ -85,16 +85,11 @@ bool handleOneLine(ConsoleSession& session, SearchBudget& budget, const char* li
     const char letter = commandLetter(line);
     const bool rulesApply =
         letter == 'c' && full_rules::positionIsLegal(board, whiteToMoveAt(session.ply));
-    g_replies.clear();
-    budget.arm();
-    const LineResult result = handleConsoleLine(session, line);
-    // A search cut short by the budget stands for a quit during it; the input ends.
-    if (!budget.charge()) return false;
-    const std::string output = g_replies.text();
+    LineRun run;
+    if (!runLine(session, budget, line, letter == 'q', handleConsoleLine, run)) return false;
+    const std::string& output = run.output;
     const uint32_t depthShown = engine.getMaxDepth();
 
-    checkBoardAfter(board, line);
-    fuzzRequire(session.ply >= 0, "the half-move count went negative", line);
     if (letter == 'd') {
         checkDepthAfter(engine, argumentOf(line), depthBefore);
     } else {
@@ -106,8 +101,7 @@ bool handleOneLine(ConsoleSession& session, SearchBudget& budget, const char* li
     }
     checkShown(letter, output, plyBefore, depthShown, line);
     if (letter == 'c') checkComputed(engine, plyBefore, recordedBefore, rulesApply);
-    fuzzRequire((result == LineResult::Quit) == (letter == 'q'), "q and only q quits", line);
-    return result == LineResult::Continue;
+    return run.result == LineResult::Continue;
 }
 
 // The long game typed move by move; the boards it shows are no reply to the input.
@@ -132,8 +126,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine.setLogFile(stdout);
     startFuzzGame(engine);
     ConsoleSession session(engine);
-    SearchBudget budget(engine);
-    if (takeLongGameLine(data, size)) playLongGame(session);
-    forEachRead(data, size, [&](const char* line) { return handleOneLine(session, budget, line); });
+    runLineInput(
+        engine, data, size, LineCut::Pieces, [&] { playLongGame(session); },
+        [&](SearchBudget& budget, const char* line) {
+            return handleOneLine(session, budget, line);
+        });
     return 0;
 }

@@ -11,6 +11,7 @@
 
 #include "board/chesspiece.h"
 #include "frontend/globals.h"
+#include "frontend/line_result.h"
 #include "frontend/protocol_limits.h"
 #include "fuzz_checks.h"
 #include "fuzz_support.h"
@@ -162,11 +163,23 @@ inline void finishLongGame(const Position& board) {
     g_replies.clear();
 }
 
-// Calls `handle` with every read the loops would make of this input: up to and
-// including a newline, at most 127 characters. Stops when it returns false.
+// How a protocol's loop cuts its input into lines: xboard's and the console's read
+// pieces up to and including a newline, at most 127 characters, as fgets into a
+// LINE_BUFFER_SIZE buffer does; UCI's reads whole lines of any length.
+enum class LineCut { Pieces, WholeLines };
+
+// Calls `handle` with each line of the input as the loop would read it, at most
+// FUZZ_MAX_LINES of them. Stops when it returns false.
 template <typename Handler>
-void forEachRead(const uint8_t* data, size_t size, Handler handle) {
+void forEachLine(const uint8_t* data, size_t size, LineCut cut, Handler handle) {
     if (size == 0) return;
+    if (cut == LineCut::WholeLines) {
+        int n = 0;
+        for (const std::string& line : splitLines(data, size)) {
+            if (++n > FUZZ_MAX_LINES || !handle(line.c_str())) return;
+        }
+        return;
+    }
     FILE* input = fmemopen(const_cast<uint8_t*>(data), size, "r");
     if (input == nullptr) std::abort();
     char line[LINE_BUFFER_SIZE];
@@ -174,4 +187,42 @@ void forEachRead(const uint8_t* data, size_t size, Handler handle) {
         if (!handle(static_cast<const char*>(line))) break;
     }
     std::fclose(input);
+}
+
+// What one line did: the handler's verdict and what it wrote on standard output.
+struct LineRun {
+    LineResult result = LineResult::Continue;
+    std::string output;
+};
+
+// The steps of every line target around its handler: the replies cleared, the
+// budget armed, the line handled with `handle(session, line)`; then the checks that
+// hold in every protocol: the board consistent, the half-move count not negative,
+// and the loop ended exactly when `quits`. False when a search ran out of budget,
+// which stands for a quit or stop arriving during it: what it left on standard
+// output is no reply, and the input ends there.
+template <typename Session, typename Handle>
+bool runLine(Session& session, SearchBudget& budget, const char* line, bool quits, Handle handle,
+             LineRun& run) {
+    g_replies.clear();
+    budget.arm();
+    run.result = handle(session, line);
+    if (!budget.charge()) return false;
+    run.output = g_replies.text();
+    checkBoardAfter(session.engine.position(), line);
+    fuzzRequire(session.ply >= 0, "the half-move count went negative", line);
+    fuzzRequire((run.result == LineResult::Quit) == quits,
+                "the loop did not end at its quit command alone", line);
+    return true;
+}
+
+// One input of a line target, after its engine and session are set up: the long
+// game when the input's first line asks for it, then `handleLine(budget, line)` for
+// every line until it returns false, all lines sharing one budget.
+template <typename PlayLongGame, typename HandleLine>
+void runLineInput(Engine& engine, const uint8_t* data, size_t size, LineCut cut,
+                  PlayLongGame playLongGame, HandleLine handleLine) {
+    if (takeLongGameLine(data, size)) playLongGame();
+    SearchBudget budget(engine);
+    forEachLine(data, size, cut, [&](const char* line) { return handleLine(budget, line); });
 }

@@ -179,19 +179,11 @@ bool handleOneLine(UciSession& session, SearchBudget& budget, const std::string&
     const bool rulesApply =
         command == "go" && hadPosition && full_rules::positionIsLegal(board, white);
     const consistency::Snapshot before = markGame(board);
-    g_replies.clear();
-    budget.arm();
-    const LineResult result = handleUciLine(session, line.c_str());
-    // A search cut short by the budget stands for a stop during it; the input ends.
-    if (!budget.charge()) return false;
-    const std::string output = g_replies.text();
-
-    checkBoardAfter(board, line.c_str());
-    fuzzRequire(session.ply >= 0, "the half-move count went negative", line);
-    checkReplies(board, command, before, white, rulesApply, hadPosition, output, line);
-    fuzzRequire((result == LineResult::Quit) == (command == "quit"), "quit and only quit ends UCI",
-                line);
-    return result == LineResult::Continue;
+    LineRun run;
+    if (!runLine(session, budget, line.c_str(), command == "quit", handleUciLine, run))
+        return false;
+    checkReplies(board, command, before, white, rulesApply, hadPosition, run.output, line);
+    return run.result == LineResult::Continue;
 }
 
 // The long game as one position command; the input's own position commands replace it.
@@ -221,11 +213,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     session = new UciSession(*engine);
     // Each search starts from the Depth option; a fuzzed input sets it itself.
     handleUciLine(*session, "setoption name Depth value 2\n");
-    if (takeLongGameLine(data, size)) playLongGame(*session);
-    SearchBudget budget(*engine);
-    int lines = 0;
-    for (const std::string& line : splitLines(data, size)) {
-        if (++lines > FUZZ_MAX_LINES || !handleOneLine(*session, budget, line.c_str())) break;
-    }
+    runLineInput(
+        *engine, data, size, LineCut::WholeLines, [&] { playLongGame(*session); },
+        [&](SearchBudget& budget, const char* line) {
+            return handleOneLine(*session, budget, line);
+        });
     return 0;
 }

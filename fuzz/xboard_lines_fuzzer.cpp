@@ -352,16 +352,10 @@ bool handleOneLine(XboardSession& session, SearchBudget& budget, RecordPrints& p
                         session.positionRefused,
                         board.recordedMoves(),
                         go && full_rules::positionIsLegal(board, white)};
-    g_replies.clear();
-    budget.arm();
-    const LineResult result = handleXboardLine(session, line);
-    // A search cut short by the budget stands for a quit during it: what it left
-    // on standard output is no reply, and the input ends.
-    if (!budget.charge()) return false;
-    const std::string output = g_replies.text();
-
-    checkBoardAfter(board, line);
-    fuzzRequire(session.ply >= 0, "the half-move count went negative", line);
+    LineRun run;
+    if (!runLine(session, budget, line, startsWith(line, "quit"), handleXboardLine, run)) {
+        return false;
+    }
     const Kind kind = before.editing ? Kind::Other : kindOf(line);
     if (kind == Kind::Depth) {
         checkDepthAfter(engine, line + std::strlen("sd "), before.depth);
@@ -383,10 +377,8 @@ bool handleOneLine(XboardSession& session, SearchBudget& budget, RecordPrints& p
         prints.clear();
     }
     prints.noteAfter(board, before.recorded, board.recordedMoves());
-    checkReplies(before, session, output, line);
-    fuzzRequire((result == LineResult::Quit) == startsWith(line, "quit"),
-                "quit and only quit ends the loop", line);
-    return result == LineResult::Continue;
+    checkReplies(before, session, run.output, line);
+    return run.result == LineResult::Continue;
 }
 
 // The long game in force mode, as an interface replays a game; every move's game is
@@ -414,12 +406,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine.setLogFile(g_logFile);
     startFuzzGame(engine);
     XboardSession session(engine);
-    SearchBudget budget(engine);
     static RecordPrints prints;
     prints.clear();
     prints.noteAfter(engine.position(), 0, 0);
-    if (takeLongGameLine(data, size)) playLongGame(session, prints);
-    forEachRead(data, size,
-                [&](const char* line) { return handleOneLine(session, budget, prints, line); });
+    runLineInput(
+        engine, data, size, LineCut::Pieces, [&] { playLongGame(session, prints); },
+        [&](SearchBudget& budget, const char* line) {
+            return handleOneLine(session, budget, prints, line);
+        });
     return 0;
 }

@@ -11,6 +11,9 @@ its own, used as a user does:
     a window of its own, which the test places (there is no window manager). A
     click on its Analyze button starts the analysis; the pane's text, selected with
     Ctrl+A, is read back from the X selection and must show a line of moves;
+  - mate (UCI only): ChessX opens a file whose game starts from a mate in one,
+    Ra8#; the Analyze button's pane must show it as a mate from depth 3 on, such as
+    "Mate in 1 [+] [*] 1. Ra8# (depth 7, 0:00:00)";
   - match: Ctrl+Alt+M starts the engine match (pane 1 White, pane 2 Black) and
     Return accepts its parameters. When both engines were sent "quit", Ctrl+C
     copies the game, which must have a result.
@@ -30,6 +33,7 @@ import re
 import sys
 import time
 
+from screen_board import gdk_works, screenshot
 from stockfish_referee import START_FEN, RefereeError, StockfishReferee, line_problem
 from x_desktop import Desktop, Program, selection_reader_works, wait_until
 from required_programs import DESKTOP_GAME, require_programs, skip
@@ -39,10 +43,20 @@ from xboard_harness import fresh_directory, play_on_display, read_text, script_a
 # for a timed search ("st"), which Quorvel answers at its depth; the pane shows no
 # line that took no time (0 cs), so the analysis searches deep enough to take some.
 CASES = [
-    {"name": "uci", "protocol": "UCI", "analysis_options": "", "match_options": ""},
+    {"name": "uci", "protocol": "UCI", "analysis_options": "", "match_options": "",
+     "mate": True},
     {"name": "winboard", "protocol": "WinBoard", "analysis_options": "-d 6",
-     "match_options": ""},
+     "match_options": "", "mate": False},
 ]
+# A game that starts from a mate in one, Ra8#, which ChessX opens from the command
+# line; its pane must show the mate.
+MATE_PGN = """[Event "?"]
+[SetUp "1"]
+[FEN "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1"]
+
+*
+"""
+MATE_SHOWN = re.compile(r"#|M1|[Mm]ate")
 FIRST_DISPLAY = 320
 SCREEN = "1600x1200x24"
 SETTINGS = """[%General]
@@ -90,6 +104,8 @@ DOCKED_PANE_TITLE = (40, 9)
 # row, this far from the right edge.
 PANE_PLACE = (0, 620, 700, 400)
 ANALYZE_BUTTON = (45, 34)
+# A point on the pane's first line of text.
+FIRST_LINE = (200, 64)
 # Bounds for a loaded machine, each counted from the moment its wait begins.
 START_TIMEOUT_S = 90
 ANALYSIS_TIMEOUT_S = 90
@@ -127,8 +143,9 @@ class LogWatch:
 
 
 class ChessX:
-    def __init__(self, programs, desktop, directory, quorvel, case, options):
+    def __init__(self, programs, desktop, directory, quorvel, case, options, files=()):
         self.desktop = desktop
+        self.directory = directory
         self.protocol = case["protocol"]
         home = os.path.join(directory, "home")
         config = os.path.join(home, ".config", "chessx")
@@ -150,7 +167,7 @@ class ChessX:
         environment = dict(desktop.environment, HOME=home, LC_ALL="C.UTF-8", LANGUAGE="C",
                            XDG_RUNTIME_DIR=os.path.join(directory, "runtime"))
         os.makedirs(environment["XDG_RUNTIME_DIR"], mode=0o700)
-        self.program = Program([programs["chessx"]], directory, environment,
+        self.program = Program([programs["chessx"], *files], directory, environment,
                                os.path.join(directory, "chessx.out"))
 
     def stop(self):
@@ -189,6 +206,12 @@ class ChessX:
         width, height = self.desktop.geometry(pane)[2:]
         self.desktop.click(pane, width // 2, height * 2 // 3)
         self.desktop.keys(pane, "ctrl+a")
+        return self.desktop.selection("primary")
+
+    def first_line(self, pane):
+        """The pane's first line, as the user selects it with a triple click. (With a
+        game from a file, Ctrl+A would go to the game and ask for a comment.)"""
+        self.desktop.click(pane, *FIRST_LINE, count=3)
         return self.desktop.selection("primary")
 
     def game(self, window):
@@ -253,6 +276,30 @@ def analyse(chessx, window):
         raise Failure("the pane showed no line of moves at depth %d or more" % MIN_DEPTH)
     if chessx.protocol == "UCI":
         whole_movetime(chessx, pane)
+
+
+def shows_mate(text):
+    """The pane's text when a line from depth 3 on starts with Ra8 and shows it as a
+    mate, else None."""
+    for line in text.splitlines():
+        depth = re.search(r"\(depth (\d+),", line)
+        if depth and int(depth.group(1)) >= MIN_DEPTH and "Ra8" in line and MATE_SHOWN.search(line):
+            return text
+    return None
+
+
+def analyse_mate(chessx, window):
+    """The mate in one of the file ChessX opened, in the analysis pane."""
+    pane = chessx.open_pane(window)
+    chessx.press_analyze(pane)
+    text = wait_until(lambda: shows_mate(chessx.first_line(pane)), ANALYSIS_TIMEOUT_S, 1)
+    if gdk_works():
+        print("  the screen with the mate: %s"
+              % screenshot(chessx.desktop.display, os.path.join(chessx.directory, "mate.png")))
+    print("  the pane shows the mate:\n    "
+          + "\n    ".join((text or chessx.first_line(pane) or "nothing").splitlines()))
+    if not text:
+        raise Failure("the pane showed no mate in one with Ra8 from depth %d" % MIN_DEPTH)
 
 
 def timed_analysis(log_text):
@@ -435,14 +482,22 @@ def check_shown_lines(referee, quorvel_log, problems):
 def run_part(programs, desktop, directory, quorvel, case, part):
     """Runs one ChessX session for the part, "analysis" or "match"; returns the
     problems, Quorvel's log, HoiChess's log and the game."""
+    files = []
+    if part == "mate":
+        os.makedirs(os.path.join(directory, part))
+        files = [os.path.join(directory, part, "mate.pgn")]
+        with open(files[0], "w") as stream:
+            stream.write(MATE_PGN)
     chessx = ChessX(programs, desktop, os.path.join(directory, part), quorvel, case,
-                    case[part + "_options"])
+                    case.get(part + "_options", ""), files)
     problems = []
     pgn = ""
     try:
         window = chessx.main_window()
         if part == "analysis":
             analyse(chessx, window)
+        elif part == "mate":
+            analyse_mate(chessx, window)
         else:
             pgn = play_match(chessx, window)
     except Failure as failure:
@@ -461,6 +516,10 @@ def run_case(programs, desktop, workdir, quorvel, case, referee):
     started = time.monotonic()
     problems, analysis_logs, _, _ = run_part(programs, desktop, directory, quorvel, case,
                                              "analysis")
+    if case["mate"]:
+        found, mate_logs, _, _ = run_part(programs, desktop, directory, quorvel, case, "mate")
+        problems += found
+        analysis_logs += mate_logs
     found, quorvel_logs, hoichess_logs, pgn = run_part(programs, desktop, directory, quorvel,
                                                        case, "match")
     problems += found
