@@ -1,5 +1,6 @@
 #include "search/transposition_table.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -85,11 +86,11 @@ void TranspositionTable::release() {
 // table goes first, so that its room counts towards the new one.
 bool TranspositionTable::resize(size_t bytes) {
     release();
-    const size_t most = static_cast<size_t>(MAX_MIB) * BYTES_PER_MIB;
-    if (bytes > most) bytes = most;
+    bytes = static_cast<size_t>(std::min<uint64_t>(bytes, uint64_t{MAX_MIB} * BYTES_PER_MIB));
     if (bytes < sizeof(Bucket)) return true;
+    // Counted in buckets, since twice the bytes may not fit a 32-bit size_t.
     size_t asked = 1;
-    while (asked * 2 * sizeof(Bucket) <= bytes)
+    while (asked <= bytes / sizeof(Bucket) / 2)
         asked *= 2;
     for (size_t buckets = asked;; buckets /= 2) {
         if (void* memory = mapZeroedPages(buckets * sizeof(Bucket))) {

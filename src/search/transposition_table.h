@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -60,7 +61,12 @@ class TranspositionTable {
     // table takes the largest half, quarter, ... of it that the system gives, down to
     // SMALLEST_FALLBACK_BYTES, or is off; false then. The one way a size is set.
     bool resize(size_t bytes);
-    bool resizeMib(uint32_t mib) { return resize(static_cast<size_t>(mib) * BYTES_PER_MIB); }
+    // Where size_t has 32 bits (WebAssembly) a size beyond its reach asks for all it can
+    // count, which the memory then refuses.
+    bool resizeMib(uint32_t mib) {
+        const uint64_t bytes = uint64_t{mib} * BYTES_PER_MIB;
+        return resize(static_cast<size_t>(std::min<uint64_t>(bytes, SIZE_MAX)));
+    }
     static constexpr size_t SMALLEST_FALLBACK_BYTES = BYTES_PER_MIB;
     size_t bytes() const { return enabled() ? (m_mask + 1) * BUCKET_BYTES : 0; }
     // Every entry gone, at once and in place; the size and the memory stay. Only

@@ -13,14 +13,14 @@ using ChessPieceDeathTest = PieceTest;
 
 TEST_F(ChessPieceDeathTest, PopOnAnEmptyHistoryFails) {
     piece.place(piece_id::WHITE_PAWN, 12);
-    EXPECT_DEATH(piece.popPosition(12), "^Assertion failed: m_nMoves > 0, file chesspiece, line " +
+    EXPECT_DEATH_IF_SUPPORTED(piece.popPosition(12), "^Assertion failed: m_nMoves > 0, file chesspiece, line " +
                                             LINE_NUMBER + MESSAGE_END);
 }
 
 TEST_F(ChessPieceDeathTest, PopToAnotherSquareThanTheEntryBeforeFails) {
     piece.place(piece_id::WHITE_PAWN, 12);
     piece.pushPosition(20, 1);
-    EXPECT_DEATH(piece.popPosition(13),
+    EXPECT_DEATH_IF_SUPPORTED(piece.popPosition(13),
                  "^Assertion failed: pos == m_pos\\[m_nMoves\\], file chesspiece, line " +
                      LINE_NUMBER + MESSAGE_END);
 }
@@ -29,7 +29,7 @@ TEST_F(ChessPieceDeathTest, PopToAnotherSquareThanTheEntryBeforeFails) {
 TEST_F(ChessPieceDeathTest, PushPastAFullHistoryFails) {
     piece.place(piece_id::WHITE_KING, 4);
     pushMoves(piece, 245);
-    EXPECT_DEATH(
+    EXPECT_DEATH_IF_SUPPORTED(
         piece.pushPosition(5, 246),
         "^Assertion failed: m_nMoves < 246-1, file chesspiece, line " + LINE_NUMBER + MESSAGE_END);
 }

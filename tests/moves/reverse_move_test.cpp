@@ -23,7 +23,7 @@ using MovesDeathTest = MovesTest;
 TEST_F(MovesDeathTest, TakeBackOntoEmptyDestinationWithLogIsFatal) {
     board.newGame();
     MoveWord move = typed("e2e4");
-    EXPECT_DEATH(
+    EXPECT_DEATH_IF_SUPPORTED(
         {
             board.setLogFile(stderr);
             board.reverseMove(move);

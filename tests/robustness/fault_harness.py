@@ -18,6 +18,9 @@ BINARY = os.environ.get("QUORVEL_BINARY", "")
 # A Windows build under Wine has no SIGTERM: its stop from outside is Ctrl+C, which
 # Wine makes of a SIGINT, and the host sees the low byte of the console-break status.
 UNDER_WINE = bool(os.environ.get("QUORVEL_WINE_PROGRAM"))
+# A web build runs under node, which ignores SIGPIPE itself, so the program cannot
+# know whether its interface ignored it.
+UNDER_NODE = os.environ.get("QUORVEL_UNDER_NODE") == "1"
 STOP_SIGNAL = signal.SIGINT if UNDER_WINE else signal.SIGTERM
 STOPPED_CODE = 0xC000013A & 0xFF if UNDER_WINE else -signal.SIGTERM
 

@@ -10,7 +10,8 @@ import tempfile
 import unittest
 
 from fault_harness import (DIAGRAM_END, EXIT_LOOP_ENDED, STOP_SIGNAL, STOPPED_CODE,
-                           UNDER_WINE, Child, FaultTestCase, closing, ignore_sigpipe, run)
+                           UNDER_NODE, UNDER_WINE, Child, FaultTestCase, closing, ignore_sigpipe,
+                           run)
 
 # A session whose every reply is fixed: at depth 1 the only capture wins, and after
 # the fool's mate White has no move at depth 2.
@@ -190,6 +191,7 @@ class OutputClosedByInterface(FaultTestCase):
         self.assertEqual(outcome.code, -signal.SIGPIPE)
         self.assertIn(b"--> " + REFUSED, outcome.log)
 
+    @unittest.skipIf(UNDER_NODE, "node ignores SIGPIPE itself: the web build ends by it always")
     def test_mid_game_with_sigpipe_ignored(self):
         child = Child(setup=ignore_sigpipe)
         child.send(OPENING)

@@ -79,8 +79,9 @@ class FlushRecorder {
     const std::vector<std::string>& chunks() const { return m_chunks; }
 
   private:
+    // Some C libraries (musl, on the web) follow a flush with a write of nothing.
     static ssize_t write(void* cookie, const char* data, size_t size) {
-        static_cast<FlushRecorder*>(cookie)->m_chunks.emplace_back(data, size);
+        if (size > 0) static_cast<FlushRecorder*>(cookie)->m_chunks.emplace_back(data, size);
         return static_cast<ssize_t>(size);
     }
 

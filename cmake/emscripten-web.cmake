@@ -1,0 +1,22 @@
+# Cross build to WebAssembly with emscripten (Debian's emscripten, whose JavaScript
+# tools need node's acorn, which Debian's node-acorn puts below /usr/share/nodejs):
+#
+#   cmake --preset web && cmake --build --preset web
+#
+# The engine runs its search threads as pthreads, which needs SharedArrayBuffer: under
+# node, or in a page that is cross-origin isolated. Its tests run under node.
+if(DEFINED ENV{EMSCRIPTEN_ROOT})
+    set(QUORVEL_EMSCRIPTEN_ROOT $ENV{EMSCRIPTEN_ROOT})
+else()
+    set(QUORVEL_EMSCRIPTEN_ROOT /usr/share/emscripten)
+endif()
+include(${QUORVEL_EMSCRIPTEN_ROOT}/cmake/Modules/Platform/Emscripten.cmake)
+
+set(QUORVEL_NODE_PATH /usr/share/nodejs CACHE PATH "Where node finds acorn for emscripten's tools")
+set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${QUORVEL_NODE_PATH})
+set(CMAKE_CXX_FLAGS_INIT -pthread)
+set(CMAKE_EXE_LINKER_FLAGS_INIT -pthread)
+
+if(EXISTS /usr/src/googletest/CMakeLists.txt)
+    set(QUORVEL_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources to build")
+endif()

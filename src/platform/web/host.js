@@ -1,0 +1,113 @@
+// The host's side of the engine's streams, run by the loader before the module
+// starts, on the host's own thread: under node its standard input, output and
+// working directory, in a page's worker the worker's messages. The engine's other
+// threads (the loader's pthreads) do nothing here.
+if (!Module["ENVIRONMENT_IS_PTHREAD"]) {
+  (function () {
+    var IS_NODE = typeof process == "object" && typeof process.versions == "object" &&
+                  typeof process.versions.node == "string";
+    var pending = [];  // bytes written and not yet handed on
+    var handOn = null;   // passes the pending bytes to the host
+    var flushQueued = false;
+
+    function flush() {
+      flushQueued = false;
+      if (pending.length > 0) handOn();
+    }
+    // Every byte the engine writes to its standard output, in order. A full line is
+    // handed on at once, the rest once the write that holds it is done.
+    Module["stdout"] = function (byte) {
+      pending.push(byte);
+      if (byte == 10) {
+        flush();
+      } else if (!flushQueued) {
+        flushQueued = true;
+        queueMicrotask(flush);
+      }
+    };
+    Module["stderr"] = Module["stdout"];
+    var exitListeners = [flush];
+    Module["onExit"] = function () {
+      exitListeners.forEach(function (listener) { listener(); });
+    };
+
+    // What arrives for standard input goes into the module's memory and to its queue.
+    var ready = false;
+    var early = [];
+    function giveInput(bytes) {
+      if (!ready) return early.push(bytes);
+      if (!Module["_quorvel_host_input"]) return;  // a program that reads no input
+      if (bytes === null) return Module["_quorvel_host_input_end"]();
+      var at = Module["_malloc"](Math.max(bytes.length, 1));
+      HEAPU8.set(bytes, at);
+      Module["_quorvel_host_input"](at, bytes.length);
+      Module["_free"](at);
+    }
+    Module["onRuntimeInitialized"] = function () {
+      ready = true;
+      early.splice(0).forEach(giveInput);
+    };
+    if (IS_NODE) {
+      var fs = require("fs");
+      var path = require("path");
+      // Node 18 and later have fetch, which this loader would try on the module's
+      // file name; read from the disk, the module needs none.
+      if (!Module["wasmBinary"]) {
+        Module["wasmBinary"] = fs.readFileSync(__filename.replace(/\.js$/, ".wasm"));
+      }
+      // The program's name is the script's, as a shell would have started it.
+      Module["thisProgram"] = path.basename(process.argv[1] || "quorvel").replace(/\.js$/, "");
+      // Node ignores SIGPIPE; a process that writes to a pipe nobody reads ends by it,
+      // once a handler of node's own has taken the place of the ignoring.
+      function endByBrokenPipe() {
+        process.on("SIGPIPE", function () {});
+        process.removeAllListeners("SIGPIPE");
+        process.kill(process.pid, "SIGPIPE");
+      }
+      handOn = function () {
+        var bytes = Buffer.from(pending.splice(0));
+        for (var done = 0; done < bytes.length;) {
+          try {
+            done += fs.writeSync(1, bytes, done);
+          } catch (error) {
+            if (error.code === "EPIPE") endByBrokenPipe();
+            if (error.code !== "EAGAIN") throw error;
+          }
+        }
+      };
+      Module["preRun"] = [function () {
+        Object.assign(ENV, process.env);
+        // The working directory is the host's, at the same path, so the log goes there.
+        var directory = process.cwd();
+        FS.mkdirTree(directory);
+        FS.mount(NODEFS, {root: directory}, directory);
+        FS.chdir(directory);
+      }];
+      process.stdin.on("data", function (chunk) { giveInput(new Uint8Array(chunk)); });
+      process.stdin.on("end", function () { giveInput(null); });
+      process.stdin.on("error", function () { giveInput(null); });
+    } else if (typeof self == "object" && typeof importScripts == "function") {
+      // In a page's worker each message is a line of input, and each line of output
+      // goes back as a message without its newline. What is not a string is no line.
+      var decoder = new TextDecoder();
+      var encoder = new TextEncoder();
+      handOn = function () {
+        var end;
+        while ((end = pending.indexOf(10)) >= 0) {
+          var line = pending.splice(0, end + 1);
+          self.postMessage(decoder.decode(new Uint8Array(line.slice(0, end))));
+        }
+      };
+      exitListeners.push(function () {
+        if (pending.length > 0) pending.push(10);
+        handOn();
+        self.close();
+      });
+      self.onmessage = function (event) {
+        if (typeof event.data == "string") giveInput(encoder.encode(event.data + "\n"));
+      };
+    } else {
+      handOn = function () { pending.length = 0; };
+    }
+  })();
+}

@@ -1,0 +1,44 @@
+// What the engine asks of its host (see host.h), run on the host's own thread: the
+// loader's pthreads cannot reach node's process or the page's navigator.
+mergeInto(LibraryManager.library, {
+  quorvel_host_keeps_files__proxy: "sync",
+  quorvel_host_keeps_files: function () {
+    return ENVIRONMENT_IS_NODE ? 1 : 0;
+  },
+
+  // Node counts the processors the process may run on, so `taskset` is respected; a
+  // browser tells only how many logical processors the machine has.
+  quorvel_host_processors__proxy: "sync",
+  quorvel_host_processors: function () {
+    if (ENVIRONMENT_IS_NODE) return require("os").availableParallelism();
+    return typeof navigator == "object" ? navigator.hardwareConcurrency | 0 : 0;
+  },
+
+  // Node's SIGINT and SIGTERM: the first is noted, a second one takes the handlers
+  // away and sends the signal again, so node ends as if it had not been caught. A
+  // page sends none: it ends its worker.
+  quorvel_host_catch_stop_requests__proxy: "sync",
+  quorvel_host_catch_stop_requests__deps: ["quorvel_note_stop_request"],
+  quorvel_host_catch_stop_requests: function () {
+    if (!ENVIRONMENT_IS_NODE) return;
+    var numbers = {SIGINT: 2, SIGTERM: 15};
+    Object.keys(numbers).forEach(function (name) {
+      process.on(name, function () {
+        if (!Module["stopNoted"]) {
+          Module["stopNoted"] = name;
+          _quorvel_note_stop_request(numbers[name]);
+          return;
+        }
+        process.removeAllListeners(name);
+        process.kill(process.pid, name);
+      });
+    });
+  },
+
+  quorvel_host_end_as_stop_requested__proxy: "sync",
+  quorvel_host_end_as_stop_requested: function () {
+    var name = Module["stopNoted"];
+    process.removeAllListeners(name);
+    process.kill(process.pid, name);
+  },
+});
