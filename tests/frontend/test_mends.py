@@ -617,7 +617,8 @@ class MoveNow(QuorvelTestCase):
                 time.sleep(wait)
                 asked = time.monotonic()
                 child.send("?\n")
-                child.read_until("\n\n")
+                # The banner holds blank lines of its own: the move is what is awaited.
+                child.read_until(BANNER + "move ")
                 self.assertLess(time.monotonic() - asked, PROMPT_END)
                 # The game goes on from the move played.
                 child.send("force\nusermove d2d4\nquit\n")
