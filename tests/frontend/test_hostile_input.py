@@ -182,8 +182,12 @@ class TooFewThreads(QuorvelTestCase):
                  "prlimit", f"--nproc={processes}", BINARY], cwd=directory,
                 stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                 env={**os.environ, "QUORVEL_THREADS": "4"})
-            child.stdin.write(script.encode())
-            child.stdin.flush()
+            # An engine without a thread to read its input may have ended already.
+            try:
+                child.stdin.write(script.encode())
+                child.stdin.flush()
+            except BrokenPipeError:
+                pass
             # The input stays open until the answer, so the reader's thread lives on.
             answer = b""
             while b"bestmove" not in answer and child.poll() is None:
@@ -192,7 +196,10 @@ class TooFewThreads(QuorvelTestCase):
                     break
                 answer += line
             # Through the same buffered streams that the lines above came from.
-            child.stdin.close()
+            try:
+                child.stdin.close()
+            except BrokenPipeError:
+                pass
             out = child.stdout.read()
             err = child.stderr.read()
             child.wait(timeout=RUN_TIMEOUT)
