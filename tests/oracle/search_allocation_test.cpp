@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <cstdlib>
 #include <new>
 #include <string>
 
 #include "oracle/test_positions.h"
+#include "support/page_faults.h"
 #include "support/table_loan.h"
 
 // The search keeps its working state in its own frames and members, and the
@@ -52,12 +52,6 @@ TEST(SearchAllocation, NothingIsAllocatedWhileSearching) {
             EXPECT_EQ(g_allocations, 0);
         }
     }
-}
-
-long pageFaults() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_minflt + usage.ru_majflt;
 }
 
 // The table's pages are resident once it is sized, and clearing keeps them: a search
