@@ -45,10 +45,12 @@ class LineWords {
         return rest;
     }
 
+    // As a byte: char is signed on some systems and unsigned on others (ARM).
     static constexpr bool isBlank(char c) {
-        constexpr char LAST_CONTROL = 0x1f;
-        constexpr char DELETE = 0x7f;
-        return c == ' ' || (c >= 0 && c <= LAST_CONTROL) || c == DELETE;
+        constexpr unsigned char LAST_CONTROL = 0x1f;
+        constexpr unsigned char DELETE = 0x7f;
+        const auto byte = static_cast<unsigned char>(c);
+        return byte == ' ' || byte <= LAST_CONTROL || byte == DELETE;
     }
 
   private:
