@@ -3,7 +3,7 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,12 +20,31 @@ struct DepthReport {
     std::string move;
 };
 
+// The word after `key` in the words of one line, or empty.
+std::string wordAfter(const std::vector<std::string>& words, const std::string& key) {
+    for (size_t i = 0; i + 1 < words.size(); ++i) {
+        if (words[i] == key) return words[i + 1];
+    }
+    return "";
+}
+
+// The lines "info depth D seldepth S multipv 1 score cp|mate N ... pv M ...".
 std::vector<DepthReport> reportsOf(const std::string& output) {
-    static const std::regex line(
-        R"(info depth (\d+) seldepth \d+ multipv 1 score ((?:cp|mate) -?\d+) .* pv (\S+))");
     std::vector<DepthReport> reports;
-    for (std::sregex_iterator it(output.begin(), output.end(), line), end; it != end; ++it) {
-        reports.push_back({static_cast<uint32_t>(std::stoul((*it)[1])), (*it)[2], (*it)[3]});
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream in(line);
+        std::vector<std::string> words;
+        for (std::string word; in >> word;)
+            words.push_back(word);
+        if (words.size() < 4 || words[0] != "info" || words[1] != "depth" ||
+            words[3] != "seldepth" || wordAfter(words, "multipv") != "1") {
+            continue;
+        }
+        const std::string kind = wordAfter(words, "score");
+        if (kind != "cp" && kind != "mate") continue;
+        reports.push_back({static_cast<uint32_t>(std::stoul(words[2])),
+                           kind + " " + wordAfter(words, kind), wordAfter(words, "pv")});
     }
     return reports;
 }
