@@ -24,11 +24,8 @@ constexpr std::size_t PIECE_CAPACITY = LINE_BUFFER_SIZE - 1;
 // One read takes whatever the interface has sent, up to this much.
 constexpr std::size_t READ_CHUNK_SIZE = 4096;
 
-// Once this many pieces wait, the reader reads no more until the loop has taken
-// some: the interface's writes then wait in the pipe, and a flood costs no memory.
-// It is more than the longest UCI line the loop reads, so that a search's hook
-// sees that line whole.
-constexpr std::size_t MAX_QUEUED_PIECES = 1024;
+// The queue holds more than the longest UCI line the loop reads, so that a search's
+// hook sees that line whole.
 static_assert(MAX_QUEUED_PIECES * PIECE_CAPACITY > MAX_UCI_LINE,
               "a UCI line the loop may read fits in the queue");
 
@@ -44,6 +41,7 @@ struct InputReader::State {
         if (verdict == Arrival::Consume) return;
         queue.push_back(piece);
         closed = verdict == Arrival::EndAfter;
+        if (full() && whenFull) whenFull();
     }
 
     // Nothing more will be queued.
@@ -57,8 +55,9 @@ struct InputReader::State {
     std::condition_variable room;     // the queue is no longer full
     std::deque<StoredPiece> queue;
     ArrivalHook hook;
-    bool ended = false;   // the descriptor is read to its end, or failed
-    bool closed = false;  // a hook ended the input after a piece
+    QueueFullHook whenFull;  // installed and removed with the hook
+    bool ended = false;      // the descriptor is read to its end, or failed
+    bool closed = false;     // a hook ended the input after a piece
     unsigned long readsTaken = 0;
 };
 
@@ -134,7 +133,7 @@ bool InputReader::next(InputPiece& piece, std::size_t& length) {
     return true;
 }
 
-void InputReader::setArrivalHook(ArrivalHook hook, Backlog backlog) {
+void InputReader::setArrivalHook(ArrivalHook hook, Backlog backlog, QueueFullHook whenFull) {
     std::unique_lock<std::mutex> lock(m_state->mutex);
     // A full queue stops the reader: what it has not read counts as arriving later.
     while (!m_state->finished() && !m_state->full() && m_state->source.inputWaiting()) {
@@ -144,7 +143,11 @@ void InputReader::setArrivalHook(ArrivalHook hook, Backlog backlog) {
         });
     }
     m_state->hook = std::move(hook);
-    if (backlog == Backlog::Keep) return;
+    m_state->whenFull = std::move(whenFull);
+    if (backlog == Backlog::Keep) {
+        if (m_state->full() && m_state->whenFull) m_state->whenFull();
+        return;
+    }
     std::deque<StoredPiece> waiting;
     waiting.swap(m_state->queue);
     for (const StoredPiece& piece : waiting)
@@ -157,4 +160,5 @@ void InputReader::setArrivalHook(ArrivalHook hook, Backlog backlog) {
 void InputReader::clearArrivalHook() {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     m_state->hook = nullptr;
+    m_state->whenFull = nullptr;
 }

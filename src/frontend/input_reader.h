@@ -26,6 +26,15 @@ enum class Arrival {
 // protocol_output, whose writers take one lock.
 using ArrivalHook = std::function<Arrival(const char* piece, std::size_t length)>;
 
+// Once this many pieces wait, the reader reads no more until the loop has taken
+// some: the interface's writes then wait in the pipe, and a flood costs no memory.
+constexpr std::size_t MAX_QUEUED_PIECES = 1024;
+
+// Called on the reader thread, under its lock as the arrival hook is, when the pieces
+// waiting fill the queue while a hook is installed. Until the loop takes some, nothing
+// more is read: neither a line the hook would act on nor the end of input arrives.
+using QueueFullHook = std::function<void()>;
+
 // What a newly installed hook is shown of the input read before it.
 enum class Backlog {
     Keep,   // nothing: it only hears what arrives from now on
@@ -53,8 +62,10 @@ class InputReader {
 
     // Installs the hook, replacing any other. Input that can be read without waiting
     // counts as read before the hook, so it is read first: what an interface had sent
-    // before a search began is queued, whatever the threads' timing.
-    void setArrivalHook(ArrivalHook hook, Backlog backlog);
+    // before a search began is queued, whatever the threads' timing. `whenFull`, if
+    // given, is told each time a piece left in the queue finds it full, and at once
+    // when it is full already.
+    void setArrivalHook(ArrivalHook hook, Backlog backlog, QueueFullHook whenFull = nullptr);
     // Once it returns, the hook is not running and is never called again.
     void clearArrivalHook();
 

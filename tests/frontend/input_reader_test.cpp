@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -10,40 +12,9 @@
 #include <vector>
 
 #include "platform/input_source.h"
-#include "support/test_pipe.h"
+#include "support/input_pipe.h"
 
 namespace {
-
-// A pipe the test writes into and the reader reads from.
-class InputPipe {
-  public:
-    InputPipe() {
-        int ends[2];
-        EXPECT_TRUE(openTestPipe(ends));
-        m_readEnd = ends[0];
-        m_writeEnd = ends[1];
-    }
-    ~InputPipe() {
-        closeInput();
-        closePipeEnd(m_readEnd);
-    }
-    InputPipe(const InputPipe&) = delete;
-    InputPipe& operator=(const InputPipe&) = delete;
-
-    int readEnd() const { return m_readEnd; }
-    void write(const std::string& text) {
-        ASSERT_EQ(writeToPipe(m_writeEnd, text.data(), text.size()),
-                  static_cast<long>(text.size()));
-    }
-    void closeInput() {
-        if (m_writeEnd >= 0) closePipeEnd(m_writeEnd);
-        m_writeEnd = -1;
-    }
-
-  private:
-    int m_readEnd = -1;
-    int m_writeEnd = -1;
-};
 
 // The pieces by their lengths, NUL bytes included.
 std::vector<std::string> drain(InputReader& reader) {
@@ -326,6 +297,54 @@ TEST(InputReader, HookCanEndTheInputAfterAPiece) {
         pipe.closeInput();
         reader.clearArrivalHook();
         EXPECT_EQ(seen, (Pieces{"force\n", "quit\n"}));
+    }
+}
+
+// A hook's owner is told when the pieces the hook left fill the queue, so that it
+// can make room: the reader reads nothing more until then. Pieces the hook took do
+// not count.
+struct FullCase {
+    const char* name;
+    std::size_t left;  // blank lines written, which the hook leaves
+    bool beforeHook;   // written before the hook went in
+    bool told;
+};
+
+const FullCase FULL_CASES[] = {
+    {"one short of full", MAX_QUEUED_PIECES - 1, false, false},
+    {"filled under the hook", MAX_QUEUED_PIECES, false, true},
+    {"full before the hook", MAX_QUEUED_PIECES, true, true},
+};
+
+TEST(InputReader, AQueueFilledByLeftPiecesIsTold) {
+    for (const FullCase& c : FULL_CASES) {
+        SCOPED_TRACE(c.name);
+        InputPipe pipe;
+        RecordingHook recorder;
+        InputReader reader(pipe.readEnd());
+        std::mutex mutex;
+        std::condition_variable toldNow;
+        bool told = false;
+        const QueueFullHook whenFull = [&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            told = true;
+            toldNow.notify_all();
+        };
+        // Taken by the hook: they never wait in the queue.
+        const std::string input = std::string("isready\n") + std::string(c.left, '\n');
+        if (c.beforeHook) pipe.write(input);
+        reader.setArrivalHook(recorder.hook(), Backlog::Keep, whenFull);
+        if (!c.beforeHook) pipe.write(input + "isready\n");
+        if (c.told) {
+            std::unique_lock<std::mutex> lock(mutex);
+            EXPECT_TRUE(toldNow.wait_for(lock, std::chrono::seconds(30), [&] { return told; }));
+        }
+        pipe.closeInput();
+        const std::size_t queued = drain(reader).size();
+        reader.clearArrivalHook();
+        EXPECT_EQ(queued, c.left + (c.beforeHook ? 1 : 0));
+        const std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_EQ(told, c.told);
     }
 }
 

@@ -65,6 +65,31 @@ class EndOfInputDuringAUciSearch(QuorvelTestCase):
                 self.assertTrue(result.stdout.endswith("\n"), result.stdout)
 
 
+class LinesThatFillTheQueueDuringAUciSearch(QuorvelTestCase):
+    """More lines wait for the end of a search than the engine holds: nothing behind
+    them, a stop or the end of input, could be heard, so the search answers at once,
+    and then every line is read in turn."""
+
+    # The pieces the input reader holds.
+    QUEUE = 1024
+    STOPPED = "info string more lines wait than the engine holds during a search: it stops\n"
+
+    def test_the_search_answers_and_what_follows_is_heard(self):
+        for after in ("", "isready\n"):
+            with self.subTest(after=after):
+                child = Running([], with_input=True)
+                child.send("uci\nposition startpos\ngo infinite\n")
+                child.read_until("info depth 2 ")
+                child.send("\n" * self.QUEUE)
+                child.read_until("bestmove ")
+                child.send(after)
+                result = child.finish()
+                self.assertEqual(result.code, EXIT_LOOP_ENDED)
+                self.assertRegex(result.stdout, "\n" + self.STOPPED + r"(info .*\n)*"
+                                 r"bestmove [a-h][1-8][a-h][1-8]\n" + after.replace("isready", "readyok")
+                                 + "$")
+
+
 class NulBytesInUciLines(QuorvelTestCase):
     """A NUL is an unreadable character of its line, read as a blank: it ends
     nothing and hides nothing."""

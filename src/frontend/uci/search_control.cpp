@@ -28,7 +28,7 @@ SearchControl::SearchControl(const RootProgress& progress, SearchClock::time_poi
         m_offeringBacklog = true;
         m_input->setArrivalHook(
             [this](const char* piece, std::size_t length) { return onArrival(piece, length); },
-            Backlog::Offer);
+            Backlog::Offer, [this] { onQueueFull(); });
         m_offeringBacklog = false;
     }
 }
@@ -121,6 +121,15 @@ Arrival SearchControl::onArrival(const char* piece, std::size_t length) {
     // After quit nothing more is answered: the program is ending.
     if (!wholeLine || quitRequested()) return Arrival::Leave;
     return m_hear(*this, text) ? Arrival::Consume : Arrival::Leave;
+}
+
+// The interface has sent more commands than wait while a search runs: it has moved
+// on. The search answers, so that the loop takes them in turn and the reader reads
+// again, rather than leave a stop or the end of input behind them unheard.
+void SearchControl::onQueueFull() {
+    if (stopRequested()) return;
+    sendUciLine("info string more lines wait than the engine holds during a search: it stops");
+    requestStop();
 }
 
 void SearchControl::runTimer() {

@@ -25,7 +25,8 @@ using HearDuringSearch = bool (*)(SearchControl& control, std::string_view line)
 // - a timer thread that raises the stop flag at the hard limit and reports the root
 //   move being searched about once a second while a depth takes long;
 // - the input reader's hook, which hands each whole line to `hear` while the search
-//   runs.
+//   runs, and stops the search once the lines waiting for its end fill the reader's
+//   queue: nothing after them could be heard, not even a stop or the end of input.
 class SearchControl {
   public:
     // `hardMs` counts from `start`, or from the ponderhit while pondering; NO_LIMIT
@@ -67,6 +68,7 @@ class SearchControl {
 
   private:
     Arrival onArrival(const char* piece, std::size_t length);
+    void onQueueFull();
     void runTimer();
     void reportProgress();
 
