@@ -4,11 +4,13 @@
 #   fuzz/run-fuzzers.sh
 #       The short runs CI makes: every target at once under ASan and UBSan, for
 #       QUORVEL_FUZZ_SECONDS each (by default 180 s shared out among the targets).
-#   fuzz/run-fuzzers.sh --minutes N [--jobs J] [--sanitize LIST]
-#       A long campaign: J fuzzing processes in all (default 8), shared out among
-#       the targets by their weights below, for N minutes. LIST is what
-#       -fsanitize= takes (default address,undefined; "undefined" alone runs about
-#       twice as fast). At the end: executions per target, then the coverage.
+#   fuzz/run-fuzzers.sh --minutes N [--jobs J] [--sanitize LIST] [--targets NAMES]
+#       A long campaign: J fuzzing processes in all (default 8, at least one per
+#       target), one for every target and the rest shared out by the weights below,
+#       for N minutes. LIST is what -fsanitize= takes (default address,undefined;
+#       "undefined" alone runs about twice as fast). NAMES, blank-separated, runs
+#       only those targets, as after a finding is mended. At the end: executions per
+#       target, then the coverage.
 #   fuzz/run-fuzzers.sh --coverage
 #       Only the coverage: every target's corpus replayed under clang's source
 #       coverage, reported for src/search/, with the paths games must reach.
@@ -16,12 +18,25 @@
 # Every mode fails on the first crash, sanitizer report, failed check, leak or hang;
 # the input that caused it is kept in the build directory's fuzz-artifacts.
 #
-#   QUORVEL_FUZZ_BUILD    build directory (default build-fuzz)
+# The committed seeds in fuzz/corpus stay as they are. What a run finds goes into a
+# scratch folder that is removed at the end, unless QUORVEL_FUZZ_CORPUS names a
+# folder to keep it in (one subfolder per target), so that later runs start from it.
+#
+#   QUORVEL_FUZZ_BUILD        build directory (default build-fuzz)
+#   QUORVEL_FUZZ_CORPUS       where found inputs are kept (default: nowhere)
+#   QUORVEL_FUZZ_BUILD_JOBS   parallel compile jobs (default: the number of cores)
 set -eu
 cd "$(dirname "$0")/.."
 
 BUILD=${QUORVEL_FUZZ_BUILD:-build-fuzz}
 COVERAGE_BUILD="$BUILD-coverage"
+BUILD_JOBS=${QUORVEL_FUZZ_BUILD_JOBS:-$(nproc)}
+if [ -n "${QUORVEL_FUZZ_CORPUS:-}" ]; then
+    FOUND=$QUORVEL_FUZZ_CORPUS
+else
+    FOUND=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-fuzz-corpus.XXXXXX")
+    trap 'rm -rf "$FOUND"' EXIT
+fi
 # An input that takes this long is a hang.
 INPUT_TIMEOUT=10
 CI_SECONDS_IN_ALL=180
@@ -30,26 +45,29 @@ minutes=""
 jobs=8
 sanitize="address,undefined"
 coverage_only=0
+only=""
 while [ $# -gt 0 ]; do
     case $1 in
         --minutes) minutes=$2; shift 2 ;;
         --jobs) jobs=$2; shift 2 ;;
         --sanitize) sanitize=$2; shift 2 ;;
+        --targets) only=$2; shift 2 ;;
         --coverage) coverage_only=1; shift ;;
-        *) echo "usage: $0 [--minutes N [--jobs J] [--sanitize LIST]] [--coverage]" >&2; exit 2 ;;
+        *) echo "usage: $0 [--minutes N [--jobs J] [--sanitize LIST] [--targets NAMES]]" \
+            "[--coverage]" >&2; exit 2 ;;
     esac
 done
 
-# The targets, slowest first: the long campaign hands out its processes in this
-# order. A target missing from the list runs last.
+# The targets, slowest first: the long campaign hands out its extra processes in
+# this order. A target missing from the list runs last.
 SLOW_FIRST="input_loops program_runs console_lines engine_games xboard_lines uci_lines move_text"
 
 # A target's share of a campaign's processes, so that every target reaches about
 # the same number of executions. Executions per second of one process, UBSan build,
 # sixteen processes on fifteen cores, corpora of a few thousand inputs: about 600
 # for program_runs and uci_lines, 900 for console_lines, 1800 for xboard_lines,
-# 2400 for engine_games and 12800 for move_text. Sixteen jobs give each target one
-# process per weight.
+# 2400 for engine_games and 12800 for move_text. Every target has one process; the
+# rest go round the targets, each taking as many as its weight less the one it has.
 target_weight() {
     case $1 in
         uci_lines) echo 5 ;;
@@ -78,11 +96,18 @@ configure() {
     shift
     CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DQUORVEL_FUZZ=ON -DQUORVEL_BUILD_TESTS=OFF -DQUORVEL_BUILD_BENCH=OFF "$@" >/dev/null
-    cmake --build "$build" -j"$(nproc)" --target quorvel_fuzzers >/dev/null
+    cmake --build "$build" -j"$BUILD_JOBS" --target quorvel_fuzzers >/dev/null
 }
 
+# The built targets, slowest first; only those --targets names, when it names any.
 list_targets() {
     built=$(cd "$1/fuzz" && ls fuzz_* | sed 's/^fuzz_//')
+    if [ -n "$only" ]; then
+        for name in $only; do
+            echo "$built" | grep -qx "$name" || { echo "no fuzz target $name" >&2; exit 2; }
+        done
+        built=$(echo "$built" | grep -xF "$(echo "$only" | tr ' ' '\n')")
+    fi
     for name in $SLOW_FIRST; do
         echo "$built" | grep -qx "$name" && echo "$name"
     done
@@ -91,13 +116,14 @@ list_targets() {
     done
 }
 
-# One fuzzing process: target, worker number, seconds. The committed seeds stay as
-# they are: what a run finds goes into a working copy shared by the target's workers.
+# One fuzzing process: target, worker number, seconds. libFuzzer writes what it
+# finds into the first folder it is given: the found inputs, shared by the
+# target's workers, never the committed seeds.
 run_worker() {
     name=$1
     worker=$2
     seconds=$3
-    work="$BUILD/fuzz-corpus/$name"
+    work="$FOUND/$name"
     artifacts="$BUILD/fuzz-artifacts/$name/"
     mkdir -p "$work" "$artifacts"
     # shellcheck disable=SC2046
@@ -137,7 +163,7 @@ run_campaign() {
         count=$(ls "$BUILD/fuzz-logs/$name".*.log 2>/dev/null | wc -l)
         [ "$count" -gt 0 ] || continue
         echo "fuzz_$name: $(executions "$name") executions in ${seconds} s by $count process(es)," \
-            "corpus $(ls "$BUILD/fuzz-corpus/$name" | wc -l) inputs"
+            "found $(ls "$FOUND/$name" | wc -l) inputs"
     done
     return "$failed"
 }
@@ -185,12 +211,12 @@ report_coverage() {
     mkdir -p "$profiles"
     for name in $(list_targets "$COVERAGE_BUILD"); do
         binary="$COVERAGE_BUILD/fuzz/fuzz_$name"
-        mkdir -p "$BUILD/fuzz-corpus/$name"
+        mkdir -p "$FOUND/$name"
         LLVM_PROFILE_FILE="$profiles/$name.%p.profraw" "$binary" -runs=0 \
-            $(target_options "$name") "$BUILD/fuzz-corpus/$name" "fuzz/corpus/$name" \
+            $(target_options "$name") "$FOUND/$name" "fuzz/corpus/$name" \
             >"$profiles/$name.log" 2>&1
         llvm-profdata merge -sparse "$profiles/$name".*.profraw -o "$profiles/$name.profdata"
-        inputs=$(find "$BUILD/fuzz-corpus/$name" "fuzz/corpus/$name" -type f | wc -l)
+        inputs=$(find "$FOUND/$name" "fuzz/corpus/$name" -type f | wc -l)
         echo "== fuzz_$name: coverage of src/search/ from $inputs corpus inputs"
         llvm-cov report "$binary" -instr-profile="$profiles/$name.profdata" src/search/ |
             awk '$1 ~ /(\.cpp|\.h)$/ || $1 == "TOTAL" {
@@ -224,17 +250,24 @@ if [ -z "$minutes" ]; then
     exit $?
 fi
 
-# Every target gets processes by its weight, slow targets first, until the jobs are
-# handed out; jobs beyond the weights go round again.
+# Every target gets one process; the other jobs go to the targets by their weights,
+# slow targets first, and round again once every weight is met.
+if [ "$jobs" -lt "$target_count" ]; then
+    echo "--jobs $jobs: every one of the $target_count targets needs a process" >&2
+    exit 2
+fi
 workers=""
-given=0
+for name in $targets; do
+    workers="$workers $name:1"
+done
+given=$target_count
 round=1
 while [ "$given" -lt "$jobs" ]; do
     for name in $targets; do
-        for worker in $(seq "$(((round - 1) * $(target_weight "$name") + 1))" \
-            "$((round * $(target_weight "$name")))"); do
-            [ "$given" -lt "$jobs" ] || break
-            workers="$workers $name:$worker"
+        have=$(echo "$workers" | tr ' ' '\n' | grep -c "^$name:")
+        while [ "$have" -lt "$((round * $(target_weight "$name")))" ] && [ "$given" -lt "$jobs" ]; do
+            have=$((have + 1))
+            workers="$workers $name:$have"
             given=$((given + 1))
         done
     done

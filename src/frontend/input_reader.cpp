@@ -38,10 +38,24 @@ struct InputReader::State {
     void deliver(const StoredPiece& piece) {
         if (closed) return;
         const Arrival verdict = hook ? hook(piece.text.data(), piece.length) : Arrival::Leave;
-        if (verdict == Arrival::Consume) return;
+        if (verdict == Arrival::Hold) {
+            held.push_back(piece);
+            return;
+        }
+        if (verdict == Arrival::Consume) {
+            held.clear();
+            return;
+        }
+        queueHeld();
         queue.push_back(piece);
         closed = verdict == Arrival::EndAfter;
         if (full() && whenFull) whenFull();
+    }
+
+    // The pieces held go on to the loop, as they came.
+    void queueHeld() {
+        queue.insert(queue.end(), held.begin(), held.end());
+        held.clear();
     }
 
     // Nothing more will be queued.
@@ -54,6 +68,7 @@ struct InputReader::State {
     std::condition_variable changed;  // a read was taken in, or the end reached
     std::condition_variable room;     // the queue is no longer full
     std::deque<StoredPiece> queue;
+    std::deque<StoredPiece> held;  // for the hook's verdict on a later piece
     ArrivalHook hook;
     QueueFullHook whenFull;  // installed and removed with the hook
     bool ended = false;      // the descriptor is read to its end, or failed
@@ -98,6 +113,7 @@ void InputReader::readUntilEnd(const std::shared_ptr<State>& state) {
         if (count == InputSource::NOTHING_YET) continue;
         if (count == 0) {
             if (length > 0) state->deliver(piece);
+            state->queueHeld();
             state->ended = true;
             if (state->hook && !state->closed) state->hook(nullptr, 0);
         }
@@ -142,6 +158,8 @@ void InputReader::setArrivalHook(ArrivalHook hook, Backlog backlog, QueueFullHoo
             return m_state->readsTaken != seen || m_state->ended || m_state->full();
         });
     }
+    // What another hook held was its own to decide on.
+    m_state->queueHeld();
     m_state->hook = std::move(hook);
     m_state->whenFull = std::move(whenFull);
     if (backlog == Backlog::Keep) {
@@ -152,7 +170,10 @@ void InputReader::setArrivalHook(ArrivalHook hook, Backlog backlog, QueueFullHoo
     waiting.swap(m_state->queue);
     for (const StoredPiece& piece : waiting)
         m_state->deliver(piece);
-    if (m_state->ended && !m_state->closed) m_state->hook(nullptr, 0);
+    if (m_state->ended && !m_state->closed) {
+        m_state->queueHeld();
+        m_state->hook(nullptr, 0);
+    }
     // The hook may have taken some, or ended the input.
     m_state->room.notify_all();
 }
@@ -161,4 +182,6 @@ void InputReader::clearArrivalHook() {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     m_state->hook = nullptr;
     m_state->whenFull = nullptr;
+    m_state->queueHeld();
+    m_state->changed.notify_all();
 }

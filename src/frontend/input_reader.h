@@ -17,6 +17,10 @@ enum class Arrival {
     Leave,     // queued as if no hook had been installed, handed out by next() in order
     Consume,   // taken by the hook: next() never hands it out
     EndAfter,  // queued as the last piece: the input ends after it, later ones are dropped
+    Hold,      // kept aside: the next verdict that is no Hold is theirs too, Consume taking
+               // them all and the others queuing them in order before that piece. The
+               // hook bounds how many it holds; the end of input or the hook's removal
+               // queues what it still holds.
 };
 
 // Called on the reader thread for each piece as it is read, with its length, which

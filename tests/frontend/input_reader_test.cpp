@@ -221,6 +221,57 @@ TEST(InputReader, HookHearsEachArrivalAndTheEnd) {
     }
 }
 
+// A hook that holds the pieces of a line until its end and then takes a line that
+// holds "isready", leaving the others: the held pieces share the verdict of the
+// line's last piece, and what is still held at the end of input goes to the queue.
+TEST(InputReader, HeldPiecesShareTheVerdictOfALaterPiece) {
+    InputPipe pipe;
+    InputReader reader(pipe.readEnd());
+    std::string line;
+    reader.setArrivalHook(
+        [&line](const char* piece, std::size_t length) {
+            if (piece == nullptr) return Arrival::Leave;
+            line.append(piece, length);
+            if (line.back() != '\n') return Arrival::Hold;
+            const bool taken = line.find("isready") != std::string::npos;
+            line.clear();
+            return taken ? Arrival::Consume : Arrival::Leave;
+        },
+        Backlog::Keep);
+    const std::string padding(200, ' ');
+    pipe.write(LONG_LINE + padding + "isready\n" + "tail");
+    pipe.closeInput();
+    EXPECT_EQ(drain(reader), (Pieces{std::string(127, 'x'), std::string(127, 'x'),
+                                     std::string(46, 'x') + "\n", "tail"}));
+}
+
+// What a hook holds when it is removed goes to the queue before what comes later.
+TEST(InputReader, HeldPiecesAreQueuedWhenTheHookGoes) {
+    InputPipe pipe;
+    InputReader reader(pipe.readEnd());
+    std::mutex mutex;
+    std::condition_variable heldNow;
+    bool held = false;
+    reader.setArrivalHook(
+        [&](const char* piece, std::size_t) {
+            if (piece == nullptr) return Arrival::Leave;
+            const std::lock_guard<std::mutex> lock(mutex);
+            held = true;
+            heldNow.notify_all();
+            return Arrival::Hold;
+        },
+        Backlog::Keep);
+    pipe.write(std::string(127, 'a'));
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        heldNow.wait(lock, [&] { return held; });
+    }
+    reader.clearArrivalHook();
+    pipe.write("b\n");
+    pipe.closeInput();
+    EXPECT_EQ(drain(reader), (Pieces{std::string(127, 'a'), "b\n"}));
+}
+
 // Input written before the hook goes in, and closed.
 class Backlogged : public testing::Test {
   protected:

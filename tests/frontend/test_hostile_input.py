@@ -90,6 +90,24 @@ class LinesThatFillTheQueueDuringAUciSearch(QuorvelTestCase):
                                  + "$")
 
 
+class LongUciLinesDuringASearch(QuorvelTestCase):
+    """A UCI line longer than one of the reader's pieces is heard whole during a
+    search, as a short one is."""
+
+    def test_a_padded_isready_and_stop_are_heard_at_once(self):
+        padding = " " * (2 * PIECE)
+        child = Running([], with_input=True)
+        child.send("uci\nposition startpos\ngo infinite\n")
+        child.read_until("info depth 2 ")
+        child.send(f"{padding}isready\n{padding}stop\n")
+        # The input stays open: only the stop can end the search.
+        child.read_until("bestmove ")
+        result = child.finish()
+        self.assertEqual(result.code, EXIT_LOOP_ENDED)
+        self.assertRegex(result.stdout, r"\nreadyok\n(info .*\n)*bestmove [a-h][1-8][a-h][1-8]\n$")
+        self.assertIn(f"--> {padding}isready\n<-- readyok\n", result.log)
+
+
 class NulBytesInUciLines(QuorvelTestCase):
     """A NUL is an unreadable character of its line, read as a blank: it ends
     nothing and hides nothing."""

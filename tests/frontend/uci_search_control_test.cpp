@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -9,8 +10,16 @@
 
 namespace {
 
-// As the handler hears a stop during a search; every other line waits its turn.
+// As the handler hears a stop or an isready during a search, words before them
+// skipped; every other line waits its turn.
 bool hearStop(SearchControl& control, std::string_view line) {
+    const std::size_t start = line.find_first_not_of(' ');
+    if (start == std::string_view::npos) return false;
+    line.remove_prefix(start);
+    if (line == "isready\n") {
+        std::fputs("readyok\n", stdout);
+        return true;
+    }
     if (line != "stop\n") return false;
     control.requestStop();
     return true;
@@ -45,6 +54,34 @@ TEST(SearchControl, LinesThatFillTheQueueReleaseASearchThatWaitsToBeTold) {
             ++pieces;
         EXPECT_EQ(pieces, MAX_QUEUED_PIECES);
     }
+}
+
+// A line longer than one piece is heard whole, as a short one is: a stop or an
+// isready padded with blanks is acted on at once, and only the lines acted on leave
+// the input. Lines too long for the loop still wait for it, to be refused there.
+TEST(SearchControl, ALineOfSeveralPiecesIsHeardWhole) {
+    const std::string padding(300, ' ');
+    InputPipe pipe;
+    InputReader reader(pipe.readEnd());
+    RootProgress progress;
+    testing::internal::CaptureStdout();
+    SearchControl control(progress, SearchClock::now(), NO_HARD_LIMIT, false, true, &reader,
+                          hearStop);
+    const std::string tooLong(MAX_UCI_LINE, ' ');
+    pipe.write(padding + "position startpos\n" + tooLong + "stop\n" + padding + "isready\n" +
+               padding + "stop\n");
+    control.waitForRelease(true);
+    control.finish();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "readyok\n");
+    pipe.closeInput();
+    std::string rest;
+    InputPiece piece;
+    std::size_t length = 0;
+    while (reader.next(piece, length))
+        rest.append(piece, length);
+    EXPECT_EQ(rest.size(),
+              padding.size() + tooLong.size() + std::string("position startpos\nstop\n").size());
+    EXPECT_EQ(rest.substr(0, padding.size() + 18), padding + "position startpos\n");
 }
 
 }  // namespace

@@ -99,8 +99,11 @@ void SearchControl::waitForRelease(bool infinite) {
     m_changed.wait(lock, [&] { return stopRequested() || (!infinite && !m_pondering); });
 }
 
-// Only whole short lines can be commands to act on; the pieces of a longer line
-// wait with the rest.
+// A line of several pieces is held until its end, so that the command it carries is
+// heard whole. The loop refuses a line once it is longer than it reads: from there on
+// its pieces go to the queue, the held ones first, and those beyond are taken here, so
+// that the queue keeps room for the commands after it. Its last piece waits, for the
+// loop to see where it ends.
 Arrival SearchControl::onArrival(const char* piece, std::size_t length) {
     if (piece == nullptr) {
         // Nobody is left to wait for the answer, or to say stop. An end read before
@@ -110,17 +113,22 @@ Arrival SearchControl::onArrival(const char* piece, std::size_t length) {
     }
     const std::string_view text(piece, length);
     const bool endsLine = !text.empty() && text.back() == '\n';
-    const bool wholeLine = m_atLineStart && endsLine;
-    m_atLineStart = endsLine;
-    // The loop refuses a line once it is longer than it reads: pieces beyond that
-    // are taken here, so that the queue keeps room for the commands after it. Its
-    // last piece waits, for the loop to see where it ends.
     const std::size_t before = m_lineLength;
     m_lineLength = endsLine ? 0 : m_lineLength + length;
-    if (!endsLine && before > MAX_UCI_LINE) return Arrival::Consume;
+    if (before + length > MAX_UCI_LINE) {
+        m_line.clear();
+        if (endsLine || before <= MAX_UCI_LINE) return Arrival::Leave;
+        return Arrival::Consume;
+    }
+    if (!endsLine) {
+        m_line.append(text);
+        return Arrival::Hold;
+    }
+    const bool acted = !quitRequested() &&
+                       m_hear(*this, m_line.empty() ? text : std::string_view(m_line.append(text)));
+    m_line.clear();
     // After quit nothing more is answered: the program is ending.
-    if (!wholeLine || quitRequested()) return Arrival::Leave;
-    return m_hear(*this, text) ? Arrival::Consume : Arrival::Leave;
+    return acted ? Arrival::Consume : Arrival::Leave;
 }
 
 // The interface has sent more commands than wait while a search runs: it has moved

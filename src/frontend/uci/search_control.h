@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -79,8 +80,10 @@ class SearchControl {
     const bool m_unbounded;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_quit{false};
-    bool m_atLineStart = true;     // the reader thread's own
-    std::size_t m_lineLength = 0;  // of the line so far, the reader thread's own
+    // The reader thread's own: the length of the line so far, and its pieces held
+    // while it is no longer than the loop reads.
+    std::size_t m_lineLength = 0;
+    std::string m_line;
     // While the hook is shown the input read before the search: set and cleared by
     // the constructor, read by the hook under the reader's lock.
     bool m_offeringBacklog = false;
