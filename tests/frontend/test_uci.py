@@ -282,6 +282,17 @@ class LongLines(QuorvelTestCase):
                          + "bestmove 0000\n" + DEPTH_1 + "bestmove e4d5\n")
 
 
+    def test_a_line_beyond_the_limit_still_gets_the_answer_it_waits_for(self):
+        # The go's own words may be among those lost: it searches depth 1. The
+        # padding puts the command word across two of the reader's pieces.
+        padding = " " * (552 * 127 - 3)
+        result = run(stdin=f"uci\n{OPENING}{padding}isready\n{padding}uci\n"
+                     f"go infinite{padding}\n")
+        self.assertEqual(masked(result.stdout), BANNER + UCI_REPLY
+                         + "info string line too long\nreadyok\n"
+                         + "info string line too long\n" + UCI_REPLY
+                         + "info string line too long\n" + DEPTH_1 + "bestmove e4d5\n")
+
 SPANISH = ("position startpos moves e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5a4 g8f6 e1g1 f8e7 f1e1 b7b5 "
            "a4b3 d7d6 c2c3 e8g8\n")
 BESTMOVE = re.compile(r"bestmove ([a-h][1-8][a-h][1-8][qrbn]?)\n")

@@ -1,5 +1,6 @@
 #include "frontend/uci/handler.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -145,10 +146,51 @@ bool hearDuringSearch(SearchControl& control, std::string_view line) {
     return true;
 }
 
+constexpr std::size_t longestCommand() {
+    std::size_t longest = 0;
+    for (const UciCommand& command : COMMANDS)
+        longest = std::max(longest, std::char_traits<char>::length(command.word));
+    return longest;
+}
+
+// The command of a line fed to it in parts, found as findCommand finds it, keeping
+// no more of the line than a command word: a line of any length costs nothing.
+class CommandScan {
+  public:
+    void feed(std::string_view text) {
+        for (const char c : text) {
+            if (m_found != nullptr) return;
+            if (LineWords::isBlank(c)) {
+                endWord();
+            } else if (m_length <= LONGEST) {
+                m_word[m_length++] = c;
+            }
+        }
+    }
+    // The command, or nullptr when the line has none.
+    const UciCommand* finish() {
+        endWord();
+        return m_found;
+    }
+
+  private:
+    static constexpr std::size_t LONGEST = longestCommand();
+
+    void endWord() {
+        LineWords words(std::string_view(m_word, m_length));
+        if (m_found == nullptr) m_found = findCommand(words);
+        m_length = 0;
+    }
+
+    char m_word[LONGEST + 1] = {};  // one more: a word that fills it is no command
+    std::size_t m_length = 0;
+    const UciCommand* m_found = nullptr;
+};
+
 // Reads one whole line, piece by piece. False at the end of input when nothing
 // was read. A line longer than MAX_UCI_LINE is read to its end and comes back cut
-// to that length, with `tooLong` set.
-bool readWholeLine(InputReader& input, std::string& line, bool& tooLong) {
+// to that length, with `tooLong` set; `scan` is then fed the whole line.
+bool readWholeLine(InputReader& input, std::string& line, bool& tooLong, CommandScan& scan) {
     line.clear();
     tooLong = false;
     InputPiece piece;
@@ -157,10 +199,13 @@ bool readWholeLine(InputReader& input, std::string& line, bool& tooLong) {
     while (input.next(piece, length)) {
         any = true;
         const std::string_view text(piece, length);
-        if (!tooLong) {
+        if (tooLong) {
+            scan.feed(text);
+        } else {
             line.append(text);
             if (line.size() > MAX_UCI_LINE) {
                 tooLong = true;
+                scan.feed(line);
                 line.resize(MAX_UCI_LINE);
             }
         }
@@ -169,14 +214,28 @@ bool readWholeLine(InputReader& input, std::string& line, bool& tooLong) {
     return any;
 }
 
-// A line beyond MAX_UCI_LINE is refused with one note. When what was kept of it
-// is a position command, that is a refused position, which leaves none: the game
-// the interface meant to set up is not the one on the board.
-void refuseLongLine(UciSession& session, const std::string& kept) {
-    LineWords words(kept);
-    const UciCommand* command = findCommand(words);
-    if (command != nullptr && command->whenIdle == onPosition) session.hasPosition = false;
+// The words of a go whose own words were lost: the cheapest search that answers.
+constexpr const char* SHORTEST_GO = "depth 1";
+
+// A line beyond MAX_UCI_LINE is refused with one note: not all its words were read.
+// What the interface waits for still comes: uci its identity, isready its readyok,
+// and go its one best move, from a depth 1 search, since the limits it asked for
+// may be among the words lost. When what was kept of it is a position command, that
+// is a refused position, which leaves none: the game the interface meant to set up
+// is not the one on the board.
+LineResult refuseLongLine(UciSession& session, const UciCommand* command) {
     sendInfoString("line too long");
+    if (command == nullptr) return LineResult::Continue;
+    if (command->whenIdle == onPosition) session.hasPosition = false;
+    if (command->whenIdle == onGo) {
+        LineWords shortest(SHORTEST_GO);
+        return onGo(session, shortest);
+    }
+    if (command->whenIdle == onUci || command->whenIdle == onIsReady) {
+        LineWords none("");
+        return command->whenIdle(session, none);
+    }
+    return LineResult::Continue;
 }
 
 }  // namespace
@@ -194,11 +253,11 @@ void uciLoop(Engine& engine, InputReader& input, const char* firstLine) {
     if (handleUciLine(session, firstLine) == LineResult::Quit) return;
     std::string line;
     bool tooLong = false;
-    while (readWholeLine(input, line, tooLong)) {
-        if (tooLong) {
-            refuseLongLine(session, line);
-            continue;
-        }
-        if (handleUciLine(session, line) == LineResult::Quit) return;
+    for (;;) {
+        CommandScan scan;
+        if (!readWholeLine(input, line, tooLong, scan)) return;
+        const LineResult result =
+            tooLong ? refuseLongLine(session, scan.finish()) : handleUciLine(session, line);
+        if (result == LineResult::Quit) return;
     }
 }
