@@ -10,7 +10,13 @@
 //
 // Nothing may crash or hang, the loop ends at the end of input or after quit, and
 // - every isready before the quit gets one readyok, and every ping one pong;
-// - every go gets at most one bestmove, and each one when no quit cuts the input;
+// - every UCI go gets at most one bestmove, and each one when no quit cuts the input,
+//   and every uci its identity and uciok likewise;
+// - every UCI reply is of a form some command asks for: a refused command gets no
+//   answer but an info string;
+// - every xboard go or move gets at most one move, result or error, and a move is
+//   refused only by the one line that says so; a search cut short by the end of
+//   input or the budget answers nothing, so fewer is no fault;
 // - the board is consistent afterwards.
 
 #include <sys/ioctl.h>
@@ -20,6 +26,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -99,6 +106,34 @@ std::string_view uciCommandOf(std::string_view line) {
     return {};
 }
 
+bool startsWith(const std::string& text, const char* start) {
+    return text.compare(0, std::strlen(start), start) == 0;
+}
+
+// The output's lines, without their newlines.
+std::vector<std::string> outputLines(const std::string& output) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < output.size()) {
+        std::size_t end = output.find('\n', start);
+        if (end == std::string::npos) end = output.size();
+        lines.push_back(output.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// A line some UCI command asks for: info strings say why a command was refused.
+bool isUciReply(const std::string& line) {
+    static const char* const STARTS[] = {"id name ", "id author ", "option name ", "info ",
+                                         "bestmove "};
+    if (line == "uciok" || line == "readyok") return true;
+    for (const char* start : STARTS) {
+        if (startsWith(line, start)) return true;
+    }
+    return false;
+}
+
 std::size_t countOf(const std::string& text, const std::string& line) {
     std::size_t count = 0;
     for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) {
@@ -111,6 +146,7 @@ std::size_t countOf(const std::string& text, const std::string& line) {
 void checkUciAnswers(const std::vector<std::string>& lines, const std::string& output) {
     std::size_t isready = 0;
     std::size_t go = 0;
+    std::size_t uci = 0;
     bool quit = false;
     for (const std::string& line : lines) {
         const std::string_view command = uciCommandOf(line);
@@ -120,25 +156,62 @@ void checkUciAnswers(const std::vector<std::string>& lines, const std::string& o
         }
         if (command == "isready") ++isready;
         if (command == "go") ++go;
+        if (command == "uci") ++uci;
     }
     fuzzRequire(countOf(output, "readyok\n") == isready, "an isready had no readyok, or one more",
                 output);
     const std::size_t bestmoves = countOf(output, "bestmove ");
     fuzzRequire(bestmoves <= go, "a go had more than one bestmove", output);
     fuzzRequire(quit || bestmoves == go, "a go had no bestmove", output);
+    const std::size_t uciok = countOf(output, "uciok\n");
+    fuzzRequire(uciok <= uci && (quit || uciok == uci), "a uci had no uciok, or one more", output);
+    fuzzRequire(countOf(output, "id name ") == uciok, "a uci was answered in part", output);
+    for (const std::string& reply : outputLines(output))
+        fuzzRequire(isUciReply(reply), "a reply no command asks for", reply);
+}
+
+// A line the xboard loop may take for a move: with usermove, or bare coordinates.
+bool mayBeXboardMove(const std::string& text) {
+    if (startsWith(text, "usermove ")) return true;
+    const bool coordinates =
+        text.size() >= 2 && text[0] >= 'a' && text[0] <= 'h' && text[1] >= '0' && text[1] <= '9';
+    return coordinates && (text.size() == 5 || text.size() == 6);
+}
+
+// The engine's answer to a go or to a move it is to reply to.
+bool isXboardEngineReply(const std::string& line) {
+    static const char* const STARTS[] = {"move ", "1-0 {", "0-1 {", "1/2-1/2 {",
+                                         "Error (no position): go"};
+    for (const char* start : STARTS) {
+        if (startsWith(line, start)) return true;
+    }
+    return false;
 }
 
 // What the xboard loop must have answered: a pong for each ping before the quit,
 // edit mode aside, whose lines are no commands. A NUL ends a line's text.
 void checkXboardAnswers(const std::vector<std::string>& pieces, const std::string& output) {
     std::size_t pings = 0;
+    std::size_t gos = 0;
+    std::size_t moves = 0;
     for (const std::string& piece : pieces) {
         const std::string text = piece.substr(0, piece.find('\0'));
         if (text.compare(0, 4, "quit") == 0) break;
         if (text.compare(0, 4, "edit") == 0) return;
         if (text.compare(0, 5, "ping ") == 0) ++pings;
+        if (text.compare(0, 2, "go") == 0) ++gos;
+        if (mayBeXboardMove(text)) ++moves;
     }
     fuzzRequire(countOf(output, "pong ") == pings, "a ping had no pong, or one more", output);
+    std::size_t engineReplies = 0;
+    std::size_t refusedMoves = 0;
+    for (const std::string& reply : outputLines(output)) {
+        if (isXboardEngineReply(reply)) ++engineReplies;
+        if (startsWith(reply, "Illegal move")) ++refusedMoves;
+    }
+    fuzzRequire(engineReplies <= gos + moves, "more moves or results than go and moves asked for",
+                output);
+    fuzzRequire(refusedMoves <= moves, "a line that was no move was refused as one", output);
 }
 
 bool selectsUciFirst(const std::vector<std::string>& pieces) {
