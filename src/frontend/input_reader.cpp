@@ -70,9 +70,10 @@ struct InputReader::State {
     std::deque<StoredPiece> queue;
     std::deque<StoredPiece> held;  // for the hook's verdict on a later piece
     ArrivalHook hook;
-    QueueFullHook whenFull;  // installed and removed with the hook
-    bool ended = false;      // the descriptor is read to its end, or failed
-    bool closed = false;     // a hook ended the input after a piece
+    QueueFullHook whenFull;   // installed and removed with the hook
+    bool ended = false;       // the descriptor is read to its end, or failed
+    bool closed = false;      // a hook ended the input after a piece
+    bool threadDone = false;  // the reading thread reads no more and is returning
     unsigned long readsTaken = 0;
 };
 
@@ -82,13 +83,13 @@ InputReader::InputReader(int descriptor)
 
 InputReader::~InputReader() {
     clearArrivalHook();
-    bool ended = false;
+    bool done = false;
     {
         std::lock_guard<std::mutex> lock(m_state->mutex);
-        ended = m_state->ended;
+        done = m_state->threadDone;
     }
     // A read cannot be called off; the thread keeps its own share of the state.
-    if (ended) {
+    if (done) {
         m_thread.join();
     } else {
         m_thread.detach();
@@ -106,6 +107,12 @@ void InputReader::readUntilEnd(const std::shared_ptr<State>& state) {
         {
             std::unique_lock<std::mutex> lock(state->mutex);
             state->room.wait(lock, [&state] { return !state->full() || state->closed; });
+            // Nothing after the input's end is read: what the interface sends then
+            // stays in the pipe, and no thread is left reading as the program ends.
+            if (state->closed) {
+                state->threadDone = true;
+                return;
+            }
         }
         if (!state->source.waitForInput()) continue;
         std::lock_guard<std::mutex> lock(state->mutex);
@@ -128,7 +135,10 @@ void InputReader::readUntilEnd(const std::shared_ptr<State>& state) {
         piece.text[length] = '\0';
         ++state->readsTaken;
         state->changed.notify_all();
-        if (state->ended) return;
+        if (state->finished()) {
+            state->threadDone = true;
+            return;
+        }
     }
 }
 

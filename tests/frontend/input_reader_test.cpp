@@ -316,13 +316,11 @@ TEST(InputReader, ClearedHookHearsNothingMore) {
 
 // A quit ends the input after it, whether it arrives in the same read as the lines
 // behind it or later: they are never handed out, and the end is not announced again.
+// Nothing after it is read, so no thread is left reading once the reader is gone.
 TEST(InputReader, HookCanEndTheInputAfterAPiece) {
-    // Never closed: an ended input leaves the reader thread behind, reading, and a
-    // descriptor number used again would feed it another test's input.
-    static InputPipe* const pipes = new InputPipe[2];
     for (const bool oneRead : {true, false}) {
         SCOPED_TRACE(oneRead ? "one read" : "two reads");
-        InputPipe& pipe = pipes[oneRead ? 0 : 1];
+        InputPipe pipe;
         std::vector<std::string> seen;
         InputReader reader(pipe.readEnd());
         reader.setArrivalHook(
@@ -345,7 +343,6 @@ TEST(InputReader, HookCanEndTheInputAfterAPiece) {
         // next() reports the end without waiting for the descriptor's end.
         const Pieces left = drain(reader);
         EXPECT_EQ(left, oneRead ? (Pieces{"force\n", "quit\n"}) : Pieces{});
-        pipe.closeInput();
         reader.clearArrivalHook();
         EXPECT_EQ(seen, (Pieces{"force\n", "quit\n"}));
     }
