@@ -117,6 +117,9 @@ TEST(InputReader, NulBytesStayInTheirPiece) {
     InputPiece piece;
     ASSERT_TRUE(reader.next(piece));
     EXPECT_STREQ(piece, "ping 1");
+    // Read to the end, so that no thread reads the descriptor once it is closed and
+    // its number given to another test's pipe.
+    drain(reader);
 }
 
 // Where interfaces end lines with "\r\n", the line ends at the newline all the same;
