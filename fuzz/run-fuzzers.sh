@@ -13,7 +13,8 @@
 #       target, then the coverage.
 #   fuzz/run-fuzzers.sh --coverage
 #       Only the coverage: every target's corpus replayed under clang's source
-#       coverage, reported for src/search/, with the paths games must reach.
+#       coverage, reported for src/search/, with the paths games must reach. The
+#       corpus is the committed seeds, and the inputs kept in QUORVEL_FUZZ_CORPUS.
 #
 # Every mode fails on the first crash, sanitizer report, failed check, leak or hang;
 # the input that caused it is kept in the build directory's fuzz-artifacts.
@@ -80,13 +81,16 @@ target_weight() {
 
 # Extra options per target. Inputs of the game target are operations, and short
 # ones reach every operation; a line target's inputs hold a game's worth of lines.
-# The targets that read numbers get the dictionary of numbers at the edges.
+# The input loops' inputs are long enough for their runs of bytes to make a UCI
+# line beyond its 64 KiB limit. The targets that read numbers get the dictionary
+# of numbers at the edges.
 target_options() {
     case $1 in
         engine_games) echo "-max_len=96" ;;
         program_runs) echo "-max_len=160 -dict=fuzz/numbers.dict" ;;
         move_text) echo "-max_len=192" ;;
         console_lines) echo "-max_len=256 -dict=fuzz/numbers.dict" ;;
+        input_loops) echo "-max_len=768 -dict=fuzz/numbers.dict" ;;
         *) echo "-max_len=384 -dict=fuzz/numbers.dict" ;;
     esac
 }
