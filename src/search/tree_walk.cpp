@@ -9,6 +9,7 @@
 #include "search/node_key.h"
 #include "search/search_scores.h"
 #include "search/searcher.h"
+#include "search/walk_census.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ TreeWalk::TreeWalk(Searcher& searcher, bool cached)
     m_checkKeys = true;
 #endif
     m_keyed = m_table != nullptr || m_checkKeys;
+    m_census = walk_census::running();
     m_roomMatters =
         !node_key::roomNeverMatters(m_position.m_whitePieces, m_position.m_blackPieces, m_depth);
 }
@@ -253,6 +255,7 @@ int32_t TreeWalk::node(uint32_t ply, int32_t material, bool& kingCaptured) {
         EntryList list{entries};
         destinations::anyPiece<White>(piece, view, list);
         if (childrenLooked) prefetchChildren<White>(ply, piece, entries, list.count);
+        if (m_census) walk_census::add(ply, static_cast<uint64_t>(list.count));
         m_movesConsidered += static_cast<uint64_t>(list.count);
         m_work += static_cast<uint64_t>(list.count);
         const Square from = piece.m_curPos;

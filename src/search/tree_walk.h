@@ -185,6 +185,7 @@ class TreeWalk {
     bool m_keyed = false;
     bool m_checkKeys = false;
     bool m_roomMatters = false;
+    bool m_census = false;  // walk_census.h
     // Line entries, as bits by ply, that may differ from the uncached walk's.
     uint64_t m_unsure = 0;
     bool m_unsureOutput = false;
