@@ -53,7 +53,7 @@ for (const [program, packageName] of [[CHROMIUM, "chromium"], [STOCKFISH, "stock
 }
 const DESKTOP = { viewport: { width: 1280, height: 800 } };
 const PHONE = { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true };
-const WAIT_MS = 120_000;
+const WAIT_MS = Number(process.env.PAGE_WAIT_MS ?? 120_000);
 const MOST_PLIES = 400;  // a game that has not ended by then hangs
 const LEVEL = "depth 2";
 const STOCKFISH_GO = "depth 6";
@@ -238,6 +238,25 @@ async function analyseFen(page, stockfish, fen, lines) {
                              { timeout: WAIT_MS });
 }
 
+// The engine scores for the side to move; the page shows the score for White, with
+// the engine's words beside it: a rook up with Black to move, and a mate for Black.
+const SCORES = [
+  { fen: "R7/7k/8/8/8/8/8/K7 b - - 0 1", shown: /^\+5\.00 cp -500$/ },
+  { fen: "r5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", shown: /^Black mates in 1 mate 1$/ },
+];
+
+async function scoresShown(page) {
+  await page.selectOption("#multipv", "1");
+  for (const { fen, shown } of SCORES) {
+    await page.fill("#fen", fen);
+    await page.click("#set-fen");
+    await page.waitForFunction(() => Number(document.querySelector("#lines tbody tr")?.dataset.depth) >= 3,
+                               null, { timeout: WAIT_MS });
+    const text = (await page.textContent("#lines tbody td.score")).replace(/\s+/g, " ").trim();
+    assert.match(text, shown, `the score shown for ${fen}`);
+  }
+}
+
 // A pawn made a knight through the page's choice, and a mated position shown as the
 // game's end rather than searched.
 async function promoteAndEnd(page) {
@@ -379,6 +398,7 @@ async function run() {
   await checkEngineStarted(page);
   await playGame(page, stockfish);
   await analyseFen(page, stockfish, ANALYSIS_FEN, 3);
+  await scoresShown(page);
   await promoteAndEnd(page);
   await badInput(page);
   assert.deepEqual(errors, [], "the page raised no error");

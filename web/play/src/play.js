@@ -84,7 +84,7 @@ function showInfo(line, fromFen) {
   const rows = [...page.lines.keys()].sort((a, b) => a - b).map((k) => {
     const shown = page.lines.get(k);
     return `<tr data-multipv="${k}" data-depth="${shown.depth}"><td>${k}</td><td>${shown.depth}</td>` +
-           `<td class="score">${scoreText(shown.score, fromFen)}</td><td>${shown.nodes}</td>` +
+           `<td class="score">${scoreText(shown.score, fromFen)}</td><td>${shown.nodes.toLocaleString("en")}</td>` +
            `<td class="line">${escapeHtml(sanLine(fromFen, shown.pv))}</td></tr>`;
   });
   $("lines").tBodies[0].innerHTML = rows.join("");
@@ -103,10 +103,10 @@ function scoreText(score, fen) {
   const sign = fen.split(" ")[1] === "w" ? 1 : -1;
   if (score.mate !== undefined) {
     const forWhite = score.mate * sign > 0;
-    return `${forWhite ? "White" : "Black"} mates in ${Math.abs(score.mate)} (mate ${score.mate})`;
+    return `${forWhite ? "White" : "Black"} mates in ${Math.abs(score.mate)} <small>mate ${score.mate}</small>`;
   }
   const pawns = (score.cp * sign) / 100;
-  return `${pawns > 0 ? "+" : ""}${pawns.toFixed(2)} (cp ${score.cp})`;
+  return `${pawns > 0 ? "+" : ""}${pawns.toFixed(2)} <small>cp ${score.cp}</small>`;
 }
 
 function sanLine(fen, pv) {
