@@ -198,7 +198,11 @@ async function playGame(page, stockfish) {
   console.log(`${flavour}: ${end} after ${game.history().length} plies; ${checked} engine moves checked`);
   assert.match(end, /^Game over\./);
   assert.ok(checked > 3, "the engine made moves that Stockfish checked");
-  assert.match(await page.inputValue("#pgn"), /\[Result "(1-0|0-1|1\/2-1\/2|\*)"\]/);
+  const pgn = await page.inputValue("#pgn");
+  assert.match(pgn, /\[Result "(1-0|0-1|1\/2-1\/2)"\]/);
+  await page.context().grantPermissions(["clipboard-read", "clipboard-write"]);
+  await page.click("#copy-pgn");
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), pgn, "Copy PGN copies the game");
   await shot(page, "game-over");
 }
 
@@ -280,14 +284,19 @@ async function promoteAndEnd(page) {
   await shot(page, "checkmate-shown");
 }
 
-// Moves made by taps at a phone's size: the page fits and plays there too.
-async function phoneSteps(browser, url) {
+// At a phone's size, as Black at a second a move: the engine opens, the board is
+// seen from Black's side, a move is made by taps; the page fits the screen.
+async function phoneSteps(browser, url, stockfish) {
   const { context, page, errors } = await openPage(browser, url, PHONE);
-  await page.selectOption("#level", "depth 1");
+  await page.selectOption("#level", "movetime 1000");
+  await page.selectOption("#colour", "black");
   await page.click("#new-game");
   await shot(page, "phone-start");
-  await makeMove(page, "e2e4", "tap");
-  await waitForPlies(page, 2);
+  await waitForPlies(page, 1);
+  assert.equal(await waitForTurn(page), "move", "the engine opened the game");
+  const move = await stockfish.bestMove((await pageGame(page)).fen(), STOCKFISH_GO);
+  await makeMove(page, move, "tap");
+  await waitForPlies(page, 3);
   assert.equal(await waitForTurn(page), "move", "after a tapped move and the engine's answer");
   const width = await page.evaluate(() => document.documentElement.scrollWidth);
   assert.ok(width <= PHONE.viewport.width, `the page is ${width} pixels wide on a phone`);
@@ -403,7 +412,7 @@ async function run() {
   await badInput(page);
   assert.deepEqual(errors, [], "the page raised no error");
   await context.close();
-  await phoneSteps(browser, url);
+  await phoneSteps(browser, url, stockfish);
   console.log(`${flavour}: screenshots in ${shots}`);
 }
 try {
