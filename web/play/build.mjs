@@ -3,8 +3,9 @@
 //
 //   node build.mjs [--out DIR] [--threaded DIR] [--single DIR]
 //
-// The engine's folders default to the web preset's build (build-web at the top of
-// the repository); a build that is missing is left out, and the page then says so.
+// The engine's folders default to the npm package's dist/ (web/dist), which the web
+// preset's build fills; a build that is missing is left out, and the page then says
+// so.
 import { build } from "esbuild";
 import { copyFileSync, existsSync, mkdirSync, readdirSync, rmSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
@@ -15,8 +16,8 @@ const here = dirname(fileURLToPath(import.meta.url));
 const top = resolve(here, "../..");
 const DEFAULTS = {
   out: join(here, "dist"),
-  threaded: join(top, "build-web/src/frontend"),
-  single: join(top, "build-web/src/frontend/single"),
+  threaded: join(top, "web/dist"),
+  single: join(top, "web/dist/single"),
 };
 // The loader, its module, and for threads the loader of each thread.
 const ENGINE_FILES = /^quorvel(\.worker)?\.(js|wasm)$/;
