@@ -59,6 +59,7 @@ const LEVEL = "depth 2";
 const STOCKFISH_GO = "depth 6";
 const ANALYSIS_FEN = "r1bqkbnr/pp1ppppp/2n5/2p5/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
 const PROMOTION_FEN = "8/P6k/8/8/8/8/8/K7 w - - 0 1";
+const REFUSED_FEN = "QQQQQQQQ/QQQQQQQQ/QQ5k/8/8/8/8/K7 w - - 0 1";
 const MATED_FEN = "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3";
 
 const shots = join(args.out, "screenshots");
@@ -261,8 +262,9 @@ async function scoresShown(page) {
   }
 }
 
-// A pawn made a knight through the page's choice, and a mated position shown as the
-// game's end rather than searched.
+// A pawn made a knight through the page's choice; a mated position shown as the
+// game's end rather than searched; a position that chess.js takes and the engine
+// refuses (eighteen queens), shown with the engine's reason.
 async function promoteAndEnd(page) {
   await page.fill("#fen", PROMOTION_FEN);
   await page.click("#set-fen");
@@ -282,6 +284,12 @@ async function promoteAndEnd(page) {
   assert.match(await statusText(page), /Checkmate: Black wins/);
   assert.equal(await page.getAttribute("#thinking", "data-state"), "idle");
   await shot(page, "checkmate-shown");
+  await page.fill("#fen", REFUSED_FEN);
+  await page.click("#set-fen");
+  await page.waitForFunction(() => document.getElementById("thinking").dataset.state === "idle" &&
+                                   /refused/.test(document.getElementById("think-status").textContent),
+                             null, { timeout: WAIT_MS });
+  assert.match(await page.textContent("#think-status"), /more than 16 pieces/);
 }
 
 // At a phone's size, as Black at a second a move: the engine opens, the board is
