@@ -136,8 +136,13 @@ class HashRefused(QuorvelTestCase):
                 [prlimit, f"--as={self.ADDRESS_SPACE}", BINARY], cwd=directory,
                 input=stdin.encode(), capture_output=True, timeout=RUN_TIMEOUT,
                 env={**os.environ, **(environment or {})})
-            with open(os.path.join(directory, "log.txt"), encoding="latin-1") as log:
-                return done.stdout.decode("latin-1"), done.stderr.decode("latin-1"), log.read()
+            # A build that cannot start in this space leaves no log.
+            log_path = os.path.join(directory, "log.txt")
+            log = ""
+            if os.path.exists(log_path):
+                with open(log_path, encoding="latin-1") as log_file:
+                    log = log_file.read()
+            return done.stdout.decode("latin-1"), done.stderr.decode("latin-1"), log
 
     def setUp(self):
         # The sanitizers' shadow memory alone takes more address space than this.
