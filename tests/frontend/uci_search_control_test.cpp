@@ -40,8 +40,8 @@ TEST(SearchControl, LinesThatFillTheQueueReleaseASearchThatWaitsToBeTold) {
         if (before) pipe.write(waiting);
         RootProgress progress;
         testing::internal::CaptureStdout();
-        SearchControl control(progress, SearchClock::now(), NO_HARD_LIMIT, false, true, &reader,
-                              hearStop);
+        SearchControl control(progress, nullptr, SearchClock::now(), NO_HARD_LIMIT, false, true,
+                              &reader, hearStop);
         if (!before) pipe.write(waiting);
         pipe.closeInput();
         control.waitForRelease(true);
@@ -65,8 +65,8 @@ TEST(SearchControl, ALineOfSeveralPiecesIsHeardWhole) {
     InputReader reader(pipe.readEnd());
     RootProgress progress;
     testing::internal::CaptureStdout();
-    SearchControl control(progress, SearchClock::now(), NO_HARD_LIMIT, false, true, &reader,
-                          hearStop);
+    SearchControl control(progress, nullptr, SearchClock::now(), NO_HARD_LIMIT, false, true,
+                          &reader, hearStop);
     const std::string tooLong(MAX_UCI_LINE, ' ');
     pipe.write(padding + "position startpos\n" + tooLong + "stop\n" + padding + "isready\n" +
                padding + "stop\n");

@@ -11,10 +11,11 @@ constexpr auto REPORT_INTERVAL = std::chrono::seconds(1);
 
 }  // namespace
 
-SearchControl::SearchControl(const RootProgress& progress, SearchClock::time_point start,
+SearchControl::SearchControl(const RootProgress& progress, FILE* log, SearchClock::time_point start,
                              int64_t hardMs, bool pondering, bool unbounded, InputReader* input,
                              HearDuringSearch hear)
     : m_progress(progress),
+      m_log(log),
       m_input(input),
       m_hear(hear),
       m_hardMs(hardMs),
@@ -136,7 +137,8 @@ Arrival SearchControl::onArrival(const char* piece, std::size_t length) {
 // again, rather than leave a stop or the end of input behind them unheard.
 void SearchControl::onQueueFull() {
     if (stopRequested()) return;
-    sendUciLine("info string more lines wait than the engine holds during a search: it stops");
+    sendUciLine(m_log,
+                "info string more lines wait than the engine holds during a search: it stops");
     requestStop();
 }
 
@@ -170,5 +172,5 @@ void SearchControl::reportProgress() {
     MoveWord move = 0;
     uint32_t number = 0;
     m_progress.read(move, number);
-    if (number > 0) sendCurrentMove(move, number);
+    if (number > 0) sendCurrentMove(m_log, move, number);
 }
