@@ -91,7 +91,7 @@ inline bool timeSearch(const BenchPosition& position, int32_t depth, uint32_t se
     const auto start = std::chrono::steady_clock::now();
     board.searcher().thinkSeeded(seed);
     const auto stop = std::chrono::steady_clock::now();
-    timing.movesConsidered = board.searcher().m_movesConsidered;
+    timing.movesConsidered = board.searcher().movesConsidered();
     timing.seconds = std::chrono::duration<double>(stop - start).count();
     std::snprintf(timing.move, sizeof timing.move, "%s",
                   board.isGameOver() ? "-" : board.getMoveText());

@@ -16,6 +16,7 @@
 #include "fuzz_checks.h"
 #include "fuzz_support.h"
 #include "search/engine.h"
+#include "search/walk_access.h"
 
 // What the front-end targets share: an engine per input, made as main makes it,
 // standard output caught line by line so the replies can be judged, searches up to
@@ -82,13 +83,13 @@ struct SearchBudget {
     // Before a line: the searches it starts may use what is left.
     void arm() {
         engine.searcher().setMoveBudget(left);
-        engine.searcher().m_movesConsidered = 0;
+        WalkAccess::of(engine.searcher()).m_movesConsidered = 0;
     }
     // After it: true while the input may go on.
     bool charge() {
         // Within a budget the count stays far below 2^63.
-        left -= static_cast<int64_t>(engine.searcher().m_movesConsidered.low());
-        engine.searcher().m_movesConsidered = 0;
+        left -= static_cast<int64_t>(engine.searcher().movesConsidered().low());
+        WalkAccess::of(engine.searcher()).m_movesConsidered = 0;
         return !engine.searcher().wasStopped() && left > 0;
     }
 };

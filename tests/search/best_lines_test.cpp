@@ -9,7 +9,7 @@ using namespace search_test;
 constexpr bool BOTH_SIDES[] = {true, false};
 
 void expectEmptyFrom(const Engine& board, uint32_t first) {
-    for (uint32_t i = first; i < board.searcher().m_nBestLines; ++i) {
+    for (uint32_t i = first; i < board.searcher().bestLineCount(); ++i) {
         EXPECT_EQ(bestLine(board, i).score, EMPTY_LINE_SCORE) << "line " << i;
         EXPECT_EQ(bestLine(board, i).length, 0u) << "line " << i;
     }
@@ -90,7 +90,7 @@ TEST(MoreThanEight, KeepTheEightBestByValueNewestFirst) {
         setUp(board, MANY_CANDIDATES);
         prepare(board, true, 1);
         board.searcher().thinkSeeded(seed);
-        ASSERT_EQ(board.searcher().m_nBestLines, BEST_LINE_COUNT);
+        ASSERT_EQ(board.searcher().bestLineCount(), BEST_LINE_COUNT);
         for (uint32_t i = 0; i < BEST_LINE_COUNT; ++i) {
             const SearchLine& line = bestLine(board, i);
             EXPECT_EQ(line.score, MANY_CANDIDATES_RANKED[i].score) << "line " << i;

@@ -50,7 +50,7 @@ TEST_P(TemptingCaptureChoice, IsSearchedButDroppedAtDepthOne) {
         const std::string capture = white ? c.capture : mirroredMove(c.capture);
         EXPECT_FALSE(board.isGameOver());
         EXPECT_STRNE(board.getMoveText(), capture.c_str());
-        EXPECT_EQ(board.searcher().m_movesConsidered, generated);
+        EXPECT_EQ(board.searcher().movesConsidered(), generated);
         EXPECT_GT(filledLines(board), 0u);
         for (uint32_t i = 0; i < filledLines(board); ++i) {
             EXPECT_EQ(bestLine(board, i).length, 1u) << "line " << i;

@@ -28,7 +28,7 @@ TEST_P(InitialPositionCount, MatchesTheFullTreeWalk) {
     board.searcher().thinkSeeded(1);
 
     EXPECT_EQ(walked, expected.considered);
-    EXPECT_EQ(board.searcher().m_movesConsidered, expected.considered);
+    EXPECT_EQ(board.searcher().movesConsidered(), expected.considered);
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, InitialPositionCount, testing::ValuesIn(INITIAL_COUNTS),
@@ -62,7 +62,7 @@ TEST_P(SpecialMovesCount, MatchesTheFullTreeWalk) {
     board.searcher().thinkSeeded(7);
 
     EXPECT_GT(walked, 0);
-    EXPECT_EQ(board.searcher().m_movesConsidered, walked);
+    EXPECT_EQ(board.searcher().movesConsidered(), walked);
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, SpecialMovesCount, testing::ValuesIn(SPECIAL_WALKS),
@@ -81,7 +81,7 @@ TEST(MoveCount, BlackToMoveAfterAnOpeningMove) {
     prepare(board, false, 3);
     board.searcher().thinkSeeded(3);
 
-    EXPECT_EQ(board.searcher().m_movesConsidered, walked);
+    EXPECT_EQ(board.searcher().movesConsidered(), walked);
 }
 
 // The count restarts with every search instead of adding up over a game.
@@ -91,12 +91,12 @@ TEST(MoveCount, RestartsWithEverySearch) {
     board.newGame();
     prepare(board, true, 2);
     board.searcher().thinkSeeded(5);
-    ASSERT_EQ(board.searcher().m_movesConsidered, 420);
+    ASSERT_EQ(board.searcher().movesConsidered(), 420);
 
     const int64_t walked = countGenerated(board.position(), 2, false);
     prepare(board, false, 2);
     board.searcher().thinkSeeded(5);
-    EXPECT_EQ(board.searcher().m_movesConsidered, walked);
+    EXPECT_EQ(board.searcher().movesConsidered(), walked);
 }
 
 // The exhaustive count's own arithmetic: exact across the halves, held at its limit.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "search/walk_access.h"
 #include "search_fixture.h"
 
 namespace {
@@ -39,7 +40,7 @@ TEST_P(SearchRestores, SearchLeavesEverythingAsItFoundIt) {
     board.setLogFile(nullptr);
     c.setUpPosition(board);
     prepare(board, c.whiteToMove, c.depth);
-    board.searcher().m_whiteToMove = c.whiteToMove;
+    WalkAccess::of(board.searcher()).m_whiteToMove = c.whiteToMove;
     board.searcher().resetBestLines();
     const std::string before = describeState(board);
 
@@ -69,7 +70,7 @@ TEST_P(SearchRestores, ThinkAddsOnlyItsOwnMove) {
     ASSERT_EQ(twin.userMove(engine.getMoveText()), MOVE_OK) << engine.getMoveText();
 
     EXPECT_EQ(engine.position().m_moveSerial, serialBefore + 1);
-    EXPECT_EQ(engine.searcher().m_searchPly, 0u);
+    EXPECT_EQ(WalkAccess::of(engine.searcher()).m_searchPly, 0u);
     EXPECT_EQ(describeState(engine), describeState(twin));
 }
 
