@@ -111,7 +111,7 @@ bool printBound(const BenchPosition& position, int32_t depth, uint32_t seed) {
     board.setLogFile(nullptr);
     if (setUp(board, position) < 0) return false;
     const uint32_t plies = static_cast<uint32_t>(depth);
-    DistinctNodes bound(board.position(), plies, board.searcher().m_rule == SearchRule::LEAF);
+    DistinctNodes bound(board.position(), plies, board.searcher().rule() == SearchRule::LEAF);
     const std::vector<PlyCensus> census = bound.count();
     walk_census::start();
     Timing ignored;
