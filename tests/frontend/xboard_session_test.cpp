@@ -9,7 +9,6 @@
 #include <limits>
 
 #include "board/ply_count.h"
-#include "frontend/globals.h"
 #include "frontend/xboard/handler.h"
 
 namespace {
@@ -20,7 +19,6 @@ class XboardSessionTest : public ::testing::Test {
     XboardSession session{engine};
 
     void SetUp() override {
-        engine.setLogFile(nullptr);
         engine.setMaxDepth(1);
         engine.newGame();
     }
