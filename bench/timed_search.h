@@ -83,7 +83,6 @@ struct Timing {
 inline bool timeSearch(const BenchPosition& position, int32_t depth, uint32_t seed,
                        uint32_t threads, Timing& timing) {
     Engine board;
-    board.setLogFile(nullptr);
     board.setThreads(threads);
     board.setHashMib(defaultHashMib());
     if (setUp(board, position) < 0) return false;

@@ -362,7 +362,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine->table().resize(FUZZ_TABLE_BYTES);
     const auto game = std::make_unique<Game>(*engine);
     Position& board = engine->position();
-    board.setLogFile(nullptr);
     board.newGame();
     game->start(0);
     ByteReader input(data, size);

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "board/chesspiece.h"
-#include "frontend/globals.h"
 #include "frontend/line_result.h"
 #include "frontend/protocol_limits.h"
 #include "fuzz_checks.h"
@@ -65,11 +64,14 @@ class ReplyCapture {
 
 inline ReplyCapture g_replies;
 
+// The stream every input's engine logs to, so that the log's writers run too.
+inline FILE* g_fuzzLog = nullptr;
+
 // Standard output caught, and the log a real stream, once for the process.
 inline void setUpFrontEndStreams() {
     g_replies.install();
-    g_logFile = std::fopen("/dev/null", "w");
-    if (g_logFile == nullptr) std::abort();
+    g_fuzzLog = std::fopen("/dev/null", "w");
+    if (g_fuzzLog == nullptr) std::abort();
 }
 
 // The budget of one input, charged search by search. A line may run several

@@ -65,7 +65,7 @@ TEST(EngineConstruction, StartsWithoutPiecesAndWithDefaultSettings) {
     expectNoGame(board);
     EXPECT_EQ(board.getMaxDepth(), 4u);
     EXPECT_FALSE(board.isGameOver());
-    EXPECT_EQ(board.position().m_log, stdout);
+    EXPECT_EQ(board.position().m_log, nullptr);
     EXPECT_EQ(board.position().m_dimension, 8);
     EXPECT_EQ(walk.m_searchPly, 0u);
     EXPECT_EQ(board.position().m_gamePly, 0);
@@ -155,7 +155,6 @@ TEST(NewGame, AgainAfterPlayGivesFreshRecords) {
 
 TEST(ClearGame, ReleasesBothSetsAndEmptiesSquaresAndJail) {
     Engine board;
-    board.setLogFile(nullptr);
     board.newGame();
     ASSERT_EQ(board.userMove("e2e4"), 1);
     ASSERT_EQ(board.userMove("d7d5"), 1);

@@ -40,7 +40,6 @@ class FewerThanEight : public testing::TestWithParam<FewCandidates> {};
 TEST_P(FewerThanEight, LeaveTheOtherRecordsEmpty) {
     const FewCandidates& c = GetParam();
     Engine board;
-    board.setLogFile(nullptr);
     setUp(board, c.position);
     prepare(board, true, c.depth);
     board.searcher().thinkSeeded(21);
@@ -84,7 +83,6 @@ constexpr RankedLine MANY_CANDIDATES_RANKED[] = {
 
 TEST(MoreThanEight, KeepTheEightBestByValueNewestFirst) {
     Engine board;
-    board.setLogFile(nullptr);
     for (uint32_t seed = 0; seed < 5; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         setUp(board, MANY_CANDIDATES);
@@ -121,7 +119,6 @@ TEST_P(QuietLineScores, LeanByHalfThePly) {
     for (const bool white : BOTH_SIDES) {
         SCOPED_TRACE(white ? "White" : "Black");
         Engine board;
-        board.setLogFile(nullptr);
         setUp(board, white ? BARE_KINGS : mirrored(BARE_KINGS));
         prepare(board, white, c.depth);
         board.searcher().thinkSeeded(13);
@@ -165,7 +162,6 @@ TEST_P(PromotionInSearch, CountsTheNewQueen) {
     for (const bool white : BOTH_SIDES) {
         SCOPED_TRACE(white ? "White" : "Black");
         Engine board;
-        board.setLogFile(nullptr);
         setUp(board, white ? position : mirrored(position));
         prepare(board, white, c.depth);
         board.searcher().thinkSeeded(17);

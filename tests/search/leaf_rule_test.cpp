@@ -24,7 +24,6 @@ struct Choice {
 
 Choice searchFen(const char* fen, uint32_t depth, SearchRule rule = SearchRule::LEAF) {
     Engine board;
-    board.setLogFile(nullptr);
     EXPECT_EQ(setup::loadFen(fen, board.position()), nullptr) << fen;
     board.setMaxDepth(static_cast<int32_t>(depth));
     board.searcher().setRule(rule);

@@ -35,7 +35,6 @@ class MoveBudget : public testing::TestWithParam<BudgetCase> {
   protected:
     void SetUp() override {
         GetParam().setUpPosition(m_board.position());
-        m_board.setLogFile(nullptr);
         ASSERT_EQ(TreeWalk::suits(m_board.searcher()), GetParam().fastWalk);
     }
 

@@ -20,7 +20,6 @@ class InitialPositionCount : public testing::TestWithParam<InitialCount> {};
 TEST_P(InitialPositionCount, MatchesTheFullTreeWalk) {
     const InitialCount expected = GetParam();
     Engine board;
-    board.setLogFile(nullptr);
     board.newGame();
     const int64_t walked = countGenerated(board.position(), expected.depth, true);
 
@@ -54,7 +53,6 @@ TEST_P(SpecialMovesCount, MatchesTheFullTreeWalk) {
     const WalkCase& c = GetParam();
     const bool white = !c.mirror;
     Engine board;
-    board.setLogFile(nullptr);
     setUp(board, c.mirror ? mirrored(SPECIAL_MOVES) : SPECIAL_MOVES);
     const int64_t walked = countGenerated(board.position(), c.depth, white);
 
@@ -73,7 +71,6 @@ INSTANTIATE_TEST_SUITE_P(Positions, SpecialMovesCount, testing::ValuesIn(SPECIAL
 // After 1. e4 the engine plays Black: the walk starts with Black's pawns.
 TEST(MoveCount, BlackToMoveAfterAnOpeningMove) {
     Engine board;
-    board.setLogFile(nullptr);
     board.newGame();
     ASSERT_EQ(board.userMove("e2e4"), MOVE_OK);
     const int64_t walked = countGenerated(board.position(), 3, false);
@@ -87,7 +84,6 @@ TEST(MoveCount, BlackToMoveAfterAnOpeningMove) {
 // The count restarts with every search instead of adding up over a game.
 TEST(MoveCount, RestartsWithEverySearch) {
     Engine board;
-    board.setLogFile(nullptr);
     board.newGame();
     prepare(board, true, 2);
     board.searcher().thinkSeeded(5);

@@ -78,7 +78,6 @@ TEST_P(NoMove, KeepsTheTextOfTheEarlierMove) {
     for (const bool white : {true, false}) {
         SCOPED_TRACE(white ? "White" : "Black");
         Engine board;
-        board.setLogFile(nullptr);
         board.newGame();
         prepare(board, true, 1);
         board.searcher().thinkSeeded(4);

@@ -37,7 +37,6 @@ class SearchRestores : public testing::TestWithParam<RestoreCase> {};
 TEST_P(SearchRestores, SearchLeavesEverythingAsItFoundIt) {
     const RestoreCase& c = GetParam();
     Engine board;
-    board.setLogFile(nullptr);
     c.setUpPosition(board);
     prepare(board, c.whiteToMove, c.depth);
     WalkAccess::of(board.searcher()).m_whiteToMove = c.whiteToMove;
@@ -57,7 +56,6 @@ TEST_P(SearchRestores, SearchLeavesEverythingAsItFoundIt) {
 TEST_P(SearchRestores, ThinkAddsOnlyItsOwnMove) {
     const RestoreCase& c = GetParam();
     Engine engine;
-    engine.setLogFile(nullptr);
     c.setUpPosition(engine);
     prepare(engine, c.whiteToMove, c.depth);
     const int32_t serialBefore = engine.position().m_moveSerial;
@@ -65,7 +63,6 @@ TEST_P(SearchRestores, ThinkAddsOnlyItsOwnMove) {
     ASSERT_FALSE(engine.isGameOver());
 
     Engine twin;
-    twin.setLogFile(nullptr);
     c.setUpPosition(twin);
     ASSERT_EQ(twin.userMove(engine.getMoveText()), MOVE_OK) << engine.getMoveText();
 

@@ -138,7 +138,6 @@ TEST_P(StopFlag, SearchAfterAStopRunsInFull) {
     m_board.searcher().thinkSeeded(5);
 
     Engine fresh;
-    fresh.setLogFile(nullptr);
     GetParam().setUpPosition(fresh.position());
     prepare(fresh, true, 3);
     fresh.searcher().thinkSeeded(5);

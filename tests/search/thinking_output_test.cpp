@@ -52,7 +52,6 @@ TEST(ThinkingOutput, IsExactForASmallPosition) {
 // The stored text is NUL-filled to its end, whatever an earlier move left there.
 TEST(ThinkingOutput, MoveTextIsPaddedWithNul) {
     Engine board;
-    board.setLogFile(nullptr);
     std::memset(WalkAccess::of(board.searcher()).m_moveText, 'x', MOVE_TEXT_SIZE);
     setUp(board, PROMOTION_AND_CAPTURES);
     prepare(board, true, 2);
