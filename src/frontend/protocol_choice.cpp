@@ -1,6 +1,5 @@
 #include "frontend/protocol_choice.h"
 
-#include <csignal>
 #include <string_view>
 
 #include "frontend/globals.h"
@@ -8,6 +7,7 @@
 #include "frontend/line_words.h"
 #include "frontend/uci/handler.h"
 #include "frontend/xboard/handler.h"
+#include "platform/stop_requests.h"
 
 bool isBlankLine(const char* line) {
     return LineWords(line).atEnd();
@@ -19,7 +19,7 @@ bool selectsUci(const char* line) {
 
 void protocolLoop(Engine& engine, InputReader& input) {
     engine.setLogFile(g_logFile);
-    std::signal(SIGINT, SIG_IGN);
+    ignoreInterrupts();
     InputPiece line;
     XboardSession session(engine);
     session.input = &input;
