@@ -4,6 +4,7 @@
 // and the moves per second.
 //
 //   quorvel_search_bench [--position NAME]... [--depth N]... [--repeat R] [--seed S]
+//                        [--distinct]
 //   quorvel_search_bench --uci-position NAME
 //
 // Without --position every position runs, without --depth the depths 4, 5 and 6.
@@ -11,6 +12,12 @@
 // as a UCI "position" command names it, for the comparison with Stockfish. The
 // threads are the search's default (QUORVEL_THREADS sets them), and so is the
 // transposition table's size (QUORVEL_HASH, in MiB; 0 switches it off).
+//
+// With --distinct each search is followed by its distinct-node bound (distinct_nodes.h),
+// ply by ply: the distinct nodes, the moves generated at them, and the moves the
+// walk generated there in one more search, with its share of the bound. The bound
+// takes memory and time of its own: start depth 8 or a middlegame at depth 7 take
+// minutes and gigabytes.
 
 #include <sys/resource.h>
 
@@ -21,9 +28,11 @@
 #include <cstring>
 #include <vector>
 
+#include "distinct_nodes.h"
 #include "search/engine.h"
 #include "search/search_threads.h"
 #include "search/transposition_table.h"
+#include "search/walk_census.h"
 #include "timed_search.h"
 
 namespace {
@@ -37,12 +46,14 @@ struct Options {
     int32_t repeat = 1;
     uint32_t seed = DEFAULT_SEED;
     const BenchPosition* printMoves = nullptr;
+    bool distinct = false;
 };
 
 void usage() {
     std::fputs(
         "usage: quorvel_search_bench [--position NAME]... [--depth 1..41]... "
-        "[--repeat R] [--seed S]\n       quorvel_search_bench --uci-position NAME\npositions:",
+        "[--repeat R] [--seed S] [--distinct]\n       quorvel_search_bench --uci-position NAME\n"
+        "positions:",
         stderr);
     for (const BenchPosition& position : POSITIONS)
         std::fprintf(stderr, " %s", position.name);
@@ -52,6 +63,10 @@ void usage() {
 bool parseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         const char* option = argv[i];
+        if (std::strcmp(option, "--distinct") == 0) {
+            options.distinct = true;
+            continue;
+        }
         if (i + 1 >= argc) return false;
         const char* value = argv[++i];
         if (std::strcmp(option, "--uci-position") == 0) {
@@ -85,6 +100,44 @@ bool parseOptions(int argc, char** argv, Options& options) {
     return true;
 }
 
+double share(uint64_t part, uint64_t whole) {
+    return whole == 0 ? 0.0 : static_cast<double>(part) / static_cast<double>(whole);
+}
+
+// The bound of the search and the walk's counts against it, ply by ply, then summed
+// over the plies above the deepest and over all.
+bool printBound(const BenchPosition& position, int32_t depth, uint32_t seed) {
+    Engine board;
+    board.setLogFile(nullptr);
+    if (setUp(board, position) < 0) return false;
+    const uint32_t plies = static_cast<uint32_t>(depth);
+    DistinctNodes bound(board.position(), plies, board.searcher().rule() == SearchRule::LEAF);
+    const std::vector<PlyCensus> census = bound.count();
+    walk_census::start();
+    Timing ignored;
+    const bool searched = timeSearch(position, depth, seed, defaultSearchThreads(), ignored);
+    walk_census::stop();
+    if (!searched) return false;
+    std::printf("  %4s %15s %15s %15s %8s\n", "ply", "distinct nodes", "moves there",
+                "walk's moves", "share");
+    uint64_t boundAbove = 0;
+    uint64_t walkAbove = 0;
+    for (uint32_t ply = 0; ply < plies; ++ply) {
+        const uint64_t walk = walk_census::movesAt(ply);
+        std::printf("  %4u %15" PRIu64 " %15" PRIu64 " %15" PRIu64 " %8.3f\n", ply,
+                    census[ply].distinct, census[ply].moves, walk, share(walk, census[ply].moves));
+        if (ply + 1 < plies) {
+            boundAbove += census[ply].moves;
+            walkAbove += walk;
+        }
+    }
+    const uint64_t boundAll = boundAbove + census[plies - 1].moves;
+    const uint64_t walkAll = walkAbove + walk_census::movesAt(plies - 1);
+    std::printf("  above the deepest ply: walk / bound %.3f; all plies: %.3f\n",
+                share(walkAbove, boundAbove), share(walkAll, boundAll));
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,6 +167,7 @@ int main(int argc, char** argv) {
                         best.movesConsidered.decimal().text, best.seconds,
                         best.movesConsidered.approximate() / best.seconds, best.move);
             std::fflush(stdout);
+            if (options.distinct && !printBound(*position, depth, options.seed)) return 1;
         }
     }
     rusage usage{};

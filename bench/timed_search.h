@@ -83,7 +83,6 @@ struct Timing {
 inline bool timeSearch(const BenchPosition& position, int32_t depth, uint32_t seed,
                        uint32_t threads, Timing& timing) {
     Engine board;
-    board.setLogFile(nullptr);
     board.setThreads(threads);
     board.setHashMib(defaultHashMib());
     if (setUp(board, position) < 0) return false;
@@ -91,7 +90,7 @@ inline bool timeSearch(const BenchPosition& position, int32_t depth, uint32_t se
     const auto start = std::chrono::steady_clock::now();
     board.searcher().thinkSeeded(seed);
     const auto stop = std::chrono::steady_clock::now();
-    timing.movesConsidered = board.searcher().m_movesConsidered;
+    timing.movesConsidered = board.searcher().movesConsidered();
     timing.seconds = std::chrono::duration<double>(stop - start).count();
     std::snprintf(timing.move, sizeof timing.move, "%s",
                   board.isGameOver() ? "-" : board.getMoveText());

@@ -30,6 +30,7 @@
 #include "search/engine.h"
 #include "search/transposition_table.h"
 #include "search/tree_walk.h"
+#include "search/walk_access.h"
 #include "support/legal_moves.h"
 
 namespace {
@@ -205,7 +206,7 @@ void think(Game& game, uint8_t setting, uint8_t seedByte) {
     searcher.thinkSeeded(seedOf(seedByte, game.ply));
     searcher.setMoveBudget(0);
     // A search within a budget counts far below 2^63.
-    game.budgetLeft -= static_cast<int64_t>(searcher.m_movesConsidered.low());
+    game.budgetLeft -= static_cast<int64_t>(searcher.movesConsidered().low());
     const uint64_t before = game.gameBefore[game.recorded];
 
     if (searcher.wasStopped() || engine.isGameOver()) {
@@ -247,8 +248,9 @@ enum class Searched { Engine, Reference, Uncached };
 void searchOnce(Engine& engine, Searched searched, uint32_t seed, SearchRecord& record) {
     Searcher& searcher = engine.searcher();
     searcher.prepareSearch(seed);
-    std::memset(searcher.m_pvMoves, 0, sizeof searcher.m_pvMoves);
-    std::memset(searcher.m_pvScores, 0, sizeof searcher.m_pvScores);
+    SearchState& walk = WalkAccess::of(searcher);
+    std::memset(walk.m_pvMoves, 0, sizeof walk.m_pvMoves);
+    std::memset(walk.m_pvScores, 0, sizeof walk.m_pvScores);
     bool kingCaptured = false;
     if (searched == Searched::Engine) {
         record.result = searcher.search(kingCaptured);
@@ -258,12 +260,12 @@ void searchOnce(Engine& engine, Searched searched, uint32_t seed, SearchRecord& 
         TreeWalk walk(searcher, false);
         record.result = walk.run(kingCaptured);
     }
-    record.movesConsidered = searcher.m_movesConsidered;
-    record.random = searcher.m_random.state();
+    record.movesConsidered = searcher.movesConsidered();
+    record.random = searcher.tieBreakState();
     record.gameOver = engine.position().m_gameOver;
     record.lineCount = 0;
-    for (uint32_t i = 0; i < searcher.m_nBestLines; ++i) {
-        const SearchLine& line = *searcher.m_bestLines[i];
+    for (uint32_t i = 0; i < searcher.bestLineCount(); ++i) {
+        const SearchLine& line = searcher.bestLine(i);
         record.lines[record.lineCount++] = line.score;
         for (uint32_t j = 0; j < line.length; ++j) {
             record.lines[record.lineCount++] = line.moves[j];
@@ -360,7 +362,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine->table().resize(FUZZ_TABLE_BYTES);
     const auto game = std::make_unique<Game>(*engine);
     Position& board = engine->position();
-    board.setLogFile(nullptr);
     board.newGame();
     game->start(0);
     ByteReader input(data, size);

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "board/chesspiece.h"
-#include "frontend/globals.h"
 #include "frontend/line_result.h"
 #include "frontend/protocol_limits.h"
 #include "fuzz_checks.h"
 #include "fuzz_support.h"
 #include "search/engine.h"
+#include "search/walk_access.h"
 
 // What the front-end targets share: an engine per input, made as main makes it,
 // standard output caught line by line so the replies can be judged, searches up to
@@ -64,11 +64,14 @@ class ReplyCapture {
 
 inline ReplyCapture g_replies;
 
+// The stream every input's engine logs to, so that the log's writers run too.
+inline FILE* g_fuzzLog = nullptr;
+
 // Standard output caught, and the log a real stream, once for the process.
 inline void setUpFrontEndStreams() {
     g_replies.install();
-    g_logFile = std::fopen("/dev/null", "w");
-    if (g_logFile == nullptr) std::abort();
+    g_fuzzLog = std::fopen("/dev/null", "w");
+    if (g_fuzzLog == nullptr) std::abort();
 }
 
 // The budget of one input, charged search by search. A line may run several
@@ -82,13 +85,13 @@ struct SearchBudget {
     // Before a line: the searches it starts may use what is left.
     void arm() {
         engine.searcher().setMoveBudget(left);
-        engine.searcher().m_movesConsidered = 0;
+        WalkAccess::of(engine.searcher()).m_movesConsidered = 0;
     }
     // After it: true while the input may go on.
     bool charge() {
         // Within a budget the count stays far below 2^63.
-        left -= static_cast<int64_t>(engine.searcher().m_movesConsidered.low());
-        engine.searcher().m_movesConsidered = 0;
+        left -= static_cast<int64_t>(engine.searcher().movesConsidered().low());
+        WalkAccess::of(engine.searcher()).m_movesConsidered = 0;
         return !engine.searcher().wasStopped() && left > 0;
     }
 };

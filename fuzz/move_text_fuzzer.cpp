@@ -97,7 +97,6 @@ void checkUserMove(Position& board, const char* text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Position board;
-    board.setLogFile(nullptr);
     board.newGame();
     for (const std::string& line : splitLines(data, size)) {
         checkParse(line.c_str());

@@ -23,6 +23,7 @@
 #include "frontend/input_reader.h"
 #include "frontend/ply_count.h"
 #include "frontend/protocol_choice.h"
+#include "frontend/protocol_output.h"
 #include "frontend/self_play.h"
 #include "full_rules.h"
 #include "fuzz_session.h"
@@ -108,9 +109,9 @@ bool selfPlayTurn(Engine& engine, int32_t& ply, SearchBudget& budget) {
 int g_ownDirectory = -1;
 int g_fuzzerDirectory = -1;
 
-void openLogInOwnDirectory() {
+void openLogInOwnDirectory(Engine& engine) {
     if (fchdir(g_ownDirectory) != 0) std::abort();
-    openLog();
+    engine.openLog(LOG_FILE_NAME);
     if (fchdir(g_fuzzerDirectory) != 0) std::abort();
 }
 
@@ -168,15 +169,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         Engine engine;
         startFuzzGame(engine);
-        engine.setLogFile(g_logFile);
+        engine.useLog(g_fuzzLog);
+        engine.setLogFile(engine.log());
         runLoop(engine, options, data + lines[0].size(), size - lines[0].size());
         return 0;
     }
 
-    openLogInOwnDirectory();
-    fuzzRequire(g_logFile != nullptr, "the log did not open");
     Engine engine;
-    engine.setLogFile(g_logFile);
+    openLogInOwnDirectory(engine);
+    fuzzRequire(engine.log() != nullptr, "the log did not open");
+    engine.setLogFile(engine.log());
     startFuzzGame(engine);
     // As the program takes it: a depth out of range leaves the one in force.
     engine.setMaxDepth(options.depth);
@@ -186,8 +188,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t ply = 0;
     for (int turn = 0; turn < turns && selfPlayTurn(engine, ply, budget); ++turn) {
     }
-    closeLog(engine);
-    fuzzRequire(g_logFile == nullptr, "the log did not close");
-    closeLog(engine);
+    engine.closeLog();
+    fuzzRequire(engine.log() == nullptr && engine.position().m_log == nullptr,
+                "the log did not close");
+    engine.closeLog();
     return 0;
 }

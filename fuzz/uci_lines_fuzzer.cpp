@@ -208,7 +208,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     delete session;
     delete engine;
     engine = new Engine;
-    engine->setLogFile(g_logFile);
+    engine->useLog(g_fuzzLog);
+    engine->setLogFile(engine->log());
     startFuzzGame(*engine);
     session = new UciSession(*engine);
     // Each search starts from the Depth option; a fuzzed input sets it itself.

@@ -403,7 +403,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Engine engine;
-    engine.setLogFile(g_logFile);
+    engine.useLog(g_fuzzLog);
+    engine.setLogFile(engine.log());
     startFuzzGame(engine);
     XboardSession session(engine);
     static RecordPrints prints;

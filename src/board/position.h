@@ -100,7 +100,7 @@ class Position {
     ChessPiece* m_jail[JAIL_SIZE] = {};
     int32_t m_dimension = BOARD_EDGE;
     int32_t m_gamePly = 0;
-    FILE* m_log = stdout;
+    FILE* m_log = nullptr;
     // Set when the last root search found no move; a take-back reopens the game.
     bool m_gameOver = false;
     int32_t m_moveSerial = 0;

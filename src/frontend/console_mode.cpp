@@ -6,7 +6,6 @@
 
 #include "board/status.h"
 #include "frontend/depth_text.h"
-#include "frontend/globals.h"
 #include "frontend/input_reader.h"
 #include "frontend/ply_count.h"
 #include "frontend/protocol_limits.h"
@@ -34,7 +33,7 @@ void onCompute(ConsoleSession& session, const char*) {
     Engine& engine = session.engine;
     engine.setPly(session.ply);
     {
-        const QuitWatch watch(engine.searcher(), session.input, isQuitLine, session.quitHeard);
+        const QuitWatch watch(engine, session.input, isQuitLine, session.quitHeard);
         engine.think();
     }
     if (engine.searcher().wasStopped()) return;
@@ -115,7 +114,7 @@ void showConsoleStartup(const Engine& engine) {
 }
 
 LineResult handleConsoleLine(ConsoleSession& session, const char* line) {
-    logLineRead(CONSOLE_READ_PREFIX, line);
+    logLineRead(session.engine.log(), CONSOLE_READ_PREFIX, line);
     runCommand(session, line);
     // Only the lower-case q leaves without a prompt.
     if (line[0] != 'q') {
@@ -126,6 +125,8 @@ LineResult handleConsoleLine(ConsoleSession& session, const char* line) {
 }
 
 void consoleLoop(Engine& engine, InputReader& input) {
+    // At the console the engine's diagnostics and thinking are shown.
+    engine.setLogFile(stdout);
     char line[LINE_BUFFER_SIZE];
     ConsoleSession session(engine);
     session.input = &input;

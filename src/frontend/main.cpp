@@ -5,10 +5,10 @@
 
 #include "frontend/command_line.h"
 #include "frontend/console_mode.h"
-#include "frontend/globals.h"
 #include "frontend/hash_size.h"
 #include "frontend/protocol_choice.h"
 #include "frontend/protocol_limits.h"
+#include "frontend/protocol_output.h"
 #include "frontend/self_play.h"
 #include "platform/standard_streams.h"
 #include "search/search_threads.h"
@@ -25,18 +25,19 @@ bool setLineBuffered(FILE* stream) {
 
 // What the system refused at the start is said on standard error and in the log,
 // since no protocol has begun to carry it.
-void sayAtStart(const std::string& note) {
+void sayAtStart(const Engine& engine, const std::string& note) {
     if (note.empty()) return;
     std::fprintf(stderr, "%s\n", note.c_str());
-    if (g_logFile == nullptr) return;
-    std::fprintf(g_logFile, "%s\n", note.c_str());
-    std::fflush(g_logFile);
+    FILE* const log = engine.log();
+    if (log == nullptr) return;
+    std::fprintf(log, "%s\n", note.c_str());
+    std::fflush(log);
 }
 
 void sizeHashFromEnvironment(Engine& engine) {
     std::string note;
     sizeHashTable(engine, "QUORVEL_HASH", defaultHashMib(), note);
-    sayAtStart(note);
+    sayAtStart(engine, note);
 }
 
 // The input needs a thread of its own; without one the engine cannot hear a line
@@ -54,7 +55,7 @@ std::unique_ptr<InputReader> startInputReader() {
 void startSearchThreads(Engine& engine) {
     const uint32_t asked = defaultSearchThreads();
     engine.setThreads(asked);
-    if (engine.threads() < asked) sayAtStart(threadsRefusedNote(engine.threads(), asked));
+    if (engine.threads() < asked) sayAtStart(engine, threadsRefusedNote(engine.threads(), asked));
 }
 
 }  // namespace
@@ -65,8 +66,10 @@ int main(int argc, char** argv) {
     StartupOptions options;
     if (const auto exitCode = readSwitches(argc, argv, options)) return *exitCode;
 
+    // The one engine the program plays with; every session is handed it.
+    Engine engine;
     // Opened only now, so help and usage errors leave an earlier log alone.
-    openLog();
+    engine.openLog(LOG_FILE_NAME);
     if (!setLineBuffered(stdin)) {
         std::fputs("error: couldn't set stdin to line buffered\n", stdout);
         return EXIT_NO_LINE_BUFFERING;
@@ -76,8 +79,6 @@ int main(int argc, char** argv) {
         return EXIT_NO_LINE_BUFFERING;
     }
 
-    // The one engine the program plays with; every session is handed it.
-    Engine engine;
     engine.newGame();
     engine.setMaxDepth(options.depth);
     // Started before the search threads, so that they cannot take the last thread
@@ -85,7 +86,7 @@ int main(int argc, char** argv) {
     const std::unique_ptr<InputReader> input = startInputReader();
     if (!input) {
         std::fputs("error: couldn't start a thread to read the input\n", stdout);
-        closeLog(engine);
+        engine.closeLog();
         return EXIT_NO_INPUT_READER;
     }
     // The only place the program starts its search threads, once the switches
@@ -101,6 +102,6 @@ int main(int argc, char** argv) {
     } else {
         consoleLoop(engine, *input);
     }
-    closeLog(engine);
+    engine.closeLog();
     return EXIT_LOOP_ENDED;
 }

@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "frontend/globals.h"
 #include "frontend/input_reader.h"
 #include "frontend/line_words.h"
 #include "frontend/uci/handler.h"
@@ -18,7 +17,8 @@ bool selectsUci(const char* line) {
 }
 
 void protocolLoop(Engine& engine, InputReader& input) {
-    engine.setLogFile(g_logFile);
+    // Under a protocol the diagnostics and the thinking go to the log.
+    engine.setLogFile(engine.log());
     ignoreInterrupts();
     InputPiece line;
     XboardSession session(engine);

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string_view>
 
-#include "frontend/globals.h"
 #include "frontend/protocol_limits.h"
 #include "rules/interface_rules.h"
 
@@ -21,16 +20,16 @@ std::recursive_mutex g_outputLock;
 // shorter than any record buffer would be. NUL bytes in it are written as they
 // are. A newline ends the record unless the text ends with one, so that a cut line,
 // or the last one before the end of input, does not join the next record.
-void writeRecord(const char* prefix, std::string_view text) {
-    std::fputs(prefix, g_logFile);
-    std::fwrite(text.data(), 1, text.size(), g_logFile);
-    if (text.empty() || text.back() != '\n') std::fputc('\n', g_logFile);
+void writeRecord(FILE* log, const char* prefix, std::string_view text) {
+    std::fputs(prefix, log);
+    std::fwrite(text.data(), 1, text.size(), log);
+    if (text.empty() || text.back() != '\n') std::fputc('\n', log);
 }
 
-void logBoardAndFlush(const Position& board) {
-    if (g_logFile == nullptr) return;
-    board.printBoard(g_logFile);
-    std::fflush(g_logFile);
+void logBoardAndFlush(FILE* log, const Position& board) {
+    if (log == nullptr) return;
+    board.printBoard(log);
+    std::fflush(log);
 }
 
 }  // namespace
@@ -40,39 +39,39 @@ std::unique_lock<std::recursive_mutex> holdProtocolOutput() {
 }
 
 // Either way the record ends its line.
-void sendLine(const char* text, LineEnd) {
+void sendLine(FILE* log, const char* text, LineEnd) {
     const auto hold = holdProtocolOutput();
     std::fputs(text, stdout);
     std::fputs("\n", stdout);
-    if (g_logFile != nullptr) {
-        writeRecord(SENT_LINE_PREFIX, text);
-        std::fflush(g_logFile);
+    if (log != nullptr) {
+        writeRecord(log, SENT_LINE_PREFIX, text);
+        std::fflush(log);
     }
     std::fflush(stdout);
 }
 
-void sendFormatted(const char* format, ...) {
+void sendFormatted(FILE* log, const char* format, ...) {
     const auto hold = holdProtocolOutput();
     va_list arguments;
     va_start(arguments, format);
     va_list forLog;
     va_copy(forLog, arguments);
     std::vfprintf(stdout, format, arguments);
-    if (g_logFile != nullptr) {
-        std::fputs(SENT_FORMATTED_PREFIX, g_logFile);
-        std::vfprintf(g_logFile, format, forLog);
+    if (log != nullptr) {
+        std::fputs(SENT_FORMATTED_PREFIX, log);
+        std::vfprintf(log, format, forLog);
     }
     va_end(forLog);
     va_end(arguments);
     std::fflush(stdout);
 }
 
-void sendIllegalMove(const Position& board, const char* moveText) {
+void sendIllegalMove(FILE* log, const Position& board, const char* moveText) {
     const auto hold = holdProtocolOutput();
     char reply[REPLY_BUFFER_SIZE];
     std::snprintf(reply, sizeof reply, "Illegal move: %s\n", moveText);
-    sendLine(reply);
-    logBoardAndFlush(board);
+    sendLine(log, reply);
+    logBoardAndFlush(log, board);
 }
 
 // An interface checks the claim, and a false one loses the game: without a move and
@@ -82,15 +81,15 @@ const char* resultLine(const Position& board, bool whiteWasToMove) {
     return whiteWasToMove ? WHITE_IS_MATED : BLACK_IS_MATED;
 }
 
-void sendResult(const Position& board, bool whiteWasToMove) {
+void sendResult(FILE* log, const Position& board, bool whiteWasToMove) {
     const auto hold = holdProtocolOutput();
-    sendLine(resultLine(board, whiteWasToMove));
-    logBoardAndFlush(board);
+    sendLine(log, resultLine(board, whiteWasToMove));
+    logBoardAndFlush(log, board);
 }
 
-void logLineRead(const char* prefix, std::string_view line) {
+void logLineRead(FILE* log, const char* prefix, std::string_view line) {
     const auto hold = holdProtocolOutput();
-    if (g_logFile == nullptr || line.empty()) return;
-    writeRecord(prefix, line);
-    std::fflush(g_logFile);
+    if (log == nullptr || line.empty()) return;
+    writeRecord(log, prefix, line);
+    std::fflush(log);
 }

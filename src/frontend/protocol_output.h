@@ -1,12 +1,14 @@
 #pragma once
 
 // Everything the engine says to the interface goes to standard output and, as a
-// record, to the protocol log. Texts that came from outside are always passed as
+// record, to the protocol log: the engine's (Engine::log), handed to each writer,
+// and none when it is null. Texts that came from outside are always passed as
 // data, never as a format.
 //
 // The writers take one lock, so replies written from an input reader's hook (see
 // input_reader.h) and from the main thread never interleave.
 
+#include <cstdio>
 #include <mutex>
 #include <string_view>
 
@@ -20,6 +22,9 @@ constexpr const char* CONSOLE_READ_PREFIX = "> ";
 constexpr const char* SENT_FORMATTED_PREFIX = "--> ";
 constexpr const char* SENT_LINE_PREFIX = "<-- ";
 
+// The program's protocol log, in the working directory.
+constexpr const char* LOG_FILE_NAME = "log.txt";
+
 // Holds the writers' lock for a run of writes that must stay together; the writers
 // themselves may be called while it is held.
 std::unique_lock<std::recursive_mutex> holdProtocolOutput();
@@ -32,29 +37,29 @@ enum class LineEnd { InText, Added };
 // One complete reply. Standard output gets the text and a newline; the log gets
 // "<-- ", the text and a newline unless the text ends with one (so a reply cut
 // before its newline still ends its record), and is flushed.
-void sendLine(const char* text, LineEnd end);
+void sendLine(FILE* log, const char* text, LineEnd end);
 
 // An xboard reply, its newline in the text.
-inline void sendLine(const char* text) {
-    sendLine(text, LineEnd::InText);
+inline void sendLine(FILE* log, const char* text) {
+    sendLine(log, text, LineEnd::InText);
 }
 
 // A message made of one of the program's own formats and its arguments. The log
 // gets "--> " and exactly the text that went out; it is not flushed here.
-void sendFormatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void sendFormatted(FILE* log, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // The reply to a refused move, quoting what the interface sent as the move; the
 // board follows in the log.
-void sendIllegalMove(const Position& board, const char* moveText);
+void sendIllegalMove(FILE* log, const Position& board, const char* moveText);
 
 // The result when the side to move has no move, newline included: the other side
 // mates when the king of the side to move is attacked, otherwise it is stalemate.
 const char* resultLine(const Position& board, bool whiteWasToMove);
 
 // The result line as a reply; the board follows in the log.
-void sendResult(const Position& board, bool whiteWasToMove);
+void sendResult(FILE* log, const Position& board, bool whiteWasToMove);
 
 // The record of a line just read: the prefix and the whole line as read, however
 // long, NUL bytes included, and a newline unless the line has one. Empty lines leave
 // no record.
-void logLineRead(const char* prefix, std::string_view line);
+void logLineRead(FILE* log, const char* prefix, std::string_view line);

@@ -4,9 +4,10 @@
 
 #include "frontend/protocol_output.h"
 
-QuitWatch::QuitWatch(Searcher& searcher, InputReader* input, LineTest isQuit,
+QuitWatch::QuitWatch(Engine& engine, InputReader* input, LineTest isQuit,
                      std::atomic<bool>& quitHeard, LineTest isMoveNow, std::atomic<bool>* moveNow)
-    : m_searcher(searcher),
+    : m_searcher(engine.searcher()),
+      m_log(engine.log()),
       m_input(input),
       m_isQuit(isQuit),
       m_quitHeard(quitHeard),
@@ -32,7 +33,7 @@ Arrival QuitWatch::hear(const char* piece, std::size_t length) {
         const bool wholeLine = m_atLineStart && endsLine;
         m_atLineStart = endsLine;
         if (wholeLine && m_isMoveNow != nullptr && m_isMoveNow(piece)) {
-            logLineRead(PROTOCOL_READ_PREFIX, piece);
+            logLineRead(m_log, PROTOCOL_READ_PREFIX, piece);
             m_moveNow->store(true, std::memory_order_relaxed);
             m_stop.store(true, std::memory_order_relaxed);
             return Arrival::Consume;

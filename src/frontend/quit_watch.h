@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "frontend/input_reader.h"
-#include "search/searcher.h"
+#include "search/engine.h"
 
 // While it lives, the loop's input is watched during one search. A line `isQuit`
 // accepts becomes the last line of the input; it, or the end of input, raises
@@ -24,7 +24,7 @@ class QuitWatch {
   public:
     using LineTest = bool (*)(const char* line);
 
-    QuitWatch(Searcher& searcher, InputReader* input, LineTest isQuit, std::atomic<bool>& quitHeard,
+    QuitWatch(Engine& engine, InputReader* input, LineTest isQuit, std::atomic<bool>& quitHeard,
               LineTest isMoveNow = nullptr, std::atomic<bool>* moveNow = nullptr);
     ~QuitWatch();
     QuitWatch(const QuitWatch&) = delete;
@@ -35,6 +35,7 @@ class QuitWatch {
     Arrival hear(const char* piece, std::size_t length);
 
     Searcher& m_searcher;
+    FILE* const m_log;  // the engine's protocol log, for the Move Now line
     InputReader* m_input;
     const LineTest m_isQuit;
     std::atomic<bool>& m_quitHeard;

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "frontend/globals.h"
 #include "frontend/ply_count.h"
 #include "frontend/protocol_output.h"
 #include "platform/stop_requests.h"
@@ -12,15 +11,15 @@ namespace {
 
 // A second stop signal ends the process at once, without the stream library's
 // help; whatever has been shown by then is out of its buffers already.
-void flushShown() {
+void flushShown(const Engine& engine) {
     std::fflush(stdout);
-    if (g_logFile != nullptr) std::fflush(g_logFile);
+    if (engine.log() != nullptr) std::fflush(engine.log());
 }
 
 void showBoard(const Engine& engine) {
     engine.printBoard(stdout);
-    engine.printBoard(g_logFile);
-    flushShown();
+    engine.printBoard(engine.log());
+    flushShown(engine);
 }
 
 }  // namespace
@@ -31,27 +30,27 @@ void playSelfPlayMove(Engine& engine, int32_t& ply) {
     if (engine.isGameOver()) {
         // Skipping the side without a move would let the other one take its king
         // and play on alone; the game is over, and the next one begins.
-        sendFormatted("%s", resultLine(engine.position(), whiteToMoveAt(ply)));
+        sendFormatted(engine.log(), "%s", resultLine(engine.position(), whiteToMoveAt(ply)));
         showBoard(engine);
         engine.newGame();
         ply = 0;
         return;
     }
-    sendFormatted("move: %d\n", ply);
+    sendFormatted(engine.log(), "move: %d\n", ply);
     showBoard(engine);
     ply = nextPly(ply);
 }
 
 void selfPlayLoop(Engine& engine) {
-    engine.setLogFile(g_logFile);
+    engine.setLogFile(engine.log());
     catchStopRequests();
     // Whoever sees the banner knows the stop requests are caught.
-    flushShown();
+    flushShown(engine);
     // A stop is honoured only between moves, so the log always ends with a board.
     int32_t ply = 0;
     while (!stopRequestNoted())
         playSelfPlayMove(engine, ply);
     std::fflush(stdout);
-    closeLog(engine);
+    engine.closeLog();
     endAsStopRequested();
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "board/position.h"
 #include "search/searcher.h"
@@ -11,10 +12,11 @@
 // searcher keeps its subtrees in, with the settings an interface may change. main
 // builds the one the program plays with and the sessions hand it down; the tests,
 // the fuzzers and the benchmarks build one per case. It makes no thread and no
-// table until its settings ask for them.
+// table until its settings ask for them, and keeps no log until one is opened.
 class Engine {
   public:
     Engine() : m_searcher(m_position, m_table) {}
+    ~Engine() { closeLog(); }
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
@@ -34,7 +36,20 @@ class Engine {
     bool isGameOver() const { return m_position.isGameOver(); }
     const char* getMoveText() const { return m_searcher.getMoveText(); }
     int32_t printBoard(FILE* stream) const { return m_position.printBoard(stream); }
+    // Where the position and the search write their diagnostics: nowhere (the
+    // default), the log, or a stream of the caller's.
     int32_t setLogFile(FILE* stream) { return m_position.setLogFile(stream); }
+
+    // The protocol log, the record of every line read and written: none until one is
+    // opened. openLog empties the named file in the working directory and appends to
+    // it from then on (platform/log_file.h); false, and no log, when it cannot.
+    // useLog takes a stream its caller keeps open and closes. Either replaces the log
+    // before it. closeLog ends the log once, telling the position first when it
+    // writes there, so that nothing writes to a closed stream.
+    bool openLog(const char* name);
+    void useLog(FILE* stream);
+    void closeLog();
+    FILE* log() const { return m_log; }
 
     // The settings; none changes while a search runs. The deepest search (1 to
     // MAX_DEPTH), the threads a search may use (Searcher::setThreads), the table's
@@ -59,9 +74,16 @@ class Engine {
     uint32_t multiPv() const { return m_multiPv; }
 
   private:
+    struct FileCloser {
+        void operator()(FILE* stream) const { std::fclose(stream); }
+    };
+
     Position m_position;
     TranspositionTable m_table;
     Searcher m_searcher;
     uint32_t m_hashMib = 0;
     uint32_t m_multiPv = 1;
+    // The log, and the same stream once more when the engine opened it itself.
+    FILE* m_log = nullptr;
+    std::unique_ptr<FILE, FileCloser> m_ownLog;
 };

@@ -133,17 +133,104 @@ uint64_t keyOf(const ChessPiece* white, const ChessPiece* black, const ChessPiec
     const int32_t roomLimit = roomThatMatters(node.remaining);
     const uint64_t key = parts == ALL ? piecesKey<true>(white, black, squares, roomLimit, parts)
                                       : piecesKey<false>(white, black, squares, roomLimit, parts);
+    return key ^ contextWord(node, parts);
+}
+
+uint64_t ownWord(const ChessPiece& piece, int32_t slot, uint32_t parts) {
+    if (!piece.m_alive) return 0;
+    const Square square = piece.m_curPos;
+    uint64_t key = 0;
+    if (parts & PLACEMENT) key ^= WORDS.slotOn[slot][square] ^ WORDS.kindOn[piece.m_type][square];
+    if ((parts & UNMOVED) && piece.m_nMoves == 0 && (isKingId(piece.m_type) || onCorner(square))) {
+        key ^= WORDS.unmoved[slot];
+    }
+    return key;
+}
+
+uint64_t placementWord(int32_t slot, int32_t type, Square square, uint32_t parts) {
+    return (parts & PLACEMENT) ? WORDS.slotOn[slot][square] ^ WORDS.kindOn[type][square] : 0;
+}
+
+uint64_t ownWords(const ChessPiece* white, const ChessPiece* black, uint32_t parts) {
+    uint64_t key = 0;
+    for (int32_t i = 0; i < PIECES_PER_SIDE; ++i)
+        key ^= ownWord(white[i], i, parts) ^ ownWord(black[i], PIECES_PER_SIDE + i, parts);
+    return key;
+}
+
+namespace {
+
+// The words of one side's pawns that may take en passant: only a pawn on its
+// passant rank can.
+uint64_t sidePassantWords(const ChessPiece* set, int32_t firstSlot, int32_t pawnId,
+                          const destinations::PawnRules& rules, const ChessPiece* const* squares) {
+    uint64_t key = 0;
+    for (int32_t file = 0; file < BOARD_EDGE; ++file) {
+        const ChessPiece* pawn = squares[squareAt(rules.passantRank, file)];
+        if (pawn == nullptr || pawn->m_type != pawnId) continue;
+        const uint32_t victims = passantVictims(*pawn, rules, squares);
+        const int32_t slot = firstSlot + static_cast<int32_t>(pawn - set);
+        for (int32_t side = 0; side < 2; ++side) {
+            if (victims & (1u << side)) key ^= WORDS.passant[slot][side];
+        }
+    }
+    return key;
+}
+
+}  // namespace
+
+uint64_t passantWords(const ChessPiece* white, const ChessPiece* black,
+                      const ChessPiece* const* squares, uint32_t parts) {
+    if ((parts & EN_PASSANT) == 0) return 0;
+    return sidePassantWords(white, 0, piece_id::WHITE_PAWN, destinations::WHITE_PAWN_RULES,
+                            squares) ^
+           sidePassantWords(black, PIECES_PER_SIDE, piece_id::BLACK_PAWN,
+                            destinations::BLACK_PAWN_RULES, squares);
+}
+
+uint64_t roomWords(const ChessPiece* white, const ChessPiece* black, uint32_t remaining,
+                   uint32_t parts) {
+    if ((parts & ROOM) == 0) return 0;
+    const int32_t roomLimit = roomThatMatters(remaining);
+    uint64_t key = 0;
+    for (int32_t slot = 0; slot < SLOTS; ++slot) {
+        const ChessPiece& piece =
+            slot < PIECES_PER_SIDE ? white[slot] : black[slot - PIECES_PER_SIDE];
+        const int32_t room = MAX_HISTORY - 1 - piece.m_nMoves;
+        if (piece.m_alive && room < roomLimit) key ^= WORDS.room[slot][room];
+    }
+    return key;
+}
+
+uint64_t contextWord(const Node& node, uint32_t parts) {
     uint64_t context = 0;
     if (parts & DEPTH) context ^= DEPTH_SALT * (node.remaining + 1);
     if (parts & PLY) context ^= PLY_SALT * (node.ply + 1);
     if ((parts & SIDES) && node.whiteMoves) context ^= WHITE_MOVES;
     if ((parts & SIDES) && node.whiteMaximized) context ^= WHITE_MAXIMIZED;
     if ((parts & RULE) && node.leafRule) context ^= LEAF_RULE;
-    return key ^ splitMix(context);
+    return splitMix(context);
+}
+
+// A node at ply p of the search has made at most p moves of any one piece and has
+// at most depth - p plies left, so a piece with this much room keeps more than
+// roomThatMatters at every node.
+bool roomNeverMatters(const ChessPiece* white, const ChessPiece* black, uint32_t depth) {
+    const int32_t plies = static_cast<int32_t>(depth);
+    for (int32_t slot = 0; slot < SLOTS; ++slot) {
+        const ChessPiece& piece =
+            slot < PIECES_PER_SIDE ? white[slot] : black[slot - PIECES_PER_SIDE];
+        const int32_t roomAtEnd = MAX_HISTORY - 1 - piece.m_nMoves - plies;
+        if (piece.m_alive && roomAtEnd < roomThatMatters(depth)) return false;
+    }
+    return true;
 }
 
 namespace {
 std::atomic<uint32_t> g_parts{ALL};
+std::atomic<bool> g_checking{false};
+std::atomic<uint64_t> g_checked{0};
+std::atomic<uint64_t> g_differed{0};
 
 bool serialsUpTo(const ChessPiece* set, int32_t moveSerial) {
     for (int32_t i = 0; i < PIECES_PER_SIDE; ++i) {
@@ -157,6 +244,25 @@ bool serialsUpTo(const ChessPiece* set, int32_t moveSerial) {
 
 bool keysHold(const ChessPiece* white, const ChessPiece* black, int32_t moveSerial) {
     return serialsUpTo(white, moveSerial) && serialsUpTo(black, moveSerial);
+}
+
+void setCheckingKeys(bool on) {
+    g_checked.store(0, std::memory_order_relaxed);
+    g_differed.store(0, std::memory_order_relaxed);
+    g_checking.store(on, std::memory_order_relaxed);
+}
+
+bool checkingKeys() {
+    return g_checking.load(std::memory_order_relaxed);
+}
+
+KeyChecks keyChecks() {
+    return {g_checked.load(std::memory_order_relaxed), g_differed.load(std::memory_order_relaxed)};
+}
+
+void noteKeyCheck(bool differed) {
+    g_checked.fetch_add(1, std::memory_order_relaxed);
+    if (differed) g_differed.fetch_add(1, std::memory_order_relaxed);
 }
 
 uint32_t partsInUse() {

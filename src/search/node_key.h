@@ -48,11 +48,43 @@ constexpr int32_t roomThatMatters(uint32_t remaining) {
 uint64_t keyOf(const ChessPiece* white, const ChessPiece* black, const ChessPiece* const* squares,
                const Node& node, uint32_t parts = ALL);
 
+// The same key in pieces, for a walk that keeps it move by move (KeptKey):
+// keyOf = ownWords ^ passantWords ^ roomWords ^ contextWord.
+//
+// A piece's own words, its placement and whether it is unmoved, change only when it
+// moves, is captured or promotes; `slot` counts white's pieces first.
+uint64_t ownWord(const ChessPiece& piece, int32_t slot, uint32_t parts);
+// The placement word alone, of a piece of kind `type` on `square`.
+uint64_t placementWord(int32_t slot, int32_t type, Square square, uint32_t parts);
+uint64_t ownWords(const ChessPiece* white, const ChessPiece* black, uint32_t parts);
+// The pawns that may take en passant, found on their passant ranks of `squares`.
+uint64_t passantWords(const ChessPiece* white, const ChessPiece* black,
+                      const ChessPiece* const* squares, uint32_t parts);
+// The pieces whose room matters at `remaining`.
+uint64_t roomWords(const ChessPiece* white, const ChessPiece* black, uint32_t remaining,
+                   uint32_t parts);
+uint64_t contextWord(const Node& node, uint32_t parts);
+// True when no piece of a search of `depth` plies from this position can come near
+// enough to the end of its history for its room to enter a key.
+bool roomNeverMatters(const ChessPiece* white, const ChessPiece* black, uint32_t depth);
+
 // True when the key names every node of a search from this position: no live piece's
 // latest serial is above the board's move serial, so each move the search makes is
 // newer than all of them, as en passant compares. (The walk's boards satisfy
 // TreeWalk::suits, so each m_nMoves indexes its history.)
 bool keysHold(const ChessPiece* white, const ChessPiece* black, int32_t moveSerial);
+
+// While set, every walk checks the key it keeps against keyOf at each node where it
+// keeps one, and counts the nodes and the keys that differ; builds without NDEBUG
+// check always and stop at the first that differs.
+void setCheckingKeys(bool on);
+bool checkingKeys();
+struct KeyChecks {
+    uint64_t checked;
+    uint64_t differed;
+};
+KeyChecks keyChecks();
+void noteKeyCheck(bool differed);
 
 // The parts the search's keys are made of: all of them, except in the test that
 // leaves one out to see that the search goes wrong without it.

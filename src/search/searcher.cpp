@@ -1,7 +1,7 @@
 #include "search/searcher.h"
 
 Searcher::Searcher(Position& position, TranspositionTable& table)
-    : m_position(position), m_table(table) {
+    : SearchState(position), m_table(table) {
     allocBestLines(BEST_LINE_COUNT);
 }
 

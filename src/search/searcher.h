@@ -11,8 +11,8 @@
 #include "search/root_progress.h"
 #include "search/search_line.h"
 #include "search/search_rule.h"
+#include "search/search_state.h"
 #include "search/split_report.h"
-#include "search/tie_break_random.h"
 
 class TranspositionTable;
 struct SplitWorkers;
@@ -22,7 +22,6 @@ struct SplitWorkersRelease {
 };
 
 constexpr uint32_t BEST_LINE_COUNT = 8;
-constexpr uint32_t DEFAULT_DEPTH = 4;
 // setMaxDepth keeps the depth within 1..MAX_DEPTH, so a line always fits MAX_LINE.
 constexpr uint32_t MAX_DEPTH = MAX_LINE - 1;
 
@@ -33,9 +32,9 @@ constexpr uint32_t MAX_DEPTH = MAX_LINE - 1;
 // keeps its subtrees in the table it was given, neither of which it owns; both
 // outlive it.
 //
-// The state is public because the tests and the reference search read results
-// and set the line arrays directly.
-class Searcher {
+// Its state is its own (search_state.h): the interfaces and the tests go through
+// the operations below, and only the walks that make up a search reach the state.
+class Searcher : private SearchState {
   public:
     Searcher(Position& position, TranspositionTable& table);
     ~Searcher();
@@ -134,12 +133,30 @@ class Searcher {
                (m_stopFlag != nullptr && m_stopFlag->load(std::memory_order_relaxed));
     }
 
-    // The search's own steps, for the walks that make up a search (tree_walk.h,
-    // search_plain.cpp) and for nothing else (search_steps.cpp).
     // The root filter every root search applies to every root move: the rules an
     // interface holds the engine's move to (interface_rules.h) and the root
     // restriction. True when the move may not be chosen.
     bool refusedAtRoot(MoveWord move) const;
+    // The root keeps its own line, the chosen move's, which it copies nowhere else:
+    // for the walks of a search, the tests' reference walk among them.
+    void keepChosenLine(int32_t value, const MoveWord* moves, const int32_t* scores);
+    // Searches run again without the table for that reason, since the searcher was
+    // made: for the tests.
+    uint64_t uncachedReruns() const { return m_uncachedReruns; }
+    // The tie-break generator's state, so that a caller can tell whether two
+    // searches drew alike.
+    uint32_t tieBreakState() const { return m_random.state(); }
+
+  private:
+    // The walks that make up a search read and write the state as they go: the fast
+    // walk, and the snapshot that lets a search run again from the same start. The
+    // parallel split and the tests' reference walk come in through WalkAccess.
+    friend class TreeWalk;
+    friend struct SearchSnapshot;
+    friend struct WalkAccess;
+
+    // The search's own steps, for the walks that make up a search (tree_walk.h,
+    // search_plain.cpp) and for nothing else (search_steps.cpp).
     // Material from the point of view of the side the search maximises for.
     int32_t material() const;
     // What a node below the root at `ply` without candidates is worth, `whiteMoves`
@@ -147,49 +164,13 @@ class Searcher {
     int32_t noCandidateValue(uint32_t ply, bool whiteMoves, bool maximizing) const;
     // Keeps the root move among the best lines when it beats the last of them.
     void updateBestLines(MoveWord move, int32_t staticScore, int32_t value);
-    // The root keeps its own line, the chosen move's, which it copies nowhere else.
-    void keepChosenLine(int32_t value, const MoveWord* moves, const int32_t* scores);
     // The search move by move through forwardMove and reverseMove, for the boards the
     // fast walk refuses (TreeWalk::suits) and for nothing else (search_plain.cpp).
     int32_t searchPlain(bool& kingCaptured);
     // The fast walk with the transposition table, or without it when the table
     // cannot vouch for the lines (search.cpp).
     int32_t walkExactly(bool& kingCaptured);
-    // Searches run again without the table for that reason, since the searcher was
-    // made: for the tests.
-    uint64_t uncachedReruns() const { return m_uncachedReruns; }
 
-    Position& m_position;
-    uint32_t m_maxDepth = DEFAULT_DEPTH;
-    // How lines are valued: the engine's own rule unless a front end asks otherwise.
-    SearchRule m_rule = SearchRule::LINE_SUM;
-    uint32_t m_searchPly = 0;
-    bool m_whiteToMove = true;
-    // The exhaustive count: every move of the tree, the subtrees from the table at
-    // their full size. The same at every thread count and table size.
-    MoveCount m_movesConsidered;
-    // The work done: the moves the search generated itself and the table entries it
-    // used in their place, its workers' included. It differs with the threads and the
-    // table; 64 bits hold years of it.
-    uint64_t m_work = 0;
-    char m_moveText[8] = {};
-    MoveWord m_pvMoves[MAX_LINE] = {};
-    int32_t m_pvScores[MAX_LINE] = {};
-    uint32_t m_nBestLines = 0;
-    SearchLine** m_bestLines = nullptr;
-    TieBreakRandom m_random;
-    RootProgress m_rootProgress;
-    // Where the root notes its progress: the searcher's own, or, on the workers of a
-    // parallel search, the searched one's.
-    RootProgress* m_progressNotes = &m_rootProgress;
-    // The root moves the search may choose from; empty: all of them.
-    RootRestriction m_rootRestriction;
-    SearchLine m_chosenLine;
-    bool m_stopped = false;
-    SplitReport m_splitReport;
-    uint64_t m_uncachedReruns = 0;
-
-  private:
     // Not a count: the exhaustive count passes every 64-bit number.
     static constexpr uint64_t NO_MOVE_BUDGET = 0;
 

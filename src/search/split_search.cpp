@@ -15,11 +15,21 @@
 #include "search/subtree_hook.h"
 #include "search/tie_break_random.h"
 #include "search/tree_walk.h"
+#include "search/walk_access.h"
 #include "search/worker_pool.h"
 
 #define SPLIT_CHECK(condition, expression) ENGINE_CHECK_IN("split search", condition, expression)
 
 namespace {
+
+// The split walks the plies above it as the fast walk does, so it reads and writes
+// the searcher's state as the walk does.
+SearchState& walkOf(Searcher& searcher) {
+    return WalkAccess::of(searcher);
+}
+const SearchState& walkOf(const Searcher& searcher) {
+    return WalkAccess::of(searcher);
+}
 
 // Subtrees need two plies of their own, so that the walk's deepest ply and the one
 // above it, which lists its replies, stay inside them. The split is at ply 2 or 3,
@@ -163,15 +173,15 @@ void collectWork(SplitWorkers& state, Searcher& searcher);
 }  // namespace
 
 bool split_search::run(Searcher& searcher, bool& kingCaptured, int32_t& result) {
-    searcher.m_splitReport = SplitReport{};
+    walkOf(searcher).m_splitReport = SplitReport{};
     SplitWorkers* const state = searcher.workers();
     if (state == nullptr || !worthSplitting(searcher, state->splitPly)) return false;
     const bool done = split(*state, searcher, kingCaptured, result);
     collectWork(*state, searcher);
     if (!done) return false;
-    searcher.m_splitReport.threads = state->pool.size();
-    searcher.m_splitReport.splitPly = state->splitPly;
-    searcher.m_splitReport.subtrees = state->subtrees;
+    walkOf(searcher).m_splitReport.threads = state->pool.size();
+    walkOf(searcher).m_splitReport.splitPly = state->splitPly;
+    walkOf(searcher).m_splitReport.subtrees = state->subtrees;
     return true;
 }
 
@@ -206,14 +216,14 @@ class WorkerHook final : public SubtreeHook {
         const uint32_t index = m_visited++;
         if (index != m_held || index >= MAX_SUBTREES) return 0;
         if (m_round == Round::SURVEY) {
-            m_state.fingerprint[index] = fingerprintOf(searcher.m_position);
+            m_state.fingerprint[index] = fingerprintOf(walkOf(searcher).m_position);
             m_state.results[index] = searchSubtree(searcher, ANY_SEED, nullptr);
         } else {
-            SPLIT_CHECK(fingerprintOf(searcher.m_position) == m_state.fingerprint[index],
+            SPLIT_CHECK(fingerprintOf(walkOf(searcher).m_position) == m_state.fingerprint[index],
                         "every walk meets the split-ply nodes in one order");
             ExactLines& lines = m_state.exact[m_state.slot[index]];
             const SubtreeSummary result = searchSubtree(searcher, m_state.start[index], &lines);
-            SPLIT_CHECK(searcher.m_stopped || result == m_state.results[index],
+            SPLIT_CHECK(walkOf(searcher).m_stopped || result == m_state.results[index],
                         "a subtree's result is the same from every seed");
         }
         m_held = claim();
@@ -246,13 +256,13 @@ class ReplayHook final : public SubtreeHook {
     int32_t subtree(Searcher& searcher, bool& kingCaptured) override {
         const uint32_t index = m_visited++;
         SPLIT_CHECK(index < m_state.subtrees, "a replay meets the subtrees the survey met");
-        SPLIT_CHECK(fingerprintOf(searcher.m_position) == m_state.fingerprint[index],
+        SPLIT_CHECK(fingerprintOf(walkOf(searcher).m_position) == m_state.fingerprint[index],
                     "every walk meets the split-ply nodes in one order");
         const SubtreeSummary& result = m_state.results[index];
-        const uint32_t state = searcher.m_random.state();
+        const uint32_t state = walkOf(searcher).m_random.state();
         if (m_mode == Replay::TAG) m_state.start[index] = state;
-        searcher.m_random.seed(TieBreakRandom::jump(state, result.draws));
-        searcher.m_movesConsidered += result.moves;
+        walkOf(searcher).m_random.seed(TieBreakRandom::jump(state, result.draws));
+        walkOf(searcher).m_movesConsidered += result.moves;
         if (result.kingCaptured) kingCaptured = true;
         if (m_mode == Replay::TAG) {
             tag(searcher, index, result.firstWritten);
@@ -266,19 +276,19 @@ class ReplayHook final : public SubtreeHook {
   private:
     void tag(Searcher& searcher, uint32_t index, uint32_t first) const {
         const uint32_t slot = m_state.slot[index];
-        for (uint32_t i = first; i < searcher.m_maxDepth; ++i) {
+        for (uint32_t i = first; i < walkOf(searcher).m_maxDepth; ++i) {
             if (slot != NO_SLOT)
-                m_state.exact[slot].before[i] = SubtreeTag::in(searcher.m_pvMoves[i]);
-            searcher.m_pvMoves[i] = SubtreeTag::of(index).entry();
+                m_state.exact[slot].before[i] = SubtreeTag::in(walkOf(searcher).m_pvMoves[i]);
+            walkOf(searcher).m_pvMoves[i] = SubtreeTag::of(index).entry();
         }
     }
     void write(Searcher& searcher, uint32_t index) const {
         if (m_state.slot[index] == NO_SLOT) return;
         const ExactLines& lines = m_state.exact[m_state.slot[index]];
-        for (uint32_t i = ply(); i < searcher.m_maxDepth; ++i) {
+        for (uint32_t i = ply(); i < walkOf(searcher).m_maxDepth; ++i) {
             if (lines.moves[i] == UNWRITTEN) continue;
-            searcher.m_pvMoves[i] = lines.moves[i];
-            searcher.m_pvScores[i] = lines.scores[i];
+            walkOf(searcher).m_pvMoves[i] = lines.moves[i];
+            walkOf(searcher).m_pvScores[i] = lines.scores[i];
         }
     }
 
@@ -291,9 +301,9 @@ class ReplayHook final : public SubtreeHook {
 // stops the walk at a point of its own order, which only one thread keeps), and only
 // when the tree is expected to be big enough to gain from the threads.
 bool worthSplitting(Searcher& searcher, uint32_t& splitPly) {
-    const uint32_t depth = searcher.m_maxDepth;
-    if (searcher.m_searchPly != 0 || depth < SMALLEST_DEPTH ||
-        searcher.m_nBestLines > BEST_LINE_COUNT || searcher.hasMoveBudget()) {
+    const uint32_t depth = walkOf(searcher).m_maxDepth;
+    if (walkOf(searcher).m_searchPly != 0 || depth < SMALLEST_DEPTH ||
+        walkOf(searcher).m_nBestLines > BEST_LINE_COUNT || searcher.hasMoveBudget()) {
         return false;
     }
     const Shape shape = measure(searcher);
@@ -311,7 +321,7 @@ bool worthSplitting(Searcher& searcher, uint32_t& splitPly) {
 // position is left as it was. The moves it makes are none of the game's, so the
 // board's refusals of them (a piece whose history is full) are not logged.
 Shape measure(Searcher& searcher) {
-    Position& position = searcher.m_position;
+    Position& position = walkOf(searcher).m_position;
     const QuietLog quiet(position);
     Shape shape;
     const bool white = position.m_gamePly % 2 == 0;
@@ -353,7 +363,7 @@ bool split(SplitWorkers& state, Searcher& searcher, bool& kingCaptured, int32_t&
     if (!giveWorkersThePosition(state, searcher)) return false;
     runRound(state, Round::SURVEY);
     if (stopRaised(searcher)) {
-        searcher.m_stopped = true;
+        walkOf(searcher).m_stopped = true;
         return true;
     }
     if (state.subtrees > MAX_SUBTREES) return false;
@@ -366,15 +376,15 @@ bool split(SplitWorkers& state, Searcher& searcher, bool& kingCaptured, int32_t&
     state.staleLineChases = 0;
     bool ignored = false;
     replay(state, searcher, Replay::TAG, ignored);
-    bool exact = !searcher.m_stopped && needShownLines(state, searcher);
+    bool exact = !walkOf(searcher).m_stopped && needShownLines(state, searcher);
     saved.restore(searcher);
 
     exact = exact && searchExactly(state, searcher, saved);
-    const bool stopped = searcher.m_stopped || stopRaised(searcher);
+    const bool stopped = walkOf(searcher).m_stopped || stopRaised(searcher);
     if (exact && !stopped) result = replay(state, searcher, Replay::WRITE, kingCaptured);
-    searcher.m_stopped = searcher.m_stopped || stopped;
-    searcher.m_splitReport.researched = static_cast<uint32_t>(state.researched.size());
-    searcher.m_splitReport.staleLineChases = state.staleLineChases;
+    walkOf(searcher).m_stopped = walkOf(searcher).m_stopped || stopped;
+    walkOf(searcher).m_splitReport.researched = static_cast<uint32_t>(state.researched.size());
+    walkOf(searcher).m_splitReport.staleLineChases = state.staleLineChases;
     for (const uint32_t index : state.researched)
         state.slot[index] = NO_SLOT;
     return exact || stopped;
@@ -385,12 +395,12 @@ bool split(SplitWorkers& state, Searcher& searcher, bool& kingCaptured, int32_t&
 bool giveWorkersThePosition(SplitWorkers& state, const Searcher& searcher) {
     for (const std::unique_ptr<Worker>& worker : state.workers) {
         Searcher& copy = worker->searcher;
-        if (!copy.m_position.copyFrom(searcher.m_position)) return false;
-        copy.m_position.setLogFile(nullptr);
-        copy.m_progressNotes = searcher.m_progressNotes;
-        copy.m_maxDepth = searcher.m_maxDepth;
-        copy.m_whiteToMove = searcher.m_whiteToMove;
-        copy.m_rule = searcher.m_rule;
+        if (!walkOf(copy).m_position.copyFrom(walkOf(searcher).m_position)) return false;
+        walkOf(copy).m_position.setLogFile(nullptr);
+        walkOf(copy).m_progressNotes = walkOf(searcher).m_progressNotes;
+        walkOf(copy).m_maxDepth = walkOf(searcher).m_maxDepth;
+        walkOf(copy).m_whiteToMove = walkOf(searcher).m_whiteToMove;
+        walkOf(copy).m_rule = walkOf(searcher).m_rule;
         copy.setStopFlag(searcher.stopFlag());
     }
     return true;
@@ -411,7 +421,9 @@ void runRound(SplitWorkers& state, Round round) {
             worker.visited = hook.visited();
         },
         &state);
-    auto stopped = [](const std::unique_ptr<Worker>& worker) { return worker->searcher.m_stopped; };
+    auto stopped = [](const std::unique_ptr<Worker>& worker) {
+        return walkOf(worker->searcher).m_stopped;
+    };
     if (round != Round::SURVEY || std::any_of(state.workers.begin(), state.workers.end(), stopped))
         return;
     state.subtrees = state.workers.front()->visited;
@@ -428,16 +440,16 @@ void runRound(SplitWorkers& state, Round round) {
 // the split ply on as they stood before the search.
 int32_t replay(SplitWorkers& state, Searcher& searcher, Replay mode, bool& kingCaptured) {
     if (mode == Replay::TAG) {
-        for (uint32_t i = 0; i < searcher.m_nBestLines; ++i)
-            searcher.m_bestLines[i]->length = 0;
-        searcher.m_chosenLine.length = 0;
-        for (uint32_t i = state.splitPly; i < searcher.m_maxDepth; ++i)
-            searcher.m_pvMoves[i] = SubtreeTag().entry();
+        for (uint32_t i = 0; i < walkOf(searcher).m_nBestLines; ++i)
+            walkOf(searcher).m_bestLines[i]->length = 0;
+        walkOf(searcher).m_chosenLine.length = 0;
+        for (uint32_t i = state.splitPly; i < walkOf(searcher).m_maxDepth; ++i)
+            walkOf(searcher).m_pvMoves[i] = SubtreeTag().entry();
     }
     ReplayHook hook(state, mode);
     TreeWalk walk(searcher, hook);
     const int32_t result = walk.run(kingCaptured);
-    SPLIT_CHECK(searcher.m_stopped || hook.visited() == state.subtrees,
+    SPLIT_CHECK(walkOf(searcher).m_stopped || hook.visited() == state.subtrees,
                 "a replay meets every subtree once");
     return result;
 }
@@ -452,13 +464,13 @@ bool needShownLines(SplitWorkers& state, const Searcher& searcher) {
         }
         return true;
     };
-    for (uint32_t i = 0; i < searcher.m_nBestLines; ++i) {
-        const SearchLine& line = *searcher.m_bestLines[i];
+    for (uint32_t i = 0; i < walkOf(searcher).m_nBestLines; ++i) {
+        const SearchLine& line = *walkOf(searcher).m_bestLines[i];
         if (!needAll(line.moves, state.splitPly, line.length)) return false;
     }
-    const SearchLine& chosen = searcher.m_chosenLine;
+    const SearchLine& chosen = walkOf(searcher).m_chosenLine;
     return needAll(chosen.moves, state.splitPly, chosen.length) &&
-           needAll(searcher.m_pvMoves, state.splitPly, searcher.m_maxDepth);
+           needAll(walkOf(searcher).m_pvMoves, state.splitPly, walkOf(searcher).m_maxDepth);
 }
 
 // Searches the pending subtrees from their exact starts, and then those whose
@@ -493,7 +505,7 @@ bool linesVouchedFor(const SplitWorkers& state) {
 }
 
 bool chaseStaleLines(SplitWorkers& state, Searcher& searcher, const SearchSnapshot& saved) {
-    const uint32_t depth = searcher.m_maxDepth;
+    const uint32_t depth = walkOf(searcher).m_maxDepth;
     const uint32_t searched = static_cast<uint32_t>(state.pending.size());
     auto inherits = [&state, depth](uint32_t index) {
         const ExactLines& lines = state.exact[state.slot[index]];
@@ -505,7 +517,7 @@ bool chaseStaleLines(SplitWorkers& state, Searcher& searcher, const SearchSnapsh
         ++state.staleLineChases;
         bool ignored = false;
         replay(state, searcher, Replay::TAG, ignored);
-        const bool replayed = !searcher.m_stopped;
+        const bool replayed = !walkOf(searcher).m_stopped;
         saved.restore(searcher);
         if (!replayed) return false;
         for (uint32_t p = 0; p < searched; ++p) {
@@ -533,9 +545,9 @@ bool need(SplitWorkers& state, SubtreeTag tag) {
 
 // The walk from the root with `hook` below the split.
 void walkAbove(Searcher& searcher, SubtreeHook& hook) {
-    searcher.m_stopped = false;
-    searcher.m_searchPly = 0;
-    searcher.m_position.m_gameOver = false;
+    walkOf(searcher).m_stopped = false;
+    walkOf(searcher).m_searchPly = 0;
+    walkOf(searcher).m_position.m_gameOver = false;
     bool kingCaptured = false;
     TreeWalk walk(searcher, hook);
     walk.run(kingCaptured);
@@ -544,23 +556,25 @@ void walkAbove(Searcher& searcher, SubtreeHook& hook) {
 // One subtree on a worker's searcher, which has reached it: searched by the fast
 // walk from `seed`, its own line entries copied to `lines` when given.
 SubtreeSummary searchSubtree(Searcher& searcher, uint32_t seed, ExactLines* lines) {
-    const uint32_t split = searcher.m_searchPly;
-    const uint32_t depth = searcher.m_maxDepth;
+    const uint32_t split = walkOf(searcher).m_searchPly;
+    const uint32_t depth = walkOf(searcher).m_maxDepth;
     for (uint32_t i = split; i < depth; ++i)
-        searcher.m_pvMoves[i] = UNWRITTEN;
-    searcher.m_random.seed(seed);
-    const MoveCount before = searcher.m_movesConsidered;
-    searcher.m_movesConsidered = 0;
+        walkOf(searcher).m_pvMoves[i] = UNWRITTEN;
+    walkOf(searcher).m_random.seed(seed);
+    const MoveCount before = walkOf(searcher).m_movesConsidered;
+    walkOf(searcher).m_movesConsidered = 0;
     SubtreeSummary result;
     TreeWalk walk(searcher);
     result.value = walk.run(result.kingCaptured);
-    result.moves = searcher.m_movesConsidered;
-    searcher.m_movesConsidered += before;
-    result.draws = TieBreakRandom::stepsBetween(seed, searcher.m_random.state());
+    result.moves = walkOf(searcher).m_movesConsidered;
+    walkOf(searcher).m_movesConsidered += before;
+    result.draws = TieBreakRandom::stepsBetween(seed, walkOf(searcher).m_random.state());
     result.firstWritten = walk.firstWritten();
     if (lines != nullptr) {
-        std::copy(searcher.m_pvMoves + split, searcher.m_pvMoves + depth, lines->moves + split);
-        std::copy(searcher.m_pvScores + split, searcher.m_pvScores + depth, lines->scores + split);
+        std::copy(walkOf(searcher).m_pvMoves + split, walkOf(searcher).m_pvMoves + depth,
+                  lines->moves + split);
+        std::copy(walkOf(searcher).m_pvScores + split, walkOf(searcher).m_pvScores + depth,
+                  lines->scores + split);
         lines->exact = walk.exact();
     }
     return result;
@@ -586,8 +600,8 @@ bool stopRaised(const Searcher& searcher) {
 // The workers' work joins the searcher's, which they did it for.
 void collectWork(SplitWorkers& state, Searcher& searcher) {
     for (const std::unique_ptr<Worker>& worker : state.workers) {
-        searcher.m_work += worker->searcher.m_work;
-        worker->searcher.m_work = 0;
+        walkOf(searcher).m_work += walkOf(worker->searcher).m_work;
+        walkOf(worker->searcher).m_work = 0;
     }
 }
 

@@ -82,6 +82,8 @@ class TranspositionTable {
     void newSearch() { m_generation.fetch_add(1, std::memory_order_relaxed); }
 
     bool probe(uint64_t key, SubtreeSummary& summary) const;
+    // Starts loading the key's bucket, for a probe soon after; only a hint.
+    void prefetch(uint64_t key) const { __builtin_prefetch(&bucketOf(key)); }
     void store(uint64_t key, uint32_t remaining, const SubtreeSummary& summary);
 
     static constexpr uint32_t ENTRIES_PER_BUCKET = 2;

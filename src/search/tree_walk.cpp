@@ -1,6 +1,7 @@
 #include "search/tree_walk.h"
 
 #include "board/castling.h"
+#include "board/engine_check.h"
 #include "board/position_make.h"
 #include "movegen/destinations.h"
 #include "movegen/generator_common.h"
@@ -8,6 +9,7 @@
 #include "search/node_key.h"
 #include "search/search_scores.h"
 #include "search/searcher.h"
+#include "search/walk_census.h"
 
 namespace {
 
@@ -33,6 +35,15 @@ TreeWalk::TreeWalk(Searcher& searcher, bool cached)
                            m_position.m_moveSerial)) {
         m_table = &table;
     }
+#ifdef NDEBUG
+    m_checkKeys = node_key::checkingKeys();
+#else
+    m_checkKeys = true;
+#endif
+    m_keyed = m_table != nullptr || m_checkKeys;
+    m_census = walk_census::running();
+    m_roomMatters =
+        !node_key::roomNeverMatters(m_position.m_whitePieces, m_position.m_blackPieces, m_depth);
 }
 
 TreeWalk::TreeWalk(Searcher& searcher, SubtreeHook& hook) : TreeWalk(searcher, false) {
@@ -45,6 +56,8 @@ int32_t TreeWalk::run(bool& kingCaptured) {
     const bool white = ((static_cast<uint32_t>(m_position.m_gamePly) + ply) & 1u) == 0;
     const bool maximizing = white == m_searcher.m_whiteToMove;
     const int32_t material = m_searcher.material();
+    if (m_keyed)
+        m_key = node_key::ownWords(m_position.m_whitePieces, m_position.m_blackPieces, m_keyParts);
     const int32_t result = white ? (maximizing ? start<true, true>(ply, material, kingCaptured)
                                                : start<true, false>(ply, material, kingCaptured))
                                  : (maximizing ? start<false, true>(ply, material, kingCaptured)
@@ -62,11 +75,68 @@ uint64_t TreeWalk::linesFrom(uint32_t from) const {
     return from >= m_depth ? 0 : upToDepth & ~((uint64_t{1} << from) - 1);
 }
 
+node_key::Node TreeWalk::nodeAt(uint32_t ply, bool whiteMoves) const {
+    return {m_depth - ply, ply, whiteMoves, m_searcher.m_whiteToMove, m_rule == SearchRule::LEAF};
+}
+
+// The kept words plus those that depend on more than a piece's own state: they are
+// rare, and cheaper to find than to follow.
 uint64_t TreeWalk::keyBelow(uint32_t ply, bool whiteMoves) const {
-    const node_key::Node node{m_depth - ply, ply, whiteMoves, m_searcher.m_whiteToMove,
-                              m_rule == SearchRule::LEAF};
-    return node_key::keyOf(m_position.m_whitePieces, m_position.m_blackPieces, m_position.m_board,
-                           node, m_keyParts);
+    const node_key::Node node = nodeAt(ply, whiteMoves);
+    const ChessPiece* const white = m_position.m_whitePieces;
+    const ChessPiece* const black = m_position.m_blackPieces;
+    uint64_t key = m_key ^ node_key::passantWords(white, black, m_position.m_board, m_keyParts) ^
+                   node_key::contextWord(node, m_keyParts);
+    if (m_roomMatters) key ^= node_key::roomWords(white, black, node.remaining, m_keyParts);
+    if (m_checkKeys) checkKey(key, node);
+    return key;
+}
+
+void TreeWalk::checkKey(uint64_t key, const node_key::Node& node) const {
+    const uint64_t full = node_key::keyOf(m_position.m_whitePieces, m_position.m_blackPieces,
+                                          m_position.m_board, node, m_keyParts);
+    node_key::noteKeyCheck(key != full);
+#ifndef NDEBUG
+    ENGINE_CHECK_IN("tree walk", key == full, "kept key == full key");
+#endif
+}
+
+namespace {
+
+template <bool White>
+int32_t slotOf(const Position& board, const ChessPiece* piece) {
+    const ChessPiece* const set = White ? board.m_whitePieces : board.m_blackPieces;
+    return (White ? 0 : PIECES_PER_SIDE) + static_cast<int32_t>(piece - set);
+}
+
+}  // namespace
+
+template <bool White>
+void TreeWalk::prefetchChildren(uint32_t ply, const ChessPiece& piece, const int32_t* entries,
+                                int32_t count) const {
+    const int32_t slot = slotOf<White>(m_position, &piece);
+    const uint64_t base = m_key ^ node_key::ownWord(piece, slot, m_keyParts) ^
+                          node_key::contextWord(nodeAt(ply + 1, !White), m_keyParts);
+    for (int32_t e = 0; e < count; ++e) {
+        const Square dst = entries[e] & ENTRY_SQUARE_MASK;
+        uint64_t guess = base ^ node_key::placementWord(slot, piece.m_type, dst, m_keyParts);
+        if (const ChessPiece* captured = m_position.m_board[dst]) {
+            guess ^= node_key::ownWord(*captured, slotOf<!White>(m_position, captured), m_keyParts);
+        }
+        m_table->prefetch(guess);
+    }
+}
+
+// The own words of the pieces a move touches, before it and again after it: the
+// mover, what it captures and a castling's corner piece.
+template <bool White>
+void TreeWalk::rekey(const ChessPiece* const* touched) {
+    if (touched[0] != nullptr)
+        m_key ^= node_key::ownWord(*touched[0], slotOf<White>(m_position, touched[0]), m_keyParts);
+    if (touched[1] != nullptr)
+        m_key ^= node_key::ownWord(*touched[1], slotOf<!White>(m_position, touched[1]), m_keyParts);
+    if (touched[2] != nullptr)
+        m_key ^= node_key::ownWord(*touched[2], slotOf<White>(m_position, touched[2]), m_keyParts);
 }
 
 // The walk's make and take-back: the position's own mechanics for a listed move,
@@ -82,7 +152,8 @@ inline const CastlingRow* TreeWalk::castlingOf(MoveWord move) {
 }
 
 template <bool White>
-inline int32_t TreeWalk::make(MoveWord& move, int32_t entry, bool& kingCaptured, IdChange& change) {
+inline int32_t TreeWalk::make(MoveWord& move, int32_t entry, bool& kingCaptured, IdChange& change,
+                              bool keep) {
     Position& board = m_position;
     const Square src = moveSrc(move);
     const Square dst = moveDst(move);
@@ -96,7 +167,18 @@ inline int32_t TreeWalk::make(MoveWord& move, int32_t entry, bool& kingCaptured,
     const Square victim = Position::enPassantVictim(White, dst);
     if (flags & ENTRY_EN_PASSANT) gain += CAPTURE_GAIN.of[m_ids[victim]];
 
-    board.applyListedMove<false>(move, flags, kingCaptured);
+    change.key = m_key;
+    if (keep) {
+        const CastlingRow* row = (flags & ENTRY_CASTLING) ? findCastlingRow(White, dst) : nullptr;
+        const ChessPiece* touched[] = {board.m_board[src], board.m_board[dst],
+                                       row != nullptr ? board.m_board[row->rookFrom] : nullptr};
+        if (flags & ENTRY_EN_PASSANT) touched[1] = board.m_board[victim];
+        rekey<White>(touched);
+        board.applyListedMove<false>(move, flags, kingCaptured);
+        rekey<White>(touched);
+    } else {
+        board.applyListedMove<false>(move, flags, kingCaptured);
+    }
 
     m_ids[src] = piece_id::EMPTY;
     m_ids[dst] = static_cast<int8_t>(board.m_board[dst]->m_type);
@@ -119,6 +201,7 @@ inline void TreeWalk::unmake(MoveWord& move, const IdChange& change) {
     const Square dst = moveDst(move);
     const bool enPassant = isEnPassantMove(move);
     m_position.takeBackMove<false>(move);
+    m_key = change.key;
 
     m_ids[src] = change.mover;
     m_ids[dst] = change.captured;
@@ -160,6 +243,8 @@ int32_t TreeWalk::node(uint32_t ply, int32_t material, bool& kingCaptured) {
     if (m_stopped) return 0;
     const IdBoard view{m_ids, m_position.m_board};
     if (ply + 2 == m_depth) cacheReplies<!White>();
+    if (m_checkKeys) static_cast<void>(keyBelow(ply, White));
+    const bool childrenLooked = m_table != nullptr && ply >= 1 && keptBelow(ply, m_depth);
 
     NodeBest best(Maximizing);
     uint32_t rootMoves = 0;
@@ -169,6 +254,8 @@ int32_t TreeWalk::node(uint32_t ply, int32_t material, bool& kingCaptured) {
         if (!piece.m_alive) continue;
         EntryList list{entries};
         destinations::anyPiece<White>(piece, view, list);
+        if (childrenLooked) prefetchChildren<White>(ply, piece, entries, list.count);
+        if (m_census) walk_census::add(ply, static_cast<uint64_t>(list.count));
         m_movesConsidered += static_cast<uint64_t>(list.count);
         m_work += static_cast<uint64_t>(list.count);
         const Square from = piece.m_curPos;
@@ -220,7 +307,7 @@ bool TreeWalk::tryMove(uint32_t ply, int32_t material, MoveWord& move, int32_t e
                        bool& kingCaptured, Candidate& candidate) {
     IdChange change;
     m_lastWriter = NO_WRITER;
-    const int32_t gain = make<White>(move, entry, kingCaptured, change);
+    const int32_t gain = make<White>(move, entry, kingCaptured, change, keptBelow(ply, m_depth));
     if (gain < 0) return false;
     const int32_t after = Maximizing ? material + gain : material - gain;
     candidate.score = staticScore(after, Maximizing, ply);
@@ -341,7 +428,7 @@ void TreeWalk::walkAlongLine(uint32_t ply, int32_t material, uint32_t target) {
     IdChange change{};
     // The line's moves were made on the way to it, so they are made again; a refusal
     // would leave the entries unsure.
-    const int32_t gain = make<White>(move, entry, ignored, change);
+    const int32_t gain = make<White>(move, entry, ignored, change, keptBelow(ply, m_depth));
     if (gain < 0) return;
     const int32_t after = Maximizing ? material + gain : material - gain;
     if (ply + 1 == target) {

@@ -5,6 +5,7 @@
 #include "board/castling.h"
 #include "board/position.h"
 #include "search/leaf_scorer.h"
+#include "search/node_key.h"
 #include "search/reply_cache.h"
 #include "search/search_line.h"
 #include "search/search_scores.h"
@@ -69,6 +70,7 @@ class TreeWalk {
         int8_t mover;
         int8_t captured;
         uint64_t squares;  // every square whose contents the move changed
+        uint64_t key;      // the kept key before the move
     };
 
     // A subtree from the table whose line a line holds as unsure entries: the node at
@@ -122,7 +124,17 @@ class TreeWalk {
     void walkAlongLine(uint32_t ply, int32_t material, uint32_t target);
     int32_t finishNode(const NodeBest& best, uint32_t ply);
     int32_t handOver(uint32_t ply, bool& kingCaptured);
+    // The key of the node at `ply`, from the kept key (with `m_keyed`).
     uint64_t keyBelow(uint32_t ply, bool whiteMoves) const;
+    node_key::Node nodeAt(uint32_t ply, bool whiteMoves) const;
+    void checkKey(uint64_t key, const node_key::Node& node) const;
+    // Starts the loads of the table's buckets for the children that the moves in
+    // `entries` lead to, a guess of their keys that misses only what is rare (a
+    // castling's corner piece, en passant, a promotion's kind, history room).
+    template <bool White>
+    void prefetchChildren(uint32_t ply, const ChessPiece& piece, const int32_t* entries,
+                          int32_t count) const;
+    static bool keptBelow(uint32_t ply, uint32_t depth) { return ply + 2 < depth; }
     // Line entries from `from` up to the depth, as bits.
     uint64_t linesFrom(uint32_t from) const;
     void noteWritten(uint32_t from) {
@@ -130,9 +142,12 @@ class TreeWalk {
     }
 
     // Makes a generated move, as forwardMove would (tree_walk.cpp); returns the
-    // material it gains for the mover, or -1 when it was refused.
+    // material it gains for the mover, or -1 when it was refused. With `keep` the
+    // kept key follows.
     template <bool White>
-    int32_t make(MoveWord& move, int32_t entry, bool& kingCaptured, IdChange& change);
+    int32_t make(MoveWord& move, int32_t entry, bool& kingCaptured, IdChange& change, bool keep);
+    template <bool White>
+    void rekey(const ChessPiece* const* touched);
     // Takes it back, as reverseMove would.
     template <bool White>
     void unmake(MoveWord& move, const IdChange& change);
@@ -164,6 +179,13 @@ class TreeWalk {
     uint64_t m_work = 0;  // as the searcher's
     TranspositionTable* m_table = nullptr;
     uint32_t m_keyParts;
+    // The own words (node_key.h) of the current board, kept, when m_keyed, on the
+    // moves to nodes that are looked up or have such nodes below them.
+    uint64_t m_key = 0;
+    bool m_keyed = false;
+    bool m_checkKeys = false;
+    bool m_roomMatters = false;
+    bool m_census = false;  // walk_census.h
     // Line entries, as bits by ply, that may differ from the uncached walk's.
     uint64_t m_unsure = 0;
     bool m_unsureOutput = false;

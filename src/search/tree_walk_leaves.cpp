@@ -7,6 +7,7 @@
 #include "search/reply_cache.h"
 #include "search/search_scores.h"
 #include "search/tree_walk.h"
+#include "search/walk_census.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ int32_t TreeWalk::listAfresh(int32_t index, MoveWord* moves, int32_t* gains) {
     m_work += static_cast<uint64_t>(sink.count);
     if (piece.hasHistoryRoom()) return sink.count;
     m_movesConsidered += static_cast<uint64_t>(sink.count);
+    if (m_census) walk_census::add(m_depth - 1, static_cast<uint64_t>(sink.count));
     return 0;
 }
 
@@ -110,6 +112,7 @@ int32_t TreeWalk::frontier(uint32_t ply, int32_t material, bool& kingCaptured, u
                                          : scoreRelisting<White>(relist, ownTies, moves, gains);
     const LeafScorer::TieRun* const ties = cachedOnly ? m_replies.runs : ownTies;
     m_movesConsidered += static_cast<uint64_t>(result.count);
+    if (m_census) walk_census::add(ply, static_cast<uint64_t>(result.count));
     if (LeafScorer::kingTaken(result)) kingCaptured = true;
     const MoveWord chosen = LeafScorer::choose(result, ties, m_random);
     m_draws += static_cast<uint32_t>(result.draws);

@@ -36,7 +36,6 @@ void play(Position& board, std::initializer_list<const char*> moves) {
 
 class PrintBoardTest : public testing::Test {
   protected:
-    PrintBoardTest() { board.setLogFile(nullptr); }
     Position board;
 };
 

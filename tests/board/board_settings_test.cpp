@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
+#include <random>
 #include <string>
 
 #include "board/status.h"
 #include "search/engine.h"
+#include "support/memory_stream.h"
 #include "written_text.h"
 
 namespace {
@@ -69,11 +72,11 @@ TEST(SetLogFile, DiagnosticsGoToTheStreamSet) {
     EXPECT_NE(text.find("moves considered\n"), std::string::npos) << text;
 }
 
-TEST(SetLogFile, DiagnosticsGoToStandardOutputByDefault) {
+TEST(SetLogFile, DiagnosticsGoNowhereByDefault) {
     Engine board;
     testing::internal::CaptureStdout();
     EXPECT_EQ(board.userMove("e3e4"), MOVE_ERR_INVALID_SRC);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "forwardMove - move error src:20 invalid\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 TEST(SetLogFile, NullSilencesEveryDiagnostic) {
@@ -88,6 +91,58 @@ TEST(SetLogFile, NullSilencesEveryDiagnostic) {
     EXPECT_EQ(board.position().reverseMove(nothing), MOVE_ERR_INVALID_DST);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+// The protocol log is the engine's: none until one is opened, and once it is closed
+// nothing writes to it, the position's diagnostics included.
+class EngineLog : public testing::Test {
+  protected:
+    void SetUp() override {
+        // Of this run alone: other runs of the tests may share the directory.
+        m_directory = std::filesystem::temp_directory_path() /
+                      ("quorvel-engine-log-" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(m_directory);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_directory); }
+    std::string path(const char* name) const { return (m_directory / name).string(); }
+
+    std::filesystem::path m_directory;
+};
+
+TEST_F(EngineLog, NoneUntilOneIsOpened) {
+    Engine engine;
+    EXPECT_EQ(engine.log(), nullptr);
+    EXPECT_TRUE(engine.openLog(path("log.txt").c_str()));
+    EXPECT_NE(engine.log(), nullptr);
+    // Where no log can be, there is none: the engine runs without.
+    EXPECT_FALSE(engine.openLog(m_directory.string().c_str()));
+    EXPECT_EQ(engine.log(), nullptr);
+}
+
+TEST_F(EngineLog, ClosingTakesTheDiagnosticsOffIt) {
+    Engine engine;
+    ASSERT_TRUE(engine.openLog(path("log.txt").c_str()));
+    engine.setLogFile(engine.log());
+    engine.closeLog();
+    EXPECT_EQ(engine.log(), nullptr);
+    EXPECT_EQ(engine.position().m_log, nullptr);
+    // A diagnostic after the close, and a second close, write to no closed stream.
+    engine.newGame();
+    EXPECT_EQ(engine.userMove("e3e4"), MOVE_ERR_INVALID_SRC);
+    engine.closeLog();
+}
+
+TEST_F(EngineLog, ClosingLeavesDiagnosticsElsewhereAndAStreamItWasLentOpen) {
+    MemoryStream lent;
+    MemoryStream diagnostics;
+    Engine engine;
+    engine.useLog(lent.stream());
+    engine.setLogFile(diagnostics.stream());
+    engine.closeLog();
+    EXPECT_EQ(engine.log(), nullptr);
+    EXPECT_EQ(engine.position().m_log, diagnostics.stream());
+    EXPECT_GE(std::fputs("still open\n", lent.stream()), 0);
+    EXPECT_EQ(lent.text(), "still open\n");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "search/engine.h"
+#include "search/walk_access.h"
 
 namespace {
 
@@ -60,34 +61,36 @@ void expectNoGame(const Engine& board) {
 
 TEST(EngineConstruction, StartsWithoutPiecesAndWithDefaultSettings) {
     const Engine board;
+    const SearchState& walk = WalkAccess::of(board.searcher());
     expectNoGame(board);
     EXPECT_EQ(board.getMaxDepth(), 4u);
     EXPECT_FALSE(board.isGameOver());
-    EXPECT_EQ(board.position().m_log, stdout);
+    EXPECT_EQ(board.position().m_log, nullptr);
     EXPECT_EQ(board.position().m_dimension, 8);
-    EXPECT_EQ(board.searcher().m_searchPly, 0u);
+    EXPECT_EQ(walk.m_searchPly, 0u);
     EXPECT_EQ(board.position().m_gamePly, 0);
-    EXPECT_TRUE(board.searcher().m_whiteToMove);
-    EXPECT_EQ(board.searcher().m_movesConsidered, 0);
+    EXPECT_TRUE(walk.m_whiteToMove);
+    EXPECT_EQ(board.searcher().movesConsidered(), 0);
     EXPECT_EQ(board.position().m_moveSerial, 0);
     EXPECT_STREQ(board.getMoveText(), "");
     for (uint32_t ply = 0; ply < MAX_LINE; ++ply) {
-        EXPECT_EQ(board.searcher().m_pvMoves[ply], 0u);
-        EXPECT_EQ(board.searcher().m_pvScores[ply], 0);
+        EXPECT_EQ(walk.m_pvMoves[ply], 0u);
+        EXPECT_EQ(walk.m_pvScores[ply], 0);
     }
 }
 
 TEST(EngineConstruction, HasEightResetBestLines) {
     const Engine board;
-    ASSERT_EQ(board.searcher().m_nBestLines, 8u);
-    ASSERT_NE(board.searcher().m_bestLines, nullptr);
-    for (uint32_t i = 0; i < board.searcher().m_nBestLines; ++i) {
+    const SearchState& walk = WalkAccess::of(board.searcher());
+    ASSERT_EQ(board.searcher().bestLineCount(), 8u);
+    ASSERT_NE(walk.m_bestLines, nullptr);
+    for (uint32_t i = 0; i < board.searcher().bestLineCount(); ++i) {
         SCOPED_TRACE(i);
-        ASSERT_NE(board.searcher().m_bestLines[i], nullptr);
-        EXPECT_EQ(board.searcher().m_bestLines[i]->score, static_cast<int32_t>(0x80000001u));
-        EXPECT_EQ(board.searcher().m_bestLines[i]->length, 0u);
+        ASSERT_NE(walk.m_bestLines[i], nullptr);
+        EXPECT_EQ(walk.m_bestLines[i]->score, static_cast<int32_t>(0x80000001u));
+        EXPECT_EQ(walk.m_bestLines[i]->length, 0u);
         for (uint32_t j = 0; j < i; ++j)
-            EXPECT_NE(board.searcher().m_bestLines[i], board.searcher().m_bestLines[j]);
+            EXPECT_NE(walk.m_bestLines[i], walk.m_bestLines[j]);
     }
 }
 
@@ -95,30 +98,32 @@ TEST(EngineConstruction, HasEightResetBestLines) {
 // length alone.
 TEST(BestLines, ResetEmptiesEveryRecordButKeepsItsArrays) {
     Engine board;
-    for (uint32_t i = 0; i < board.searcher().m_nBestLines; ++i) {
-        board.searcher().m_bestLines[i]->score = 100 + static_cast<int32_t>(i);
-        board.searcher().m_bestLines[i]->length = 3;
-        board.searcher().m_bestLines[i]->moves[0] = 0x1C0C0000u;
-        board.searcher().m_bestLines[i]->scores[0] = 7;
+    SearchState& walk = WalkAccess::of(board.searcher());
+    for (uint32_t i = 0; i < board.searcher().bestLineCount(); ++i) {
+        walk.m_bestLines[i]->score = 100 + static_cast<int32_t>(i);
+        walk.m_bestLines[i]->length = 3;
+        walk.m_bestLines[i]->moves[0] = 0x1C0C0000u;
+        walk.m_bestLines[i]->scores[0] = 7;
     }
     board.searcher().resetBestLines();
-    for (uint32_t i = 0; i < board.searcher().m_nBestLines; ++i) {
+    for (uint32_t i = 0; i < board.searcher().bestLineCount(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(board.searcher().m_bestLines[i]->score, static_cast<int32_t>(0x80000001u));
-        EXPECT_EQ(board.searcher().m_bestLines[i]->length, 0u);
-        EXPECT_EQ(board.searcher().m_bestLines[i]->moves[0], 0x1C0C0000u);
-        EXPECT_EQ(board.searcher().m_bestLines[i]->scores[0], 7);
+        EXPECT_EQ(walk.m_bestLines[i]->score, static_cast<int32_t>(0x80000001u));
+        EXPECT_EQ(walk.m_bestLines[i]->length, 0u);
+        EXPECT_EQ(walk.m_bestLines[i]->moves[0], 0x1C0C0000u);
+        EXPECT_EQ(walk.m_bestLines[i]->scores[0], 7);
     }
 }
 
 TEST(BestLines, AllocatingTheCountInForceChangesNothing) {
     Engine board;
-    SearchLine** const lines = board.searcher().m_bestLines;
-    board.searcher().m_bestLines[0]->score = 5;
+    SearchState& walk = WalkAccess::of(board.searcher());
+    SearchLine** const lines = walk.m_bestLines;
+    walk.m_bestLines[0]->score = 5;
     EXPECT_EQ(board.searcher().allocBestLines(8), 1);
-    EXPECT_EQ(board.searcher().m_bestLines, lines);
-    EXPECT_EQ(board.searcher().m_nBestLines, 8u);
-    EXPECT_EQ(board.searcher().m_bestLines[0]->score, 5);
+    EXPECT_EQ(walk.m_bestLines, lines);
+    EXPECT_EQ(board.searcher().bestLineCount(), 8u);
+    EXPECT_EQ(walk.m_bestLines[0]->score, 5);
 }
 
 TEST(NewGame, SetsUpEveryPieceOfBothSetsInOrder) {
@@ -150,7 +155,6 @@ TEST(NewGame, AgainAfterPlayGivesFreshRecords) {
 
 TEST(ClearGame, ReleasesBothSetsAndEmptiesSquaresAndJail) {
     Engine board;
-    board.setLogFile(nullptr);
     board.newGame();
     ASSERT_EQ(board.userMove("e2e4"), 1);
     ASSERT_EQ(board.userMove("d7d5"), 1);
@@ -160,7 +164,7 @@ TEST(ClearGame, ReleasesBothSetsAndEmptiesSquaresAndJail) {
     board.position().clearGame();
     expectNoGame(board);
     EXPECT_EQ(board.getMaxDepth(), 7u);
-    EXPECT_EQ(board.searcher().m_nBestLines, 8u);
+    EXPECT_EQ(board.searcher().bestLineCount(), 8u);
 }
 
 TEST(ClearGame, OnABoardWithoutPiecesIsHarmless) {

@@ -48,7 +48,6 @@ std::string outcome(const Position& board, const char* text, const MoveReading& 
 
 TEST(CoordinateMoves, EachProtocolReadsByItsOwnRules) {
     Position board;
-    board.setLogFile(nullptr);
     ASSERT_EQ(setup::loadFen(PROMOTION_FEN, board), nullptr);
     for (const ReadCase& c : READ_CASES) {
         SCOPED_TRACE(c.text);
@@ -61,7 +60,6 @@ TEST(CoordinateMoves, EachProtocolReadsByItsOwnRules) {
 // be taken back: castling moves the rook.
 TEST(CoordinateMoves, TheFullRulesGiveTheMoveWithItsFlags) {
     Position board;
-    board.setLogFile(nullptr);
     ASSERT_EQ(setup::loadFen("4k3/8/8/8/8/8/8/4K2R w K - 0 1", board), nullptr);
     MoveWord move = 0;
     std::string reason;

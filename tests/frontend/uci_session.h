@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "frontend/globals.h"
 #include "frontend/uci/handler.h"
 
 // The engine as main makes it: the table of the size QUORVEL_HASH asks for.
@@ -17,11 +16,7 @@ struct MainEngine : Engine {
 // log.txt.
 class UciSessionTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        g_logFile = nullptr;
-        engine.setLogFile(nullptr);
-        engine.newGame();
-    }
+    void SetUp() override { engine.newGame(); }
 
     // What the engine wrote for one line.
     std::string send(const std::string& line) {

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "frontend/globals.h"
 #include "frontend/uci/go.h"
 #include "frontend/uci/search_control.h"
 

@@ -8,7 +8,6 @@
 #include <initializer_list>
 #include <limits>
 
-#include "frontend/globals.h"
 #include "frontend/ply_count.h"
 #include "frontend/xboard/handler.h"
 
@@ -20,7 +19,6 @@ class XboardSessionTest : public ::testing::Test {
     XboardSession session{engine};
 
     void SetUp() override {
-        engine.setLogFile(nullptr);
         engine.setMaxDepth(1);
         engine.newGame();
     }

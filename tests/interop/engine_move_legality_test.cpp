@@ -21,8 +21,6 @@ constexpr uint32_t SEED_COUNT = 64;
 
 class PositionMoveLegality : public ::testing::Test {
   protected:
-    PositionMoveLegality() { board.setLogFile(nullptr); }
-
     // How many of the seeds make the engine choose `move`, each from a freshly set-up
     // position.
     int timesChosen(const std::function<void()>& setUp, int32_t depth, const char* move) {

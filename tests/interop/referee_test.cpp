@@ -80,7 +80,6 @@ std::vector<LegalMove> compare(Position& board, bool white, const std::vector<Le
 
 void playRefereedGame(StockfishPipe& referee, uint32_t seed, Tally& tally) {
     Position board;
-    board.setLogFile(nullptr);
     board.newGame();
     std::mt19937 random(seed);
     std::vector<std::string> played;

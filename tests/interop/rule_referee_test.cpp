@@ -16,8 +16,6 @@ using namespace piece_id;
 
 class RefereeExplanation : public ::testing::Test {
   protected:
-    RefereeExplanation() { board.setLogFile(nullptr); }
-
     // Our legal move with this text; the test fails when we do not list it.
     MoveWord ourMove(bool white, const std::string& text) {
         const std::vector<LegalMove> moves = quorvelLegalMoves(board, white);

@@ -4,7 +4,8 @@
 A header and its source of the same name (search/searcher.h and .cpp) form one unit.
 No unit may reach itself through the units it includes, and no folder may include a
 folder that stands above it: board/ and movegen/ are the game, rules/ the rules of
-chess on it, search/ the searcher, frontend/ the protocols.
+chess on it, search/ the searcher, frontend/ the protocols. A few headers are for
+their own folder alone (INSIDE).
 
     check_includes.py SRC_DIR
 
@@ -26,6 +27,10 @@ ABOVE = {
     "search": {"frontend"},
     "platform": {"board", "movegen", "rules", "search", "frontend"},
 }
+
+# Headers that only their own folder may include: the searcher's state is for the
+# walks of a search alone.
+INSIDE = {"search/walk_access.h": "search"}
 
 
 def read_units(src):
@@ -93,6 +98,9 @@ def against_layers(includes):
         if target in ABOVE.get(folder, ()):
             wrong.append("%s:%d includes %s, which stands above %s/" % (relative, line, included,
                                                                          folder))
+        elif INSIDE.get(included, folder) != folder:
+            wrong.append("%s:%d includes %s, which is for %s/ alone" % (relative, line, included,
+                                                                         INSIDE[included]))
     return wrong
 
 

@@ -100,7 +100,6 @@ TEST(KingCaptureFlagTest, OnlyTakingAKingRaisesTheFlag) {
     for (const FlagCase& c : FLAG_CASES) {
         SCOPED_TRACE(c.name);
         Position board;
-        board.setLogFile(nullptr);
         BoardBuilder builder(board);
         builder.put(c.mover, startSquareFor(c.mover));
         if (c.victim != piece_id::EMPTY) builder.put(c.victim, "e5");

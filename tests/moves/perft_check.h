@@ -10,7 +10,6 @@
 // checks that the walk left the board's move serial where it found it.
 inline void expectInitialPerft(int depth, uint64_t leaves) {
     Position board;
-    board.setLogFile(nullptr);
     board.newGame();
     const int32_t serial = board.m_moveSerial;
 

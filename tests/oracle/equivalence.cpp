@@ -1,6 +1,7 @@
 #include "oracle/equivalence.h"
 
 #include "oracle/reference_search.h"
+#include "search/walk_access.h"
 #include "support/log_capture.h"
 
 namespace oracle {
@@ -14,11 +15,12 @@ SearchOutcome thinkOn(Engine& board, Implementation engine, uint32_t seed) {
 
 SearchOutcome searchOn(Engine& board, Implementation engine, uint32_t seed, uint32_t ply) {
     LogCapture capture(board);
-    board.searcher().m_random.seed(seed);
+    SearchState& state = WalkAccess::of(board.searcher());
+    state.m_random.seed(seed);
     board.position().m_gameOver = false;
-    board.searcher().m_searchPly = ply;
-    board.searcher().m_movesConsidered = 0;
-    board.searcher().m_whiteToMove = board.position().m_gamePly % 2 == 0;
+    state.m_searchPly = ply;
+    state.m_movesConsidered = 0;
+    state.m_whiteToMove = board.position().m_gamePly % 2 == 0;
     board.searcher().resetBestLines();
     bool kingCaptured = false;
     const int32_t result = engine == Implementation::Optimised

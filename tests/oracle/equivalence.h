@@ -8,6 +8,7 @@
 #include "oracle/search_outcome.h"
 #include "oracle/test_positions.h"
 #include "search/engine.h"
+#include "search/walk_access.h"
 
 // Runs the engine and the reference on twin boards and collects both outcomes.
 
@@ -24,12 +25,12 @@ inline const std::vector<uint32_t>& testSeeds() {
 // Line arrays as an earlier search may have left them, so that stale entries that
 // a search copies show up in its best lines.
 inline void fillStaleLines(Engine& board) {
+    SearchState& walk = WalkAccess::of(board.searcher());
     for (uint32_t i = 0; i < MAX_LINE; ++i) {
-        board.searcher().m_pvMoves[i] =
-            makeMoveWord(static_cast<Square>((i * 11) % SQUARE_COUNT),
-                         static_cast<int32_t>((i * 5 + 3) % SQUARE_COUNT)) |
-            (NO_JAIL << move_bits::JAIL_SHIFT);
-        board.searcher().m_pvScores[i] = static_cast<int32_t>(i * 37) - 500;
+        walk.m_pvMoves[i] = makeMoveWord(static_cast<Square>((i * 11) % SQUARE_COUNT),
+                                         static_cast<int32_t>((i * 5 + 3) % SQUARE_COUNT)) |
+                            (NO_JAIL << move_bits::JAIL_SHIFT);
+        walk.m_pvScores[i] = static_cast<int32_t>(i * 37) - 500;
     }
 }
 

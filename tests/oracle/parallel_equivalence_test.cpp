@@ -147,8 +147,6 @@ TEST(ParallelEquivalenceLines, SelfPlayMatchesOneThread) {
     constexpr uint32_t DEPTH = 4;
     Engine single;
     Engine parallel;
-    single.setLogFile(nullptr);
-    parallel.setLogFile(nullptr);
     single.newGame();
     parallel.newGame();
     single.setMaxDepth(DEPTH);

@@ -10,6 +10,7 @@
 #include "movegen/movegen.h"
 #include "rules/interface_rules.h"
 #include "search/search_rule.h"
+#include "search/walk_access.h"
 
 namespace {
 
@@ -19,6 +20,14 @@ constexpr int32_t MINIMIZING_START = +2147483640;
 constexpr int32_t TIE_TAKES_BEST_BELOW = 3277;
 // The leaf rule's mate at ply p is worth this less p.
 constexpr int32_t MATE = 1000000;
+
+// The reference is a walk of its own, so it reads and writes the searcher's state.
+SearchState& walkOf(Engine& board) {
+    return WalkAccess::of(board.searcher());
+}
+const SearchState& walkOf(const Engine& board) {
+    return WalkAccess::of(board.searcher());
+}
 
 int32_t sideMaterial(const ChessPiece* pieces) {
     int32_t sum = 0;
@@ -31,7 +40,7 @@ int32_t sideMaterial(const ChessPiece* pieces) {
 int32_t material(const Engine& board) {
     const int32_t white = sideMaterial(board.position().m_whitePieces);
     const int32_t black = sideMaterial(board.position().m_blackPieces);
-    return board.searcher().m_whiteToMove ? white - black : black - white;
+    return walkOf(board).m_whiteToMove ? white - black : black - white;
 }
 
 // k = 1 + trunc(r * 10.0 * (1 / 32768)) computed as written: k == 1 takes the tie.
@@ -42,30 +51,30 @@ bool tieTakesBest(int32_t draw) {
 }
 
 void updateBestLines(Engine& board, MoveWord move, int32_t score, int32_t value) {
-    board.searcher().m_pvMoves[0] = move;
-    board.searcher().m_pvScores[0] = score;
-    SearchLine* const line = board.searcher().m_bestLines[board.searcher().m_nBestLines - 1];
+    walkOf(board).m_pvMoves[0] = move;
+    walkOf(board).m_pvScores[0] = score;
+    SearchLine* const line = walkOf(board).m_bestLines[board.searcher().bestLineCount() - 1];
     if (value <= line->score) return;
     line->score = value;
-    line->length = board.searcher().m_maxDepth;
-    for (uint32_t i = 0; i < board.searcher().m_maxDepth; ++i) {
-        line->moves[i] = board.searcher().m_pvMoves[i];
-        line->scores[i] = board.searcher().m_pvScores[i];
+    line->length = walkOf(board).m_maxDepth;
+    for (uint32_t i = 0; i < walkOf(board).m_maxDepth; ++i) {
+        line->moves[i] = walkOf(board).m_pvMoves[i];
+        line->scores[i] = walkOf(board).m_pvScores[i];
     }
-    uint32_t i = board.searcher().m_nBestLines - 1;
-    while (i > 0 && board.searcher().m_bestLines[i - 1]->score <= line->score) {
-        board.searcher().m_bestLines[i] = board.searcher().m_bestLines[i - 1];
+    uint32_t i = board.searcher().bestLineCount() - 1;
+    while (i > 0 && walkOf(board).m_bestLines[i - 1]->score <= line->score) {
+        walkOf(board).m_bestLines[i] = walkOf(board).m_bestLines[i - 1];
         --i;
     }
-    board.searcher().m_bestLines[i] = line;
+    walkOf(board).m_bestLines[i] = line;
 }
 
 void writeThinking(const Engine& engine) {
     const Searcher& searcher = engine.searcher();
     FILE* const log = engine.position().m_log;
-    std::fprintf(log, "%s moves considered\n", searcher.m_movesConsidered.decimal().text);
-    for (uint32_t i = 0; i < searcher.m_nBestLines; ++i) {
-        const SearchLine& line = *searcher.m_bestLines[i];
+    std::fprintf(log, "%s moves considered\n", searcher.movesConsidered().decimal().text);
+    for (uint32_t i = 0; i < searcher.bestLineCount(); ++i) {
+        const SearchLine& line = *WalkAccess::of(searcher).m_bestLines[i];
         std::fprintf(log, "[%5d ] ", line.score);
         for (uint32_t j = 0; j < line.length; ++j) {
             std::fprintf(log, "%5d ", line.scores[j]);
@@ -79,13 +88,13 @@ void writeThinking(const Engine& engine) {
 }  // namespace
 
 int32_t referenceSearch(Engine& board, bool& kingCaptured) {
-    const uint32_t ply = board.searcher().m_searchPly;
-    const uint32_t depth = board.searcher().m_maxDepth;
+    const uint32_t ply = walkOf(board).m_searchPly;
+    const uint32_t depth = walkOf(board).m_maxDepth;
     const bool whiteMoves = ((static_cast<uint32_t>(board.position().m_gamePly) + ply) & 1u) == 0;
     ChessPiece* const side =
         whiteMoves ? board.position().m_whitePieces : board.position().m_blackPieces;
-    const bool maximizing = whiteMoves == board.searcher().m_whiteToMove;
-    const bool leafRule = board.searcher().m_rule == SearchRule::LEAF;
+    const bool maximizing = whiteMoves == walkOf(board).m_whiteToMove;
+    const bool leafRule = board.searcher().rule() == SearchRule::LEAF;
 
     int32_t bestValue = maximizing ? MAXIMIZING_START : MINIMIZING_START;
     MoveWord bestMove = 0;
@@ -101,7 +110,7 @@ int32_t referenceSearch(Engine& board, bool& kingCaptured) {
         if (!piece.m_alive || !isPieceId(piece.m_type)) continue;
         const int32_t count =
             moveGenerators[piece.m_type](piece, board.position().m_board, entries);
-        board.searcher().m_movesConsidered += count;
+        walkOf(board).m_movesConsidered += count;
         // A piece whose history is full is frozen: its moves are counted and dropped
         // without a word.
         if (!piece.hasHistoryRoom()) continue;
@@ -121,10 +130,10 @@ int32_t referenceSearch(Engine& board, bool& kingCaptured) {
             // the material after the last move.
             int32_t value = leafRule ? material(board) : score;
             if (ply < depth - 1) {
-                board.searcher().m_searchPly = ply + 1;
+                walkOf(board).m_searchPly = ply + 1;
                 const int32_t replies = referenceSearch(board, replyCapturedKing);
                 value = leafRule ? replies : score + replies;
-                board.searcher().m_searchPly = ply;
+                walkOf(board).m_searchPly = ply;
             }
             const int32_t status = board.position().reverseMove(move);
             if (status < static_cast<int32_t>(0x80000030u)) {
@@ -136,15 +145,14 @@ int32_t referenceSearch(Engine& board, bool& kingCaptured) {
 
             const bool better = maximizing ? value > bestValue : value < bestValue;
             bool take = better;
-            if (!better && value == bestValue)
-                take = tieTakesBest(board.searcher().m_random.next());
+            if (!better && value == bestValue) take = tieTakesBest(walkOf(board).m_random.next());
             if (take) {
                 bestValue = value;
                 bestMove = move;
                 bestStatic = score;
                 for (uint32_t i = ply + 1; i < depth; ++i) {
-                    lineMoves[i] = board.searcher().m_pvMoves[i];
-                    lineScores[i] = board.searcher().m_pvScores[i];
+                    lineMoves[i] = walkOf(board).m_pvMoves[i];
+                    lineScores[i] = walkOf(board).m_pvScores[i];
                 }
             }
             lineMoves[ply] = bestMove;
@@ -166,8 +174,8 @@ int32_t referenceSearch(Engine& board, bool& kingCaptured) {
         return static_cast<int32_t>(bestMove);
     }
     for (uint32_t i = ply; i < depth; ++i) {
-        board.searcher().m_pvMoves[i] = lineMoves[i];
-        board.searcher().m_pvScores[i] = lineScores[i];
+        walkOf(board).m_pvMoves[i] = lineMoves[i];
+        walkOf(board).m_pvScores[i] = lineScores[i];
     }
     return bestValue;
 }
@@ -180,9 +188,9 @@ int32_t referenceThinkSeeded(Engine& board, uint32_t seed) {
     if (!board.position().m_gameOver) {
         board.position().forwardMove(best, kingCaptured);
         const MoveText text = moveToText(best, false);
-        std::memset(board.searcher().m_moveText, 0, sizeof board.searcher().m_moveText);
-        std::memcpy(board.searcher().m_moveText, text.chars,
-                    std::min(std::strlen(text.chars), sizeof board.searcher().m_moveText - 1));
+        std::memset(walkOf(board).m_moveText, 0, MOVE_TEXT_SIZE);
+        std::memcpy(walkOf(board).m_moveText, text.chars,
+                    std::min(std::strlen(text.chars), MOVE_TEXT_SIZE - 1));
     }
     if (board.position().m_log) writeThinking(board);
     return 1;

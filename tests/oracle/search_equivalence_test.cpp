@@ -212,8 +212,6 @@ TEST(SearchEquivalenceGames, SilentSearchMatchesTheReference) {
     TwinBoards twins(position);
     ASSERT_EQ(twins.setUpFault(), "");
     twins.setDepth(3);
-    twins.engine.setLogFile(nullptr);
-    twins.reference.setLogFile(nullptr);
     const int32_t engineResult = twins.engine.searcher().thinkSeeded(8);
     const int32_t referenceResult = referenceThinkSeeded(twins.reference, 8);
     EXPECT_TRUE(sameOutcome(outcomeOf(twins.reference, referenceResult, ""),

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "search/engine.h"
+#include "search/walk_access.h"
 
 // Everything a search leaves behind that anybody can see: the board and piece
 // records, the chosen move's text and line, the counters, the random generator's
@@ -105,18 +106,19 @@ inline SearchOutcome outcomeOf(const Engine& board, int32_t result, std::string 
     for (int32_t i = 0; i < PIECES_PER_SIDE; ++i)
         out.pieces.push_back(recordOf(board.position().m_blackPieces[i]));
     out.moveSerial = board.position().m_moveSerial;
-    out.searchPly = board.searcher().m_searchPly;
-    out.whiteToMove = board.searcher().m_whiteToMove;
+    const SearchState& walk = WalkAccess::of(board.searcher());
+    out.searchPly = walk.m_searchPly;
+    out.whiteToMove = walk.m_whiteToMove;
     out.gameOver = board.position().m_gameOver;
-    out.movesConsidered = board.searcher().m_movesConsidered;
-    out.moveText.assign(board.searcher().m_moveText, sizeof board.searcher().m_moveText);
-    out.randomState = board.searcher().m_random.state();
-    for (uint32_t i = 0; i < board.searcher().m_nBestLines; ++i)
-        out.lines.push_back(lineRecordOf(*board.searcher().m_bestLines[i]));
+    out.movesConsidered = board.searcher().movesConsidered();
+    out.moveText.assign(walk.m_moveText, MOVE_TEXT_SIZE);
+    out.randomState = board.searcher().tieBreakState();
+    for (uint32_t i = 0; i < board.searcher().bestLineCount(); ++i)
+        out.lines.push_back(lineRecordOf(board.searcher().bestLine(i)));
     out.chosenLine = lineRecordOf(board.searcher().chosenLine());
     for (uint32_t i = 0; i < MAX_LINE; ++i) {
-        out.pvMoves[i] = board.searcher().m_pvMoves[i];
-        out.pvScores[i] = board.searcher().m_pvScores[i];
+        out.pvMoves[i] = walk.m_pvMoves[i];
+        out.pvScores[i] = walk.m_pvScores[i];
     }
     out.output = std::move(output);
     return out;

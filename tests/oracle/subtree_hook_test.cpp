@@ -7,6 +7,7 @@
 #include "oracle/equivalence.h"
 #include "search/subtree_hook.h"
 #include "search/tree_walk.h"
+#include "search/walk_access.h"
 #include "support/log_capture.h"
 
 // The walk with a hook below its root, as the parallel search runs it on one
@@ -33,7 +34,7 @@ class EndingHook final : public SubtreeHook {
   public:
     EndingHook(uint32_t ply, uint32_t last) : SubtreeHook(ply), m_last(last) {}
     int32_t subtree(Searcher& searcher, bool&) override {
-        if (searcher.m_searchPly != ply()) m_wrongPly = true;
+        if (WalkAccess::of(searcher).m_searchPly != ply()) m_wrongPly = true;
         ++m_met;
         return 0;
     }
@@ -47,11 +48,12 @@ class EndingHook final : public SubtreeHook {
 // The root search on the walk with `hook`, from the state searchOn starts from.
 SearchOutcome hookedSearchOn(Engine& board, uint32_t seed, SubtreeHook& hook) {
     LogCapture capture(board);
-    board.searcher().m_random.seed(seed);
+    SearchState& state = WalkAccess::of(board.searcher());
+    state.m_random.seed(seed);
     board.position().m_gameOver = false;
-    board.searcher().m_searchPly = 0;
-    board.searcher().m_movesConsidered = 0;
-    board.searcher().m_whiteToMove = board.position().m_gamePly % 2 == 0;
+    state.m_searchPly = 0;
+    state.m_movesConsidered = 0;
+    state.m_whiteToMove = board.position().m_gamePly % 2 == 0;
     board.searcher().resetBestLines();
     bool kingCaptured = false;
     TreeWalk walk(board.searcher(), hook);

@@ -128,7 +128,6 @@ int32_t countMoves(const char* moves) {
 }
 
 std::string setUp(Position& board, const TestPosition& position) {
-    board.setLogFile(nullptr);
     if (position.fen != nullptr) {
         // Some of the sparse boards leave a king for the side to move to take.
         if (setup::Refusal refusal = setup::loadFen(position.fen, board, setup::Admit::ANY_HELD)) {

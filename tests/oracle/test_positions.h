@@ -33,7 +33,7 @@ std::string setUp(Position& board, const TestPosition& position);
 
 // The same on an engine, whose search then values lines by the position's rule.
 inline std::string setUp(Engine& engine, const TestPosition& position) {
-    engine.searcher().m_rule = position.rule;
+    engine.searcher().setRule(position.rule);
     return setUp(engine.position(), position);
 }
 

@@ -9,7 +9,7 @@ using namespace search_test;
 constexpr bool BOTH_SIDES[] = {true, false};
 
 void expectEmptyFrom(const Engine& board, uint32_t first) {
-    for (uint32_t i = first; i < board.searcher().m_nBestLines; ++i) {
+    for (uint32_t i = first; i < board.searcher().bestLineCount(); ++i) {
         EXPECT_EQ(bestLine(board, i).score, EMPTY_LINE_SCORE) << "line " << i;
         EXPECT_EQ(bestLine(board, i).length, 0u) << "line " << i;
     }
@@ -40,7 +40,6 @@ class FewerThanEight : public testing::TestWithParam<FewCandidates> {};
 TEST_P(FewerThanEight, LeaveTheOtherRecordsEmpty) {
     const FewCandidates& c = GetParam();
     Engine board;
-    board.setLogFile(nullptr);
     setUp(board, c.position);
     prepare(board, true, c.depth);
     board.searcher().thinkSeeded(21);
@@ -84,13 +83,12 @@ constexpr RankedLine MANY_CANDIDATES_RANKED[] = {
 
 TEST(MoreThanEight, KeepTheEightBestByValueNewestFirst) {
     Engine board;
-    board.setLogFile(nullptr);
     for (uint32_t seed = 0; seed < 5; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         setUp(board, MANY_CANDIDATES);
         prepare(board, true, 1);
         board.searcher().thinkSeeded(seed);
-        ASSERT_EQ(board.searcher().m_nBestLines, BEST_LINE_COUNT);
+        ASSERT_EQ(board.searcher().bestLineCount(), BEST_LINE_COUNT);
         for (uint32_t i = 0; i < BEST_LINE_COUNT; ++i) {
             const SearchLine& line = bestLine(board, i);
             EXPECT_EQ(line.score, MANY_CANDIDATES_RANKED[i].score) << "line " << i;
@@ -121,7 +119,6 @@ TEST_P(QuietLineScores, LeanByHalfThePly) {
     for (const bool white : BOTH_SIDES) {
         SCOPED_TRACE(white ? "White" : "Black");
         Engine board;
-        board.setLogFile(nullptr);
         setUp(board, white ? BARE_KINGS : mirrored(BARE_KINGS));
         prepare(board, white, c.depth);
         board.searcher().thinkSeeded(13);
@@ -165,7 +162,6 @@ TEST_P(PromotionInSearch, CountsTheNewQueen) {
     for (const bool white : BOTH_SIDES) {
         SCOPED_TRACE(white ? "White" : "Black");
         Engine board;
-        board.setLogFile(nullptr);
         setUp(board, white ? position : mirrored(position));
         prepare(board, white, c.depth);
         board.searcher().thinkSeeded(17);

@@ -24,10 +24,9 @@ struct Choice {
 
 Choice searchFen(const char* fen, uint32_t depth, SearchRule rule = SearchRule::LEAF) {
     Engine board;
-    board.setLogFile(nullptr);
     EXPECT_EQ(setup::loadFen(fen, board.position()), nullptr) << fen;
     board.setMaxDepth(static_cast<int32_t>(depth));
-    board.searcher().m_rule = rule;
+    board.searcher().setRule(rule);
     const MoveWord move = board.searcher().chooseMove(SEED);
     if (board.isGameOver()) return {"none", 0};
     return {moveToText(move, false).c_str(), board.searcher().chosenLine().score};

@@ -35,7 +35,6 @@ class MoveBudget : public testing::TestWithParam<BudgetCase> {
   protected:
     void SetUp() override {
         GetParam().setUpPosition(m_board.position());
-        m_board.setLogFile(nullptr);
         ASSERT_EQ(TreeWalk::suits(m_board.searcher()), GetParam().fastWalk);
     }
 
@@ -45,8 +44,8 @@ class MoveBudget : public testing::TestWithParam<BudgetCase> {
         prepare(m_board, true, depth);
         m_board.searcher().thinkSeeded(7);
         return std::string(m_board.getMoveText()) + " " +
-               m_board.searcher().m_movesConsidered.decimal().text + " " +
-               std::to_string(m_board.searcher().m_random.state());
+               m_board.searcher().movesConsidered().decimal().text + " " +
+               std::to_string(m_board.searcher().tieBreakState());
     }
 
     Engine m_board;
@@ -54,22 +53,22 @@ class MoveBudget : public testing::TestWithParam<BudgetCase> {
 
 TEST_P(MoveBudget, UsedUpBudgetStopsThinkWithoutAMove) {
     const std::string before = describeState(m_board);
-    char textBefore[sizeof m_board.searcher().m_moveText];
-    std::memcpy(textBefore, m_board.searcher().m_moveText, sizeof textBefore);
+    char textBefore[MOVE_TEXT_SIZE];
+    std::memcpy(textBefore, m_board.searcher().getMoveText(), sizeof textBefore);
     for (const int64_t budget : {1, 40, 3000}) {
         SCOPED_TRACE("budget " + std::to_string(budget));
         thinkUnder(budget, 4);
         EXPECT_TRUE(m_board.searcher().wasStopped());
         EXPECT_FALSE(m_board.isGameOver());
         EXPECT_EQ(describeState(m_board), before);
-        EXPECT_EQ(std::memcmp(m_board.searcher().m_moveText, textBefore, sizeof textBefore), 0);
+        EXPECT_EQ(std::memcmp(m_board.searcher().getMoveText(), textBefore, sizeof textBefore), 0);
     }
 }
 
 TEST_P(MoveBudget, BudgetNotReachedOrZeroChangesNothing) {
     const std::string unlimited = thinkUnder(0, 3);
     EXPECT_FALSE(m_board.searcher().wasStopped());
-    const int64_t needed = static_cast<int64_t>(m_board.searcher().m_movesConsidered.low());
+    const int64_t needed = static_cast<int64_t>(m_board.searcher().movesConsidered().low());
     ASSERT_EQ(m_board.takeBack(), true);
 
     for (const int64_t budget : {needed + 1, int64_t{1} << 40, int64_t{-5}, int64_t{0}}) {

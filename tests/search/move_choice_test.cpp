@@ -41,7 +41,6 @@ TEST_P(TemptingCaptureChoice, IsSearchedButDroppedAtDepthOne) {
     for (const bool white : BOTH_SIDES) {
         SCOPED_TRACE(white ? "White" : "Black");
         Engine board;
-        board.setLogFile(nullptr);
         setUp(board, white ? c.position : mirrored(c.position));
         const int64_t generated = countGenerated(board.position(), 1, white);
         prepare(board, white, 1);
@@ -50,7 +49,7 @@ TEST_P(TemptingCaptureChoice, IsSearchedButDroppedAtDepthOne) {
         const std::string capture = white ? c.capture : mirroredMove(c.capture);
         EXPECT_FALSE(board.isGameOver());
         EXPECT_STRNE(board.getMoveText(), capture.c_str());
-        EXPECT_EQ(board.searcher().m_movesConsidered, generated);
+        EXPECT_EQ(board.searcher().movesConsidered(), generated);
         EXPECT_GT(filledLines(board), 0u);
         for (uint32_t i = 0; i < filledLines(board); ++i) {
             EXPECT_EQ(bestLine(board, i).length, 1u) << "line " << i;
@@ -70,7 +69,6 @@ TEST_P(TemptingCaptureChoice, IsNeverChosenWithAReplySearch) {
                 SCOPED_TRACE(std::string(white ? "White" : "Black") + " depth " +
                              std::to_string(depth) + " seed " + std::to_string(seed));
                 Engine board;
-                board.setLogFile(nullptr);
                 setUp(board, white ? c.position : mirrored(c.position));
                 prepare(board, white, depth);
                 board.searcher().thinkSeeded(seed);
@@ -115,7 +113,6 @@ TEST(RootKingCapture, IsChosenForTheKingsValue) {
             SCOPED_TRACE(std::string(white ? "White" : "Black") + " depth " +
                          std::to_string(c.depth));
             Engine board;
-            board.setLogFile(nullptr);
             setUp(board, white ? KING_EN_PRISE : mirrored(KING_EN_PRISE));
             prepare(board, white, c.depth);
             board.searcher().thinkSeeded(19);
@@ -140,7 +137,6 @@ TEST(TieBreak, LaterEqualCaptureWinsAboutOneDrawInTen) {
     uint32_t first = 0;
     uint32_t later = 0;
     Engine board;
-    board.setLogFile(nullptr);
     for (uint32_t seed = 1; seed <= SEEDS; ++seed) {
         setUp(board, TWO_EQUAL_CAPTURES);
         prepare(board, true, 1);
@@ -162,7 +158,6 @@ TEST(TieBreak, LaterEqualCaptureWinsAboutOneDrawInTen) {
 
 TEST(TieBreak, SameSeedSameChoice) {
     Engine board;
-    board.setLogFile(nullptr);
     for (uint32_t seed = 1; seed <= 50; ++seed) {
         setUp(board, TWO_EQUAL_CAPTURES);
         prepare(board, true, 1);
@@ -190,7 +185,6 @@ TEST(MateInOne, IsPlayedAtDepthThree) {
         for (uint32_t seed = 0; seed < 10; ++seed) {
             SCOPED_TRACE(std::string(white ? "White" : "Black") + " seed " + std::to_string(seed));
             Engine board;
-            board.setLogFile(nullptr);
             setUp(board, white ? BACK_RANK_MATE : mirrored(BACK_RANK_MATE));
             prepare(board, white, 3);
             board.searcher().thinkSeeded(seed);

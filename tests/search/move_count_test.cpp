@@ -20,7 +20,6 @@ class InitialPositionCount : public testing::TestWithParam<InitialCount> {};
 TEST_P(InitialPositionCount, MatchesTheFullTreeWalk) {
     const InitialCount expected = GetParam();
     Engine board;
-    board.setLogFile(nullptr);
     board.newGame();
     const int64_t walked = countGenerated(board.position(), expected.depth, true);
 
@@ -28,7 +27,7 @@ TEST_P(InitialPositionCount, MatchesTheFullTreeWalk) {
     board.searcher().thinkSeeded(1);
 
     EXPECT_EQ(walked, expected.considered);
-    EXPECT_EQ(board.searcher().m_movesConsidered, expected.considered);
+    EXPECT_EQ(board.searcher().movesConsidered(), expected.considered);
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, InitialPositionCount, testing::ValuesIn(INITIAL_COUNTS),
@@ -54,7 +53,6 @@ TEST_P(SpecialMovesCount, MatchesTheFullTreeWalk) {
     const WalkCase& c = GetParam();
     const bool white = !c.mirror;
     Engine board;
-    board.setLogFile(nullptr);
     setUp(board, c.mirror ? mirrored(SPECIAL_MOVES) : SPECIAL_MOVES);
     const int64_t walked = countGenerated(board.position(), c.depth, white);
 
@@ -62,7 +60,7 @@ TEST_P(SpecialMovesCount, MatchesTheFullTreeWalk) {
     board.searcher().thinkSeeded(7);
 
     EXPECT_GT(walked, 0);
-    EXPECT_EQ(board.searcher().m_movesConsidered, walked);
+    EXPECT_EQ(board.searcher().movesConsidered(), walked);
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, SpecialMovesCount, testing::ValuesIn(SPECIAL_WALKS),
@@ -73,7 +71,6 @@ INSTANTIATE_TEST_SUITE_P(Positions, SpecialMovesCount, testing::ValuesIn(SPECIAL
 // After 1. e4 the engine plays Black: the walk starts with Black's pawns.
 TEST(MoveCount, BlackToMoveAfterAnOpeningMove) {
     Engine board;
-    board.setLogFile(nullptr);
     board.newGame();
     ASSERT_EQ(board.userMove("e2e4"), MOVE_OK);
     const int64_t walked = countGenerated(board.position(), 3, false);
@@ -81,22 +78,21 @@ TEST(MoveCount, BlackToMoveAfterAnOpeningMove) {
     prepare(board, false, 3);
     board.searcher().thinkSeeded(3);
 
-    EXPECT_EQ(board.searcher().m_movesConsidered, walked);
+    EXPECT_EQ(board.searcher().movesConsidered(), walked);
 }
 
 // The count restarts with every search instead of adding up over a game.
 TEST(MoveCount, RestartsWithEverySearch) {
     Engine board;
-    board.setLogFile(nullptr);
     board.newGame();
     prepare(board, true, 2);
     board.searcher().thinkSeeded(5);
-    ASSERT_EQ(board.searcher().m_movesConsidered, 420);
+    ASSERT_EQ(board.searcher().movesConsidered(), 420);
 
     const int64_t walked = countGenerated(board.position(), 2, false);
     prepare(board, false, 2);
     board.searcher().thinkSeeded(5);
-    EXPECT_EQ(board.searcher().m_movesConsidered, walked);
+    EXPECT_EQ(board.searcher().movesConsidered(), walked);
 }
 
 // The exhaustive count's own arithmetic: exact across the halves, held at its limit.

@@ -48,8 +48,8 @@ class NoMove : public testing::TestWithParam<NoMoveCase> {
         setUp(board, white ? c.position : mirrored(c.position));
         const int64_t walked = countGenerated(board.position(), c.depth, white);
         const std::string before = describeState(board);
-        char textBefore[sizeof board.searcher().m_moveText];
-        std::memcpy(textBefore, board.searcher().m_moveText, sizeof textBefore);
+        char textBefore[MOVE_TEXT_SIZE];
+        std::memcpy(textBefore, board.searcher().getMoveText(), sizeof textBefore);
 
         MemoryStream log;
         board.setLogFile(log.stream());
@@ -58,7 +58,7 @@ class NoMove : public testing::TestWithParam<NoMoveCase> {
 
         EXPECT_TRUE(board.isGameOver());
         EXPECT_EQ(describeState(board), before);
-        EXPECT_EQ(std::memcmp(board.searcher().m_moveText, textBefore, sizeof textBefore), 0);
+        EXPECT_EQ(std::memcmp(board.searcher().getMoveText(), textBefore, sizeof textBefore), 0);
         EXPECT_EQ(log.text(), expectedNoMoveOutput(walked));
         EXPECT_EQ(filledLines(board), 0u);
         board.setLogFile(nullptr);
@@ -78,7 +78,6 @@ TEST_P(NoMove, KeepsTheTextOfTheEarlierMove) {
     for (const bool white : {true, false}) {
         SCOPED_TRACE(white ? "White" : "Black");
         Engine board;
-        board.setLogFile(nullptr);
         board.newGame();
         prepare(board, true, 1);
         board.searcher().thinkSeeded(4);

@@ -30,7 +30,6 @@ SearchLine lineOf(std::initializer_list<const char*> moves) {
 class PrincipalLine : public ::testing::Test {
   protected:
     void play(std::initializer_list<const char*> moves) {
-        board.setLogFile(nullptr);
         board.newGame();
         int32_t ply = 0;
         for (const char* text : moves) {

@@ -13,6 +13,7 @@
 #include "board/status.h"
 #include "movegen/side_moves.h"
 #include "search/engine.h"
+#include "search/walk_access.h"
 #include "support/board_builder.h"
 #include "support/legal_moves.h"
 #include "support/log_capture.h"
@@ -136,7 +137,7 @@ inline std::string describeState(const Engine& engine) {
     for (const ChessPiece* slot : board.m_jail)
         text += ' ' + pieceCode(board, slot);
     text += "\nserial " + std::to_string(board.m_moveSerial);
-    text += " searchPly " + std::to_string(engine.searcher().m_searchPly) + '\n';
+    text += " searchPly " + std::to_string(WalkAccess::of(engine.searcher()).m_searchPly) + '\n';
     for (const bool white : {true, false}) {
         const ChessPiece* set = sideOf(board, white);
         for (int32_t i = 0; i < PIECES_PER_SIDE; ++i) {
@@ -169,13 +170,13 @@ inline std::vector<int32_t> lineScores(const SearchLine& line) {
 }
 
 inline const SearchLine& bestLine(const Engine& board, uint32_t rank) {
-    return *board.searcher().m_bestLines[rank];
+    return board.searcher().bestLine(rank);
 }
 
 // The number of best lines that hold a root move.
 inline uint32_t filledLines(const Engine& board) {
     uint32_t filled = 0;
-    for (uint32_t i = 0; i < board.searcher().m_nBestLines; ++i) {
+    for (uint32_t i = 0; i < board.searcher().bestLineCount(); ++i) {
         if (bestLine(board, i).length > 0) ++filled;
     }
     return filled;

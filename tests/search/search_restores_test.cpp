@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "search/walk_access.h"
 #include "search_fixture.h"
 
 namespace {
@@ -36,10 +37,9 @@ class SearchRestores : public testing::TestWithParam<RestoreCase> {};
 TEST_P(SearchRestores, SearchLeavesEverythingAsItFoundIt) {
     const RestoreCase& c = GetParam();
     Engine board;
-    board.setLogFile(nullptr);
     c.setUpPosition(board);
     prepare(board, c.whiteToMove, c.depth);
-    board.searcher().m_whiteToMove = c.whiteToMove;
+    WalkAccess::of(board.searcher()).m_whiteToMove = c.whiteToMove;
     board.searcher().resetBestLines();
     const std::string before = describeState(board);
 
@@ -56,7 +56,6 @@ TEST_P(SearchRestores, SearchLeavesEverythingAsItFoundIt) {
 TEST_P(SearchRestores, ThinkAddsOnlyItsOwnMove) {
     const RestoreCase& c = GetParam();
     Engine engine;
-    engine.setLogFile(nullptr);
     c.setUpPosition(engine);
     prepare(engine, c.whiteToMove, c.depth);
     const int32_t serialBefore = engine.position().m_moveSerial;
@@ -64,12 +63,11 @@ TEST_P(SearchRestores, ThinkAddsOnlyItsOwnMove) {
     ASSERT_FALSE(engine.isGameOver());
 
     Engine twin;
-    twin.setLogFile(nullptr);
     c.setUpPosition(twin);
     ASSERT_EQ(twin.userMove(engine.getMoveText()), MOVE_OK) << engine.getMoveText();
 
     EXPECT_EQ(engine.position().m_moveSerial, serialBefore + 1);
-    EXPECT_EQ(engine.searcher().m_searchPly, 0u);
+    EXPECT_EQ(WalkAccess::of(engine.searcher()).m_searchPly, 0u);
     EXPECT_EQ(describeState(engine), describeState(twin));
 }
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "search/tree_walk.h"
+#include "search/walk_access.h"
 #include "search_fixture.h"
 #include "support/thread_setting.h"
 
@@ -55,7 +56,8 @@ class StopFlag : public testing::TestWithParam<StopCase> {
         m_board.setLogFile(m_log.stream());
         ASSERT_EQ(TreeWalk::suits(m_board.searcher()), GetParam().fastWalk);
         m_before = describeState(m_board);
-        std::memcpy(m_textBefore, m_board.searcher().m_moveText, sizeof m_textBefore);
+        std::memcpy(m_textBefore, WalkAccess::of(m_board.searcher()).m_moveText,
+                    sizeof m_textBefore);
     }
     void TearDown() override { m_board.setLogFile(nullptr); }
 
@@ -64,7 +66,8 @@ class StopFlag : public testing::TestWithParam<StopCase> {
         EXPECT_TRUE(m_board.searcher().wasStopped());
         EXPECT_FALSE(m_board.isGameOver());
         EXPECT_EQ(describeState(m_board), m_before);
-        EXPECT_EQ(std::memcmp(m_board.searcher().m_moveText, m_textBefore, sizeof m_textBefore), 0);
+        EXPECT_EQ(std::memcmp(m_board.searcher().getMoveText(), m_textBefore, sizeof m_textBefore),
+                  0);
         // The plain search's diagnostics about the spoiled board may show, the
         // thinking may not.
         EXPECT_EQ(m_log.text().find("moves considered"), std::string::npos);
@@ -73,7 +76,7 @@ class StopFlag : public testing::TestWithParam<StopCase> {
     Engine m_board;
     MemoryStream m_log;
     std::string m_before;
-    char m_textBefore[sizeof m_board.searcher().m_moveText];
+    char m_textBefore[MOVE_TEXT_SIZE];
 };
 
 // The sequential walk, and the search split over several threads.
@@ -135,14 +138,13 @@ TEST_P(StopFlag, SearchAfterAStopRunsInFull) {
     m_board.searcher().thinkSeeded(5);
 
     Engine fresh;
-    fresh.setLogFile(nullptr);
     GetParam().setUpPosition(fresh.position());
     prepare(fresh, true, 3);
     fresh.searcher().thinkSeeded(5);
     EXPECT_FALSE(m_board.searcher().wasStopped());
     EXPECT_STREQ(m_board.getMoveText(), fresh.getMoveText());
-    EXPECT_EQ(m_board.searcher().m_movesConsidered, fresh.searcher().m_movesConsidered);
-    EXPECT_EQ(m_board.searcher().m_random.state(), fresh.searcher().m_random.state());
+    EXPECT_EQ(m_board.searcher().movesConsidered(), fresh.searcher().movesConsidered());
+    EXPECT_EQ(m_board.searcher().tieBreakState(), fresh.searcher().tieBreakState());
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, StopFlag, testing::ValuesIn(STOP_CASES),

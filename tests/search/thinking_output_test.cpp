@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "search/walk_access.h"
 #include "search_fixture.h"
 
 namespace {
@@ -51,14 +52,13 @@ TEST(ThinkingOutput, IsExactForASmallPosition) {
 // The stored text is NUL-filled to its end, whatever an earlier move left there.
 TEST(ThinkingOutput, MoveTextIsPaddedWithNul) {
     Engine board;
-    board.setLogFile(nullptr);
-    std::memset(board.searcher().m_moveText, 'x', sizeof board.searcher().m_moveText);
+    std::memset(WalkAccess::of(board.searcher()).m_moveText, 'x', MOVE_TEXT_SIZE);
     setUp(board, PROMOTION_AND_CAPTURES);
     prepare(board, true, 2);
     board.searcher().thinkSeeded(0);
 
-    const char expected[sizeof board.searcher().m_moveText] = {'b', '7', 'b', '8', 'q'};
-    EXPECT_EQ(std::memcmp(board.searcher().m_moveText, expected, sizeof expected), 0);
+    const char expected[MOVE_TEXT_SIZE] = {'b', '7', 'b', '8', 'q'};
+    EXPECT_EQ(std::memcmp(board.searcher().getMoveText(), expected, sizeof expected), 0);
 }
 
 // A stream that records each write the stdio buffer hands down. With full

@@ -14,20 +14,21 @@
 
 namespace {
 
-void sendInfoString(const std::string& text) {
-    sendUciLine(("info string " + text).c_str());
+void sendInfoString(const UciSession& session, const std::string& text) {
+    sendUciLine(session.engine.log(), ("info string " + text).c_str());
 }
 
 LineResult onUci(UciSession& session, LineWords&) {
-    sendUciFormatted("id name %s", UCI_ENGINE_NAME);
-    sendUciFormatted("id author %s", UCI_ENGINE_AUTHOR);
-    sendOptionList(session.options);
-    sendUciLine("uciok");
+    FILE* const log = session.engine.log();
+    sendUciFormatted(log, "id name %s", UCI_ENGINE_NAME);
+    sendUciFormatted(log, "id author %s", UCI_ENGINE_AUTHOR);
+    sendOptionList(log, session.options);
+    sendUciLine(log, "uciok");
     return LineResult::Continue;
 }
 
-LineResult onIsReady(UciSession&, LineWords&) {
-    sendUciLine("readyok");
+LineResult onIsReady(UciSession& session, LineWords&) {
+    sendUciLine(session.engine.log(), "readyok");
     return LineResult::Continue;
 }
 
@@ -42,7 +43,7 @@ LineResult onNewGame(UciSession& session, LineWords&) {
 LineResult onSetOption(UciSession& session, LineWords& words) {
     std::string reason;
     applySetOption(session.engine, session.options, words.rest(), reason);
-    if (!reason.empty()) sendInfoString(reason);
+    if (!reason.empty()) sendInfoString(session, reason);
     return LineResult::Continue;
 }
 
@@ -50,7 +51,7 @@ LineResult onPosition(UciSession& session, LineWords& words) {
     std::string reason;
     session.hasPosition = applyPositionCommand(session.engine.position(), session.scratch,
                                                words.rest(), session.ply, reason);
-    if (!session.hasPosition) sendInfoString(reason);
+    if (!session.hasPosition) sendInfoString(session, reason);
     return LineResult::Continue;
 }
 
@@ -58,8 +59,8 @@ bool hearDuringSearch(SearchControl& control, std::string_view line);
 
 LineResult onGo(UciSession& session, LineWords& words) {
     if (!session.hasPosition) {
-        sendInfoString("no position: the last position command was refused");
-        sendBestMove(0, false);
+        sendInfoString(session, "no position: the last position command was refused");
+        sendBestMove(session.engine.log(), 0, false);
         return LineResult::Continue;
     }
     GoRequest request;
@@ -67,7 +68,7 @@ LineResult onGo(UciSession& session, LineWords& words) {
     const bool counts = readGoRequest(session.engine.position(), whiteToMoveAt(session.ply),
                                       words.rest(), request, notes);
     for (const std::string& note : notes)
-        sendInfoString(note);
+        sendInfoString(session, note);
     if (!counts) return LineResult::Continue;
     return runUciSearch(session.engine, session.input, hearDuringSearch, session.ply,
                         session.options, request)
@@ -84,8 +85,8 @@ LineResult onQuit(UciSession&, LineWords&) {
     return LineResult::Quit;
 }
 
-void answerReady(SearchControl&) {
-    sendUciLine("readyok");
+void answerReady(SearchControl& control) {
+    sendUciLine(control.log(), "readyok");
 }
 
 void stopSearch(SearchControl& control) {
@@ -140,7 +141,7 @@ bool hearDuringSearch(SearchControl& control, std::string_view line) {
     LineWords words(line);
     const UciCommand* command = findCommand(words);
     if (command == nullptr || command->duringSearch == nullptr) return false;
-    logLineRead(PROTOCOL_READ_PREFIX, line);
+    logLineRead(control.log(), PROTOCOL_READ_PREFIX, line);
     command->duringSearch(control);
     return true;
 }
@@ -176,13 +177,13 @@ void refuseLongLine(UciSession& session, const std::string& kept) {
     LineWords words(kept);
     const UciCommand* command = findCommand(words);
     if (command != nullptr && command->whenIdle == onPosition) session.hasPosition = false;
-    sendInfoString("line too long");
+    sendInfoString(session, "line too long");
 }
 
 }  // namespace
 
 LineResult handleUciLine(UciSession& session, std::string_view line) {
-    logLineRead(PROTOCOL_READ_PREFIX, line);
+    logLineRead(session.engine.log(), PROTOCOL_READ_PREFIX, line);
     LineWords words(line);
     const UciCommand* command = findCommand(words);
     return command != nullptr ? command->whenIdle(session, words) : LineResult::Continue;

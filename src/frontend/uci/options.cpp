@@ -102,19 +102,19 @@ void splitNameAndValue(LineWords& words, std::string& name, std::string_view& va
 
 }  // namespace
 
-void sendOptionList(const UciOptions& options) {
+void sendOptionList(FILE* log, const UciOptions& options) {
     for (const UciOption& option : uciOptions(options)) {
         switch (option.type) {
             case OptionType::Spin:
-                sendUciFormatted("option name %s type spin default %lld min %lld max %lld",
+                sendUciFormatted(log, "option name %s type spin default %lld min %lld max %lld",
                                  option.name, option.byDefault, option.min, option.max);
                 break;
             case OptionType::Check:
-                sendUciFormatted("option name %s type check default %s", option.name,
+                sendUciFormatted(log, "option name %s type check default %s", option.name,
                                  option.byDefault != 0 ? "true" : "false");
                 break;
             case OptionType::Button:
-                sendUciFormatted("option name %s type button", option.name);
+                sendUciFormatted(log, "option name %s type button", option.name);
                 break;
         }
     }

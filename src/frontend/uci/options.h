@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -34,7 +35,7 @@ struct UciOptions {
 // The option lines of the reply to "uci", one per option, in table order, each
 // spin's default, where the option is one of the engine's settings, the setting as
 // the session began.
-void sendOptionList(const UciOptions& options);
+void sendOptionList(FILE* log, const UciOptions& options);
 
 // The text after "setoption": "name N [value V]". Names follow the UCI rules: any
 // letter case, and they may hold blanks. False with a reason when the option is

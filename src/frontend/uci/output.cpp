@@ -10,17 +10,17 @@
 #include "frontend/search_score.h"
 #include "search/principal_line.h"
 
-void sendUciLine(const char* text) {
-    sendLine(text, LineEnd::Added);
+void sendUciLine(FILE* log, const char* text) {
+    sendLine(log, text, LineEnd::Added);
 }
 
-void sendUciFormatted(const char* format, ...) {
+void sendUciFormatted(FILE* log, const char* format, ...) {
     char text[UCI_REPLY_SIZE];
     va_list arguments;
     va_start(arguments, format);
     std::vsnprintf(text, sizeof text, format, arguments);
     va_end(arguments);
-    sendUciLine(text);
+    sendUciLine(log, text);
 }
 
 namespace {
@@ -61,8 +61,8 @@ uint32_t orderLines(const Searcher& searcher, const SearchLine** order) {
 
 }  // namespace
 
-void sendDepthInfo(const Searcher& searcher, Position& board, uint32_t depth, uint32_t multiPv,
-                   uint64_t work, int64_t elapsedMs) {
+void sendDepthInfo(FILE* log, const Searcher& searcher, Position& board, uint32_t depth,
+                   uint32_t multiPv, uint64_t work, int64_t elapsedMs) {
     const auto hold = holdProtocolOutput();
     const SearchLine* order[BEST_LINE_COUNT] = {};
     const uint32_t count = orderLines(searcher, order);
@@ -82,32 +82,33 @@ void sendDepthInfo(const Searcher& searcher, Position& board, uint32_t depth, ui
             text += ' ';
             text += moveToText(line.moves[i], false).c_str();
         }
-        sendUciLine(text.c_str());
+        sendUciLine(log, text.c_str());
     }
 }
 
-void sendMovesConsidered(const MoveCount& moves) {
-    sendUciFormatted("info string moves considered %s%s", moves.decimal().text,
+void sendMovesConsidered(FILE* log, const MoveCount& moves) {
+    sendUciFormatted(log, "info string moves considered %s%s", moves.decimal().text,
                      moves.saturated() ? " (the count stops at its limit: there were more)" : "");
 }
 
-void sendCurrentMove(MoveWord move, uint32_t number) {
-    sendUciFormatted("info currmove %s currmovenumber %u", moveToText(move, false).c_str(), number);
+void sendCurrentMove(FILE* log, MoveWord move, uint32_t number) {
+    sendUciFormatted(log, "info currmove %s currmovenumber %u", moveToText(move, false).c_str(),
+                     number);
 }
 
-void sendCutDepth(uint32_t depth, MoveWord move, uint32_t number) {
-    sendUciFormatted("info depth %u currmove %s currmovenumber %u", depth,
+void sendCutDepth(FILE* log, uint32_t depth, MoveWord move, uint32_t number) {
+    sendUciFormatted(log, "info depth %u currmove %s currmovenumber %u", depth,
                      moveToText(move, false).c_str(), number);
 }
 
-void sendBestMove(MoveWord move, bool found) {
-    sendUciFormatted("bestmove %s", found ? moveToText(move, false).c_str() : "0000");
+void sendBestMove(FILE* log, MoveWord move, bool found) {
+    sendUciFormatted(log, "bestmove %s", found ? moveToText(move, false).c_str() : "0000");
 }
 
-void sendPerftCount(MoveWord move, uint64_t count) {
-    sendUciFormatted("%s: %" PRIu64, moveToText(move, false).c_str(), count);
+void sendPerftCount(FILE* log, MoveWord move, uint64_t count) {
+    sendUciFormatted(log, "%s: %" PRIu64, moveToText(move, false).c_str(), count);
 }
 
-void sendPerftTotal(uint64_t total) {
-    sendUciFormatted("Nodes searched: %" PRIu64, total);
+void sendPerftTotal(FILE* log, uint64_t total) {
+    sendUciFormatted(log, "Nodes searched: %" PRIu64, total);
 }

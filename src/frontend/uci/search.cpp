@@ -90,19 +90,19 @@ bool goesDeeper(const Deepening& state, const GoRequest& request, const TimeBudg
 void reportDepth(Engine& engine, const Deepening& state, uint32_t depth,
                  SearchClock::time_point start) {
     const auto hold = holdProtocolOutput();
-    sendDepthInfo(engine.searcher(), engine.position(), depth, engine.multiPv(), state.work,
-                  millisecondsSince(start));
-    sendMovesConsidered(engine.searcher().movesConsidered());
+    sendDepthInfo(engine.log(), engine.searcher(), engine.position(), depth, engine.multiPv(),
+                  state.work, millisecondsSince(start));
+    sendMovesConsidered(engine.log(), engine.searcher().movesConsidered());
     if (engine.position().m_log != nullptr) engine.searcher().writeThinking();
 }
 
 // A depth cut short shows how far it came: the root move it was on, after those
 // it had done.
-void reportCutDepth(const Searcher& searcher, uint32_t depth) {
+void reportCutDepth(const Engine& engine, uint32_t depth) {
     MoveWord move = 0;
     uint32_t number = 0;
-    searcher.rootProgress().read(move, number);
-    if (number > 0) sendCutDepth(depth, move, number);
+    engine.searcher().rootProgress().read(move, number);
+    if (number > 0) sendCutDepth(engine.log(), depth, move, number);
 }
 
 // Depth 1 always runs to its end, so there is a move to play however soon the
@@ -121,7 +121,7 @@ Deepening deepen(Engine& engine, const UciOptions& options, const GoRequest& req
         const MoveWord move = searcher.chooseMove(searchSeed());
         if (searcher.wasStopped()) {
             // After quit nothing more is said.
-            if (!control.quitRequested()) reportCutDepth(searcher, depth);
+            if (!control.quitRequested()) reportCutDepth(engine, depth);
             break;
         }
         if (engine.isGameOver()) break;
@@ -138,8 +138,8 @@ Deepening deepen(Engine& engine, const UciOptions& options, const GoRequest& req
     return state;
 }
 
-void sendPerftLine(MoveWord move, uint64_t count, void*) {
-    sendPerftCount(move, count);
+void sendPerftLine(MoveWord move, uint64_t count, void* log) {
+    sendPerftCount(static_cast<FILE*>(log), move, count);
 }
 
 // A stop ends the count after the root moves counted so far, which the total adds up.
@@ -147,8 +147,8 @@ void perft(Engine& engine, bool white, const GoRequest& request, SearchControl& 
     bool stopped = false;
     const uint64_t total =
         dividePaths(engine.position(), white, request.perft, control.stopFlag(), stopped,
-                    engine.searcher().rootRestriction(), sendPerftLine, nullptr);
-    if (!control.quitRequested()) sendPerftTotal(total);
+                    engine.searcher().rootRestriction(), sendPerftLine, engine.log());
+    if (!control.quitRequested()) sendPerftTotal(engine.log(), total);
 }
 
 // The timer needs a thread of its own. When the system refuses one, a search thread
@@ -162,12 +162,14 @@ void secureTheTimer(Engine& engine, SearchControl& control, const TimeBudget& bu
         control.startTimer();
     }
     if (engine.threads() < threads) {
-        sendUciLine(("info string the timer took a search thread's place; search threads: " +
+        sendUciLine(engine.log(),
+                    ("info string the timer took a search thread's place; search threads: " +
                      std::to_string(engine.threads()))
                         .c_str());
     }
     if (control.timerRunning() || budget.hard < 0) return;
-    sendUciLine("info string no thread for the timer could be started: depth 1 is searched");
+    sendUciLine(engine.log(),
+                "info string no thread for the timer could be started: depth 1 is searched");
     request.depth = 1;
 }
 
@@ -183,8 +185,8 @@ bool runUciSearch(Engine& engine, InputReader* input, HearDuringSearch hear, int
     const RestrictedRoot restriction(engine.searcher(), request);
     const bool unbounded = request.infinite || request.ponder;
     const TimeBudget budget = budgetFor(request, white, options.moveOverheadMs);
-    SearchControl control(engine.searcher().rootProgress(), start, budget.hard, request.ponder,
-                          unbounded, input, hear);
+    SearchControl control(engine.searcher().rootProgress(), engine.log(), start, budget.hard,
+                          request.ponder, unbounded, input, hear);
     secureTheTimer(engine, control, budget, request);
     Deepening state;
     if (request.perft != 0) {
@@ -200,6 +202,6 @@ bool runUciSearch(Engine& engine, InputReader* input, HearDuringSearch hear, int
     // it is handled in order, as after any other command.
     control.finish();
     if (control.quitRequested()) return false;
-    if (request.perft == 0) sendBestMove(state.best, state.found);
+    if (request.perft == 0) sendBestMove(engine.log(), state.best, state.found);
     return true;
 }

@@ -11,10 +11,11 @@ constexpr auto REPORT_INTERVAL = std::chrono::seconds(1);
 
 }  // namespace
 
-SearchControl::SearchControl(const RootProgress& progress, SearchClock::time_point start,
+SearchControl::SearchControl(const RootProgress& progress, FILE* log, SearchClock::time_point start,
                              int64_t hardMs, bool pondering, bool unbounded, InputReader* input,
                              HearDuringSearch hear)
     : m_progress(progress),
+      m_log(log),
       m_input(input),
       m_hear(hear),
       m_hardMs(hardMs),
@@ -153,5 +154,5 @@ void SearchControl::reportProgress() {
     MoveWord move = 0;
     uint32_t number = 0;
     m_progress.read(move, number);
-    if (number > 0) sendCurrentMove(move, number);
+    if (number > 0) sendCurrentMove(m_log, move, number);
 }

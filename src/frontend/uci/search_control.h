@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -29,9 +30,11 @@ using HearDuringSearch = bool (*)(SearchControl& control, std::string_view line)
 class SearchControl {
   public:
     // `hardMs` counts from `start`, or from the ponderhit while pondering; NO_LIMIT
-    // (negative) for none. The hook is installed when there is a reader.
-    SearchControl(const RootProgress& progress, SearchClock::time_point start, int64_t hardMs,
-                  bool pondering, bool unbounded, InputReader* input, HearDuringSearch hear);
+    // (negative) for none. The hook is installed when there is a reader. The reports
+    // are recorded in `log`, the engine's protocol log.
+    SearchControl(const RootProgress& progress, FILE* log, SearchClock::time_point start,
+                  int64_t hardMs, bool pondering, bool unbounded, InputReader* input,
+                  HearDuringSearch hear);
     // Removes the hook and ends the timer; once it returns nothing more is heard, so
     // the requests read afterwards are final. The destructor does it too.
     void finish();
@@ -44,6 +47,8 @@ class SearchControl {
     bool stopRequested() const { return m_stop.load(std::memory_order_relaxed); }
     bool quitRequested() const { return m_quit.load(std::memory_order_relaxed); }
     bool pondering() const;
+    // The protocol log the reports go to, for the replies `hear` makes.
+    FILE* log() const { return m_log; }
     // Where the move's time budget counts from: the go, or the ponderhit.
     SearchClock::time_point budgetStart() const;
 
@@ -71,6 +76,7 @@ class SearchControl {
     void reportProgress();
 
     const RootProgress& m_progress;
+    FILE* const m_log;
     InputReader* const m_input;
     const HearDuringSearch m_hear;
     const int64_t m_hardMs;

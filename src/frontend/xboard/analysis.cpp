@@ -74,7 +74,7 @@ void AnalysisStatus::end() {
     m_end.store(XboardClock::now().time_since_epoch().count());
 }
 
-void AnalysisStatus::send(const RootProgress& progress) const {
+void AnalysisStatus::send(FILE* log, const RootProgress& progress) const {
     const XboardClock::time_point start{XboardClock::duration(m_start.load())};
     const Ticks end = m_end.load();
     const XboardClock::time_point now =
@@ -93,7 +93,7 @@ void AnalysisStatus::send(const RootProgress& progress) const {
         line += ' ';
         line += moveToText(move, false).c_str();
     }
-    sendLine((line + "\n").c_str());
+    sendLine(log, (line + "\n").c_str());
 }
 
 bool runAnalysis(Engine& engine, InputReader& input, int32_t ply, bool post, AnalysisStatus& status,

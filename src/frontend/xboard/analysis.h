@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 
 #include "frontend/input_reader.h"
@@ -28,8 +29,9 @@ class AnalysisStatus {
     // "stat01: time nodes ply mvleft mvtot mvname": centiseconds and work of the
     // completed depths since the analysis began, the depth being searched, the root
     // moves still to search at it and their total, and the root move being searched.
-    // The root move comes from `progress`, the analysing searcher's.
-    void send(const RootProgress& progress) const;
+    // The root move comes from `progress`, the analysing searcher's; `log` is the
+    // engine's protocol log.
+    void send(FILE* log, const RootProgress& progress) const;
 
   private:
     using Ticks = XboardClock::rep;

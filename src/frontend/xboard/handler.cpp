@@ -30,8 +30,8 @@ void makeEngineMove(XboardSession& session) {
     SearchEnd end = SearchEnd::Stopped;
     std::atomic<bool> moveNow{false};
     {
-        const QuitWatch watch(session.engine.searcher(), session.input, isQuitLine,
-                              session.quitHeard, isMoveNowLine, &moveNow);
+        const QuitWatch watch(session.engine, session.input, isQuitLine, session.quitHeard,
+                              isMoveNowLine, &moveNow);
         end = searchEngineMove(session.engine, session.ply, session.post);
     }
     if (end == SearchEnd::Stopped && moveNow.load() && !session.quitHeard.load()) {
@@ -39,18 +39,18 @@ void makeEngineMove(XboardSession& session) {
     }
     if (end == SearchEnd::Stopped) return;
     if (end == SearchEnd::NoMove) {
-        sendResult(session.engine.position(), whiteToMoveAt(session.ply));
+        sendResult(session.engine.log(), session.engine.position(), whiteToMoveAt(session.ply));
         session.forceMode = true;
         return;
     }
     session.ply = nextPly(session.ply);
     char reply[REPLY_BUFFER_SIZE];
     std::snprintf(reply, sizeof reply, "move %s\n", session.engine.getMoveText());
-    sendLine(reply);
+    sendLine(session.engine.log(), reply);
 }
 
 void refuseMove(XboardSession& session, const char* moveText) {
-    sendIllegalMove(session.engine.position(), moveText);
+    sendIllegalMove(session.engine.log(), session.engine.position(), moveText);
     session.forceMode = true;
 }
 
@@ -97,7 +97,7 @@ constexpr const char* ILLEGAL_POSITION = "tellusererror Illegal position\n";
 // and moves are refused until the next set-up or new game.
 void refuseSetUp(XboardSession& session) {
     session.positionRefused = true;
-    sendLine(ILLEGAL_POSITION);
+    sendLine(session.engine.log(), ILLEGAL_POSITION);
 }
 
 // The end of a set-up, which the board took or refused as `refusal` says. True when
@@ -161,7 +161,7 @@ constexpr const char* GO_WITHOUT_POSITION = "Error (no position): go\n";
 LineResult onGo(XboardSession& session, const char*) {
     if (session.analyzing) return LineResult::Continue;
     if (session.positionRefused) {
-        sendLine(GO_WITHOUT_POSITION);
+        sendLine(session.engine.log(), GO_WITHOUT_POSITION);
         return LineResult::Continue;
     }
     session.forceMode = false;
@@ -214,24 +214,26 @@ LineResult onExit(XboardSession& session, const char*) {
 
 // The status of the analysis, in analyze mode only.
 LineResult onStatus(XboardSession& session, const char*) {
-    if (session.analyzing) session.analysis.send(session.engine.searcher().rootProgress());
+    if (session.analyzing)
+        session.analysis.send(session.engine.log(), session.engine.searcher().rootProgress());
     return LineResult::Continue;
 }
 
-LineResult onProtover(XboardSession&, const char*) {
-    sendFormatted("feature usermove=1\n");
-    sendFormatted("feature myname=\"%s\"\n", ENGINE_NAME);
-    sendFormatted("feature setboard=1 analyze=1 ping=1 sigint=0\n");
-    sendFormatted("feature done=1\n");
+LineResult onProtover(XboardSession& session, const char*) {
+    FILE* const log = session.engine.log();
+    sendFormatted(log, "feature usermove=1\n");
+    sendFormatted(log, "feature myname=\"%s\"\n", ENGINE_NAME);
+    sendFormatted(log, "feature setboard=1 analyze=1 ping=1 sigint=0\n");
+    sendFormatted(log, "feature done=1\n");
     return LineResult::Continue;
 }
 
 // Lines are carried out one after the other, so by now every earlier one is done;
 // during an analysis it is answered at once, as every line before it is done too.
 // The token is the rest of the piece, which may fill it: the reply is as long as it.
-LineResult onPing(XboardSession&, const char* number) {
+LineResult onPing(XboardSession& session, const char* number) {
     const std::string reply = "pong " + std::string(number, std::strcspn(number, "\r\n")) + "\n";
-    sendLine(reply.c_str());
+    sendLine(session.engine.log(), reply.c_str());
     return LineResult::Continue;
 }
 
@@ -259,8 +261,8 @@ LineResult onUserMove(XboardSession& session, const char* moveText) {
     return LineResult::Continue;
 }
 
-LineResult onXboard(XboardSession&, const char*) {
-    sendFormatted("\n");
+LineResult onXboard(XboardSession& session, const char*) {
+    sendFormatted(session.engine.log(), "\n");
     return LineResult::Continue;
 }
 
@@ -345,7 +347,7 @@ bool isQuitLine(const char* line) {
 }  // namespace
 
 LineResult handleXboardLine(XboardSession& session, const char* line) {
-    logLineRead(PROTOCOL_READ_PREFIX, line);
+    logLineRead(session.engine.log(), PROTOCOL_READ_PREFIX, line);
     if (session.edit) return onEditLine(session, line);
     if (const XboardCommand* command = commandOf(line)) {
         return command->action(session, line + std::strlen(command->word));

@@ -38,13 +38,13 @@ ShownLine shownLine(Position& board, const SearchLine& line, uint32_t first, int
     return shown;
 }
 
-void sendThinkingLine(const Searcher& searcher, uint32_t depth, int64_t centiseconds,
+void sendThinkingLine(FILE* log, const Searcher& searcher, uint32_t depth, int64_t centiseconds,
                       uint64_t nodes, const ShownLine& pv) {
     const ShownScore score = shownScore(searcher.chosenLine(), searcher.rule(), pv.real);
     char head[REPLY_BUFFER_SIZE];
     std::snprintf(head, sizeof head, "%u %d %" PRId64 " %" PRIu64, depth, xboardScore(score),
                   centiseconds, nodes);
-    sendLine((head + pv.text + "\n").c_str());
+    sendLine(log, (head + pv.text + "\n").c_str());
 }
 
 }  // namespace
@@ -66,7 +66,7 @@ SearchEnd searchEngineMove(Engine& engine, int32_t ply, bool post) {
         // The move is on the board already: its line goes on from the reply's position.
         ShownLine pv = shownLine(engine.position(), searcher.chosenLine(), 1, nextPly(ply));
         pv.text = std::string(" ") + engine.getMoveText() + pv.text;
-        sendThinkingLine(searcher, engine.getMaxDepth(),
+        sendThinkingLine(engine.log(), searcher, engine.getMaxDepth(),
                          centisecondsBetween(start, XboardClock::now()), searcher.work(), pv);
     }
     return SearchEnd::Found;
@@ -119,7 +119,8 @@ void reportAnalysisDepth(Engine& engine, int32_t ply, uint32_t depth, XboardCloc
     const auto hold = holdProtocolOutput();
     const Searcher& searcher = engine.searcher();
     if (post) {
-        sendThinkingLine(searcher, depth, centisecondsBetween(start, XboardClock::now()), work,
+        sendThinkingLine(engine.log(), searcher, depth,
+                         centisecondsBetween(start, XboardClock::now()), work,
                          shownLine(engine.position(), searcher.chosenLine(), 0, ply));
     }
     if (engine.position().m_log != nullptr) searcher.writeThinking();
