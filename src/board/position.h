@@ -31,6 +31,8 @@ class Position {
     // Fresh piece sets with every record off the board: the start of a set-up.
     void startEmptyGame();
     int32_t setPly(int32_t n);
+    // Where refusals and other diagnostics are written: nowhere (null, as a position
+    // starts) or the stream set.
     int32_t setLogFile(FILE* stream);
     bool isGameOver() const { return m_gameOver; }
 
