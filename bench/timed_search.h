@@ -66,7 +66,7 @@ inline int32_t setUp(Engine& engine, const BenchPosition& position) {
         if (board.userMove(move.c_str()) != MOVE_OK) return -1;
         ++plies;
     }
-    engine.setPly(plies);
+    engine.position().setPly(plies);
     return plies;
 }
 

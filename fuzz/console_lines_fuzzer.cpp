@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "board/ply_count.h"
 #include "frontend/console_mode.h"
-#include "frontend/ply_count.h"
 #include "full_rules.h"
 #include "fuzz_session.h"
 
@@ -80,11 +80,11 @@ bool handleOneLine(ConsoleSession& session, SearchBudget& budget, const char* li
     Position& board = engine.position();
     const consistency::Snapshot before = markGame(board);
     const uint32_t depthBefore = engine.getMaxDepth();
-    const int32_t plyBefore = session.ply;
+    const int32_t plyBefore = board.ply();
     const int32_t recordedBefore = board.recordedMoves();
     const char letter = commandLetter(line);
     const bool rulesApply =
-        letter == 'c' && full_rules::positionIsLegal(board, whiteToMoveAt(session.ply));
+        letter == 'c' && full_rules::positionIsLegal(board, board.whiteToMove());
     LineRun run;
     if (!runLine(session, budget, line, letter == 'q', handleConsoleLine, run)) return false;
     const std::string& output = run.output;

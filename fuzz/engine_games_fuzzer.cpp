@@ -202,7 +202,7 @@ void think(Game& game, uint8_t setting, uint8_t seedByte) {
 
     engine.setMaxDepth(static_cast<int32_t>(1 + setting % DEEPEST_FUZZ_DEPTH));
     searcher.setMoveBudget(game.budgetLeft);
-    engine.setPly(game.ply);
+    engine.position().setPly(game.ply);
     searcher.thinkSeeded(seedOf(seedByte, game.ply));
     searcher.setMoveBudget(0);
     // A search within a budget counts far below 2^63.
@@ -296,7 +296,7 @@ void compareWithReference(Game& game, uint8_t setting, uint8_t seedByte) {
     const uint64_t before = gamePrint(board);
     engine.setMaxDepth(
         static_cast<int32_t>(cached ? CACHED_DEPTH : 1 + setting % DEEPEST_ORACLE_DEPTH));
-    engine.setPly(game.ply);
+    engine.position().setPly(game.ply);
     QuietLog quiet(board);
     const uint32_t seed = seedOf(seedByte, game.ply);
     static SearchRecord fast;

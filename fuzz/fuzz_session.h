@@ -213,7 +213,7 @@ bool runLine(Session& session, SearchBudget& budget, const char* line, bool quit
     if (!budget.charge()) return false;
     run.output = g_replies.text();
     checkBoardAfter(session.engine.position(), line);
-    fuzzRequire(session.ply >= 0, "the half-move count went negative", line);
+    fuzzRequire(session.engine.position().ply() >= 0, "the half-move count went negative", line);
     fuzzRequire((run.result == LineResult::Quit) == quits,
                 "the loop did not end at its quit command alone", line);
     return true;

@@ -21,7 +21,6 @@
 #include "frontend/command_line.h"
 #include "frontend/console_mode.h"
 #include "frontend/input_reader.h"
-#include "frontend/ply_count.h"
 #include "frontend/protocol_choice.h"
 #include "frontend/protocol_output.h"
 #include "frontend/self_play.h"
@@ -76,20 +75,20 @@ StartupOptions readSwitchesOf(const std::vector<std::string>& words, bool& ended
 
 // One turn: the engine's move, or the end of the game with a true result line and
 // a new game. False once the game or the budget has ended.
-bool selfPlayTurn(Engine& engine, int32_t& ply, SearchBudget& budget) {
+bool selfPlayTurn(Engine& engine, SearchBudget& budget) {
     Position& board = engine.position();
-    const bool white = whiteToMoveAt(ply);
+    const bool white = board.whiteToMove();
     const bool rulesApply = full_rules::positionIsLegal(board, white);
     static full_rules::LegalMoves legal;
     full_rules::listLegalMoves(board, white, legal);
     const bool mated = full_rules::kingAttacked(board, white);
     g_replies.clear();
     budget.arm();
-    playSelfPlayMove(engine, ply);
+    playSelfPlayMove(engine);
     if (!budget.charge()) return false;
     const std::string output = g_replies.text();
     checkBoardAfter(board, "a turn of self-play");
-    if (ply == 0 && board.recordedMoves() == 0) {
+    if (board.ply() == 0 && board.recordedMoves() == 0) {
         fuzzRequire(!rulesApply || legal.count == 0, "self-play ended a game with moves left",
                     output);
         const char* expected = !mated  ? "1/2-1/2 {Stalemate}"
@@ -185,8 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (engine.getMaxDepth() > DEEPEST_SELF_PLAY) engine.setMaxDepth(DEEPEST_SELF_PLAY);
     const int turns = lines.size() > 1 && !lines[1].empty() ? static_cast<uint8_t>(lines[1][0]) : 8;
     SearchBudget budget(engine, SELF_PLAY_BUDGET);
-    int32_t ply = 0;
-    for (int turn = 0; turn < turns && selfPlayTurn(engine, ply, budget); ++turn) {
+    for (int turn = 0; turn < turns && selfPlayTurn(engine, budget); ++turn) {
     }
     engine.closeLog();
     fuzzRequire(engine.log() == nullptr && engine.position().m_log == nullptr,

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/ply_count.h"
+#include "board/ply_count.h"
 #include "frontend/uci/handler.h"
 #include "full_rules.h"
 #include "fuzz_session.h"
@@ -174,7 +174,7 @@ bool handleOneLine(UciSession& session, SearchBudget& budget, const std::string&
     const std::vector<std::string> words = wordsOf(line);
     if (isDeepPerft(words)) return true;
     const std::string command = commandOf(words);
-    const bool white = whiteToMoveAt(session.ply);
+    const bool white = board.whiteToMove();
     const bool hadPosition = session.hasPosition;
     const bool rulesApply =
         command == "go" && hadPosition && full_rules::positionIsLegal(board, white);

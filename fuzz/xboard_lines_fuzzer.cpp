@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/ply_count.h"
+#include "board/ply_count.h"
 #include "frontend/xboard/handler.h"
 #include "full_rules.h"
 #include "fuzz_session.h"
@@ -269,7 +269,7 @@ void checkReplies(const Before& before, XboardSession& session, const std::strin
                 return;
             }
             fuzzRequire(board.recordedMoves() == 0, "a set-up kept moves to take back", line);
-            fuzzRequire(session.ply == (whiteToMoveAt(session.ply) ? 0 : 1),
+            fuzzRequire(board.ply() == (board.whiteToMove() ? 0 : 1),
                         "a set-up did not start the count afresh", line);
             return;
         case Kind::Status:
@@ -329,7 +329,7 @@ void checkTakeBack(const Before& before, const XboardSession& session, int32_t w
     const int32_t taken = before.recorded - board.recordedMoves();
     fuzzRequire(taken == (before.recorded < wanted ? before.recorded : wanted),
                 "a take-back took the wrong number of moves", line);
-    fuzzRequire(session.ply == before.ply - taken, "a take-back miscounted the half-moves", line);
+    fuzzRequire(board.ply() == before.ply - taken, "a take-back miscounted the half-moves", line);
     const uint64_t expected = prints.at(board.recordedMoves());
     fuzzRequire(expected == 0 || expected == gamePrint(board),
                 "a take-back did not give back the game as it was", line);
@@ -339,12 +339,12 @@ bool handleOneLine(XboardSession& session, SearchBudget& budget, RecordPrints& p
                    const char* line) {
     Engine& engine = session.engine;
     Position& board = engine.position();
-    const bool white = whiteToMoveAt(session.ply);
+    const bool white = engine.position().whiteToMove();
     // Only a go asks whether the rules apply before the line.
     const bool go = !session.edit && kindOf(line) == Kind::Go;
     const Before before{markGame(board),
                         engine.getMaxDepth(),
-                        session.ply,
+                        board.ply(),
                         session.forceMode,
                         session.edit.has_value(),
                         session.post,

@@ -55,6 +55,7 @@ void Position::startEmptyGame() {
 
 void Position::newGame() {
     startEmptyGame();
+    m_gamePly = 0;
     for (const bool white : {true, false}) {
         ChessPiece* const set = white ? m_whitePieces : m_blackPieces;
         for (int32_t i = 0; i < PIECES_PER_SIDE; ++i) {

@@ -6,15 +6,16 @@
 #include "board/chesspiece.h"
 #include "board/move_record.h"
 #include "board/move_word.h"
+#include "board/ply_count.h"
 #include "board/square.h"
 
 constexpr int32_t PIECES_PER_SIDE = 16;
 constexpr uint32_t JAIL_SIZE = 32;
 
 // The game model: the squares, both piece sets with their histories, the jail of
-// captured pieces, the record of the game's moves, making and taking back moves, and
-// the diagram. It knows nothing of the search: the search (search/searcher.h) works
-// on a position through these members and methods.
+// captured pieces, the record of the game's moves, the half-move count that names
+// the side to move, making and taking back moves, and the diagram. It knows nothing of the search:
+// the search (search/searcher.h) works on a position through these members and methods.
 //
 // The state is public because the rules, the search, the tests and the reference
 // search read and build positions directly.
@@ -25,12 +26,17 @@ class Position {
     Position(const Position&) = delete;
     Position& operator=(const Position&) = delete;
 
-    // Game set-up (position.cpp).
+    // Game set-up (position.cpp). A new game starts the half-move count at 0.
     void newGame();
     void clearGame();
     // Fresh piece sets with every record off the board: the start of a set-up.
     void startEmptyGame();
+    // The half-move count, as a set-up gives it; its parity names the side to move.
     int32_t setPly(int32_t n);
+    int32_t ply() const { return m_gamePly; }
+    bool whiteToMove() const { return whiteToMoveAt(m_gamePly); }
+    // The other side is to move, and no move is made: the count moves on by one.
+    void passTurn() { m_gamePly = nextPly(m_gamePly); }
     // Where refusals and other diagnostics are written: nowhere (null, as a position
     // starts) or the stream set.
     int32_t setLogFile(FILE* stream);
@@ -42,7 +48,9 @@ class Position {
     // unspecified, when a square or jail slot of `from` points outside its own sets.
     bool copyFrom(const Position& from);
 
-    // Making and taking back moves (position_moves.cpp).
+    // Making and taking back moves (position_moves.cpp). forwardMove and reverseMove
+    // leave the count alone, as the search makes and takes back its moves with them;
+    // the moves of the game (userMove, playMove, takeBack) move it on and back.
     int32_t forwardMove(MoveWord& move, bool& kingCaptured);
     int32_t reverseMove(MoveWord& move);
     // Coordinate text; the move is made and recorded. A fifth letter q, r, b or n
@@ -111,6 +119,8 @@ class Position {
     MoveRecord<2 * PIECES_PER_SIDE*(MAX_HISTORY - 1)> m_record;
 
   private:
+    // A made move of the game: onto the record, and the other side to move.
+    void recordMove(MoveWord move);
     // forwardMove's checks and changes; `flags` receives the generator entry's
     // castling and en passant bits, which forwardMove leaves out of the word.
     int32_t makeCheckedMove(MoveWord& move, int32_t& flags, bool& kingCaptured);

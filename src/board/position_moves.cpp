@@ -73,21 +73,27 @@ int32_t Position::userMove(MoveWord move) {
     const int32_t status = makeCheckedMove(move, flags, kingCaptured);
     // The recorded word carries the generator's flags, so that its take-back moves
     // the rook, or the pawn taken en passant, back as well.
-    if (status == MOVE_OK) m_record.push(withEntryFlags(move, flags));
+    if (status == MOVE_OK) recordMove(withEntryFlags(move, flags));
     return status;
 }
 
 int32_t Position::playMove(MoveWord& move) {
     bool kingCaptured = false;  // the search chose the move; nobody asks
     const int32_t status = forwardMove(move, kingCaptured);
-    if (status == MOVE_OK) m_record.push(move);
+    if (status == MOVE_OK) recordMove(move);
     return status;
+}
+
+void Position::recordMove(MoveWord move) {
+    m_record.push(move);
+    passTurn();
 }
 
 bool Position::takeBack() {
     if (m_record.empty()) return false;
     MoveWord move = m_record.pop();
     reverseMove(move);
+    m_gamePly = previousPly(m_gamePly);
     m_gameOver = false;
     return true;
 }

@@ -4,10 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "board/status.h"
 #include "frontend/depth_text.h"
 #include "frontend/input_reader.h"
-#include "frontend/ply_count.h"
 #include "frontend/protocol_limits.h"
 #include "frontend/protocol_output.h"
 #include "frontend/quit_watch.h"
@@ -31,14 +29,15 @@ void printPosition(const Engine& engine, int32_t ply) {
 // the count advances whether or not a move was found.
 void onCompute(ConsoleSession& session, const char*) {
     Engine& engine = session.engine;
-    engine.setPly(session.ply);
+    const int32_t ply = engine.position().ply();
     {
         const QuitWatch watch(engine, session.input, isQuitLine, session.quitHeard);
         engine.think();
     }
     if (engine.searcher().wasStopped()) return;
-    printPosition(engine, session.ply);
-    session.ply = nextPly(session.ply);
+    // Without a move the turn passes all the same.
+    if (engine.isGameOver()) engine.position().passTurn();
+    printPosition(engine, ply);
 }
 
 void onDepth(ConsoleSession& session, const char* depthText) {
@@ -51,15 +50,15 @@ constexpr std::size_t CONSOLE_MOVE_LENGTH = 4;
 
 // m: a refused move leaves board and count alone; the engine's own message says why.
 void onMove(ConsoleSession& session, const char* moveText) {
-    std::printf("move: %d\n", session.ply);
+    std::printf("move: %d\n", session.engine.position().ply());
     char squares[CONSOLE_MOVE_LENGTH + 1] = {};
     std::strncpy(squares, moveText, CONSOLE_MOVE_LENGTH);
-    if (!isMoveRefused(session.engine.userMove(squares))) session.ply = nextPly(session.ply);
+    session.engine.userMove(squares);
     session.engine.printBoard(stdout);
 }
 
 void onPrint(ConsoleSession& session, const char*) {
-    printPosition(session.engine, session.ply);
+    printPosition(session.engine, session.engine.position().ply());
 }
 
 void onQuit(ConsoleSession& session, const char*) {
@@ -69,8 +68,7 @@ void onQuit(ConsoleSession& session, const char*) {
 void onRestart(ConsoleSession& session, const char*) {
     session.engine.position().clearGame();
     session.engine.newGame();
-    session.ply = 0;
-    printPosition(session.engine, session.ply);
+    printPosition(session.engine, session.engine.position().ply());
 }
 
 struct ConsoleCommand {

@@ -11,7 +11,6 @@
 struct ConsoleSession {
     explicit ConsoleSession(Engine& playing) : engine(playing) {}
     Engine& engine;
-    int32_t ply = 0;  // half-moves played; even: White to move
     bool quit = false;
     // The loop's input, watched during searches for q and the end of input; null
     // when the handler is fed line by line.

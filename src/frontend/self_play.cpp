@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "frontend/ply_count.h"
 #include "frontend/protocol_output.h"
 #include "platform/stop_requests.h"
 
@@ -24,21 +23,20 @@ void showBoard(const Engine& engine) {
 
 }  // namespace
 
-void playSelfPlayMove(Engine& engine, int32_t& ply) {
-    engine.setPly(ply);
+void playSelfPlayMove(Engine& engine) {
+    const int32_t ply = engine.position().ply();
     engine.think();
     if (engine.isGameOver()) {
         // Skipping the side without a move would let the other one take its king
         // and play on alone; the game is over, and the next one begins.
-        sendFormatted(engine.log(), "%s", resultLine(engine.position(), whiteToMoveAt(ply)));
+        sendFormatted(engine.log(), "%s",
+                      resultLine(engine.position(), engine.position().whiteToMove()));
         showBoard(engine);
         engine.newGame();
-        ply = 0;
         return;
     }
     sendFormatted(engine.log(), "move: %d\n", ply);
     showBoard(engine);
-    ply = nextPly(ply);
 }
 
 void selfPlayLoop(Engine& engine) {
@@ -47,9 +45,8 @@ void selfPlayLoop(Engine& engine) {
     // Whoever sees the banner knows the stop requests are caught.
     flushShown(engine);
     // A stop is honoured only between moves, so the log always ends with a board.
-    int32_t ply = 0;
     while (!stopRequestNoted())
-        playSelfPlayMove(engine, ply);
+        playSelfPlayMove(engine);
     std::fflush(stdout);
     engine.closeLog();
     endAsStopRequested();

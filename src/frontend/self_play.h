@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-
 #include "search/engine.h"
 
 // The engine plays both sides, showing every position on standard output and in the
@@ -9,7 +7,7 @@
 // diagnostics and thinking go to the log too.
 [[noreturn]] void selfPlayLoop(Engine& engine);
 
-// One turn of self-play for the side `ply` names: its move, shown with the board,
-// and `ply` moves on; or, when that side has no move, the result line and the board,
-// and a new game begins at ply 0.
-void playSelfPlayMove(Engine& engine, int32_t& ply);
+// One turn of self-play for the side to move: its move, shown with the half-move
+// count before it and the board; or, when that side has no move, the result line
+// and the board, and a new game begins.
+void playSelfPlayMove(Engine& engine);

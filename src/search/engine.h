@@ -29,7 +29,6 @@ class Engine {
 
     // The game (board/position.h) and the engine's own move (search/think.cpp).
     void newGame() { m_position.newGame(); }
-    int32_t setPly(int32_t n) { return m_position.setPly(n); }
     int32_t userMove(const char* text) { return m_position.userMove(text); }
     bool takeBack() { return m_position.takeBack(); }
     int32_t think() { return m_searcher.think(); }

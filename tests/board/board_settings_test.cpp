@@ -44,9 +44,9 @@ TEST(SetMaxDepth, RefusedValueKeepsTheDepthSetBefore) {
 
 TEST(SetPly, StoresTheHalfMoveCount) {
     Engine board;
-    EXPECT_EQ(board.setPly(17), 1);
+    EXPECT_EQ(board.position().setPly(17), 1);
     EXPECT_EQ(board.position().m_gamePly, 17);
-    EXPECT_EQ(board.setPly(-3), 1);
+    EXPECT_EQ(board.position().setPly(-3), 1);
     EXPECT_EQ(board.position().m_gamePly, -3);
 }
 

@@ -141,15 +141,15 @@ TEST(NewGame, AgainAfterPlayGivesFreshRecords) {
         ASSERT_EQ(board.userMove(move), 1);
     ASSERT_NE(board.position().m_jail[0], nullptr);
     board.setMaxDepth(6);
-    board.setPly(4);
+    board.position().setPly(4);
     const int32_t serial = board.position().m_moveSerial;
 
     board.newGame();
     expectInitialPosition(board);
-    // The settings are not part of a game.
+    // The settings are not part of a game; the half-move count is, and starts again.
     EXPECT_EQ(board.getMaxDepth(), 6u);
     EXPECT_EQ(board.position().m_log, nullptr);
-    EXPECT_EQ(board.position().m_gamePly, 4);
+    EXPECT_EQ(board.position().m_gamePly, 0);
     EXPECT_EQ(board.position().m_moveSerial, serial);
 }
 

@@ -104,7 +104,7 @@ TEST_F(UciHandler, UciNewGameStartsAgain) {
     send("position startpos moves e2e4 d7d5 e4d5\n");
     EXPECT_EQ(send("ucinewgame\n"), "");
     EXPECT_EQ(placement(engine.position()), START);
-    EXPECT_EQ(session.ply, 0);
+    EXPECT_EQ(engine.position().ply(), 0);
 }
 
 struct OptionCase {
@@ -178,15 +178,15 @@ TEST_F(UciHandler, SetOptionRefusalsLeaveTheOptions) {
 TEST_F(UciHandler, PositionPlaysTheMoves) {
     EXPECT_EQ(send("position startpos moves e2e4 d7d5\n"), "");
     EXPECT_EQ(placement(engine.position()), AFTER_E4_D5);
-    EXPECT_EQ(session.ply, 2);
+    EXPECT_EQ(engine.position().ply(), 2);
     // The next position starts afresh rather than adding to the game.
     EXPECT_EQ(send("position startpos moves e2e4\n"), "");
     EXPECT_EQ(placement(engine.position()), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR");
-    EXPECT_EQ(session.ply, 1);
+    EXPECT_EQ(engine.position().ply(), 1);
     EXPECT_EQ(send("position startpos\n"), "");
     EXPECT_EQ(placement(engine.position()), START);
     EXPECT_EQ(send("position startpos moves\n"), "");
-    EXPECT_EQ(session.ply, 0);
+    EXPECT_EQ(engine.position().ply(), 0);
 }
 
 TEST_F(UciHandler, PositionKnowsCastlingEnPassantAndPromotion) {
@@ -198,21 +198,21 @@ TEST_F(UciHandler, PositionKnowsCastlingEnPassantAndPromotion) {
     EXPECT_EQ(placement(engine.position()), "rnbqkbnr/1pp1pppp/p2P4/8/8/8/PPPP1PPP/RNBQKBNR");
     send("position startpos moves h2h4 g7g5 h4g5 h7h6 g5h6 f8g7 h6g7 a7a6 g7h8q\n");
     EXPECT_EQ(placement(engine.position()), "rnbqk1nQ/1ppppp2/p7/8/8/8/PPPPPPP1/RNBQKBNR");
-    EXPECT_EQ(session.ply, 9);
+    EXPECT_EQ(engine.position().ply(), 9);
 }
 
 TEST_F(UciHandler, PositionFromFen) {
     // The castling right makes the king and rook unmoved, so White may castle.
     EXPECT_EQ(send("position fen 4k3/8/8/8/8/8/4P3/4K2R w K - 0 1 moves e1g1\n"), "");
     EXPECT_EQ(placement(engine.position()), "4k3/8/8/8/8/8/4P3/5RK1");
-    EXPECT_EQ(session.ply % 2, 1);
+    EXPECT_EQ(engine.position().ply() % 2, 1);
     // Without it, the king two squares along is no move.
     EXPECT_EQ(send("position fen 4k3/8/8/8/8/8/4P3/4K2R w - - 0 1 moves e1g1\n"),
               "info string illegal move: e1g1\n");
     // Black to move, the counters missing; the en passant square allows the capture.
     EXPECT_EQ(send("position fen 4k3/8/8/8/3Pp3/8/8/4K3 b - d3 moves e4d3\n"), "");
     EXPECT_EQ(placement(engine.position()), "4k3/8/8/8/8/3p4/8/4K3");
-    EXPECT_EQ(session.ply % 2, 0);
+    EXPECT_EQ(engine.position().ply() % 2, 0);
     EXPECT_EQ(send("position fen 4k3/8/8/8/3Pp3/8/8/4K3 b - - moves e4d3\n"),
               "info string illegal move: e4d3\n");
 }
@@ -254,7 +254,7 @@ TEST_F(UciHandler, FenRefusalsLeaveTheGame) {
         const consistency::Snapshot before(engine.position());
         EXPECT_EQ(send(line), std::string("info string fen refused: ") + reason + "\n") << line;
         EXPECT_TRUE(consistency::Snapshot(engine.position()) == before) << line;
-        EXPECT_EQ(session.ply, 2) << line;
+        EXPECT_EQ(engine.position().ply(), 2) << line;
     }
 }
 
@@ -294,7 +294,7 @@ TEST_F(UciHandler, PositionRefusalsLeaveTheGame) {
         EXPECT_EQ(send(line), std::string("info string ") + reason + "\n") << line;
         EXPECT_TRUE(consistency::Snapshot(engine.position()) == before) << line;
         EXPECT_EQ(placement(engine.position()), AFTER_E4_D5) << line;
-        EXPECT_EQ(session.ply, 2) << line;
+        EXPECT_EQ(engine.position().ply(), 2) << line;
     }
 }
 

@@ -39,7 +39,7 @@ class PositionMoveLegality : public ::testing::Test {
         board.newGame();
         for (const char* move : moves)
             ASSERT_EQ(board.userMove(move), MOVE_OK) << move;
-        board.setPly(static_cast<int32_t>(moves.size()));
+        board.position().setPly(static_cast<int32_t>(moves.size()));
     }
 
     Engine board;
@@ -55,7 +55,7 @@ TEST_F(PositionMoveLegality, NeverCastlesOutOfCheck) {
         builder.put(WHITE_PAWN, "h2", 1, 1);
         builder.put(BLACK_KING, "a8", 1, 2);
         builder.put(BLACK_BISHOP, "b4", 1, 2);
-        board.setPly(0);
+        board.position().setPly(0);
     };
     EXPECT_EQ(timesChosen(setUp, 2, "e1g1"), 0) << "of " << SEED_COUNT << " seeds";
 }

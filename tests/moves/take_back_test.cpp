@@ -110,4 +110,40 @@ TEST_F(TakeBackTest, OnlyMadeMovesAreRecorded) {
     EXPECT_FALSE(board.takeBack());
 }
 
+// The half-move count is the game's: each move of the game, the user's or the
+// engine's, passes the turn and each take-back gives it back; a refused move, the
+// search's own moves and a failed take-back leave it; a set-up and a new game
+// start it again.
+TEST_F(TakeBackTest, TheCountFollowsTheGamesMoves) {
+    board.newGame();
+    EXPECT_EQ(board.ply(), 0);
+    EXPECT_TRUE(board.whiteToMove());
+    ASSERT_EQ(board.userMove("e2e4"), MOVE_OK);
+    EXPECT_EQ(board.ply(), 1);
+    EXPECT_FALSE(board.whiteToMove());
+    EXPECT_TRUE(isMoveRefused(board.userMove("e2e4")));
+    EXPECT_EQ(board.ply(), 1);
+    MoveWord searched = typed("e7e5");
+    ASSERT_EQ(board.forwardMove(searched, kingCaptured), MOVE_OK);
+    ASSERT_EQ(board.reverseMove(searched), MOVE_OK);
+    EXPECT_EQ(board.ply(), 1);
+    engine.setMaxDepth(1);
+    engine.searcher().thinkSeeded(1);
+    EXPECT_EQ(board.ply(), 2);
+    ASSERT_TRUE(board.takeBack());
+    ASSERT_TRUE(board.takeBack());
+    EXPECT_EQ(board.ply(), 0);
+    EXPECT_FALSE(board.takeBack());
+    EXPECT_EQ(board.ply(), 0);
+    board.passTurn();
+    EXPECT_EQ(board.ply(), 1);
+    EXPECT_EQ(board.recordedMoves(), 0);
+    setUpFen("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+    EXPECT_EQ(board.ply(), 0);
+    setUpFen("4k3/8/8/8/8/8/8/4K3 b - - 0 1");
+    EXPECT_EQ(board.ply(), 1);
+    board.newGame();
+    EXPECT_EQ(board.ply(), 0);
+}
+
 }  // namespace

@@ -86,14 +86,14 @@ void expectGameAlike(uint32_t depth, uint32_t plies, uint32_t threads) {
     }
     std::vector<SearchOutcome> expected;
     for (uint32_t ply = 0; ply < plies && (expected.empty() || !expected.back().gameOver); ++ply) {
-        plain.setPly(static_cast<int32_t>(ply));
+        plain.position().setPly(static_cast<int32_t>(ply));
         expected.push_back(thinkOn(plain, Implementation::Optimised, 77u + ply));
     }
     cached.table().resize(DEFAULT_TABLE_BYTES);
     const ThreadSetting setting(cached, threads);
     for (uint32_t ply = 0; ply < expected.size(); ++ply) {
         SCOPED_TRACE("ply " + std::to_string(ply) + ", " + std::to_string(threads) + " threads");
-        cached.setPly(static_cast<int32_t>(ply));
+        cached.position().setPly(static_cast<int32_t>(ply));
         ASSERT_TRUE(
             sameOutcome(expected[ply], thinkOn(cached, Implementation::Optimised, 77u + ply)));
     }

@@ -69,7 +69,7 @@ TEST(KeptKey, AlongGamesWithTakeBacks) {
         engine.setMaxDepth(4);
         int32_t ply = start.ply;
         for (uint32_t turn = 0; turn < 12 && !engine.isGameOver(); ++turn) {
-            engine.setPly(ply);
+            engine.position().setPly(ply);
             engine.searcher().thinkSeeded(turn);  // plays its move
             if (engine.isGameOver()) break;
             ++ply;

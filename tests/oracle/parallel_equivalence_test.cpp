@@ -153,8 +153,8 @@ TEST(ParallelEquivalenceLines, SelfPlayMatchesOneThread) {
     parallel.setMaxDepth(DEPTH);
     for (int32_t ply = 0; ply < 16; ++ply) {
         SCOPED_TRACE("ply " + std::to_string(ply));
-        single.setPly(ply);
-        parallel.setPly(ply);
+        single.position().setPly(ply);
+        parallel.position().setPly(ply);
         const uint32_t seed = 1000u + static_cast<uint32_t>(ply);
         SearchOutcome expected;
         {

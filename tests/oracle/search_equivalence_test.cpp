@@ -194,8 +194,8 @@ TEST(SearchEquivalenceGames, SelfPlayMatchesTheReference) {
         for (int32_t ply = start.ply; ply < start.ply + game.plies; ++ply) {
             SCOPED_TRACE("depth " + std::to_string(game.depth) + ", seed " +
                          std::to_string(game.seed) + ", ply " + std::to_string(ply));
-            twins.engine.setPly(ply);
-            twins.reference.setPly(ply);
+            twins.engine.position().setPly(ply);
+            twins.reference.position().setPly(ply);
             const uint32_t seed = game.seed + static_cast<uint32_t>(ply);
             const SearchOutcome expected =
                 thinkOn(twins.reference, Implementation::Reference, seed);

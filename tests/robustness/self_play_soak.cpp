@@ -57,7 +57,7 @@ struct GameState {
 };
 
 std::string playOnePly(Engine& board, const SoakPlan& plan, GameState& game, SoakResult& result) {
-    board.setPly(game.ply);
+    board.position().setPly(game.ply);
     const consistency::Snapshot before(board.position());
     board.searcher().thinkSeeded(plan.seed + static_cast<uint32_t>(game.ply));
     if (board.isGameOver()) {

@@ -163,7 +163,9 @@ TEST(TieBreak, SameSeedSameChoice) {
         prepare(board, true, 1);
         board.searcher().thinkSeeded(seed);
         const std::string once = board.getMoveText();
+        // The move made passed the turn to Black: White is to move again.
         setUp(board, TWO_EQUAL_CAPTURES);
+        prepare(board, true, 1);
         board.searcher().thinkSeeded(seed);
         EXPECT_EQ(board.getMoveText(), once) << "seed " << seed;
     }

@@ -89,7 +89,7 @@ inline void openingWithCaptures(Engine& engine) {
 
 // The side to move at the root follows from the parity of the game ply.
 inline void prepare(Engine& board, bool whiteToMove, uint32_t depth) {
-    board.setPly(whiteToMove ? 0 : 1);
+    board.position().setPly(whiteToMove ? 0 : 1);
     board.setMaxDepth(static_cast<int32_t>(depth));
 }
 

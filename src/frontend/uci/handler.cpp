@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "frontend/line_words.h"
-#include "frontend/ply_count.h"
 #include "frontend/protocol_output.h"
 #include "frontend/uci/go.h"
 #include "frontend/uci/output.h"
@@ -35,7 +34,6 @@ LineResult onIsReady(UciSession& session, LineWords&) {
 LineResult onNewGame(UciSession& session, LineWords&) {
     // The next search starts from none of the earlier ones.
     session.engine.newGame();
-    session.ply = 0;
     session.engine.clearHash();
     return LineResult::Continue;
 }
@@ -49,8 +47,8 @@ LineResult onSetOption(UciSession& session, LineWords& words) {
 
 LineResult onPosition(UciSession& session, LineWords& words) {
     std::string reason;
-    session.hasPosition = applyPositionCommand(session.engine.position(), session.scratch,
-                                               words.rest(), session.ply, reason);
+    session.hasPosition =
+        applyPositionCommand(session.engine.position(), session.scratch, words.rest(), reason);
     if (!session.hasPosition) sendInfoString(session, reason);
     return LineResult::Continue;
 }
@@ -65,13 +63,13 @@ LineResult onGo(UciSession& session, LineWords& words) {
     }
     GoRequest request;
     std::vector<std::string> notes;
-    const bool counts = readGoRequest(session.engine.position(), whiteToMoveAt(session.ply),
-                                      words.rest(), request, notes);
+    const bool counts =
+        readGoRequest(session.engine.position(), session.engine.position().whiteToMove(),
+                      words.rest(), request, notes);
     for (const std::string& note : notes)
         sendInfoString(session, note);
     if (!counts) return LineResult::Continue;
-    return runUciSearch(session.engine, session.input, hearDuringSearch, session.ply,
-                        session.options, request)
+    return runUciSearch(session.engine, session.input, hearDuringSearch, session.options, request)
                ? LineResult::Continue
                : LineResult::Quit;
 }

@@ -16,7 +16,6 @@ struct UciSession {
         options.startHashMib = playing.hashMib();
     }
     Engine& engine;
-    int32_t ply = 0;  // half-moves played; even: White to move
     UciOptions options;
     // Where a position command is tried before it reaches the game.
     Position scratch;

@@ -7,7 +7,6 @@
 #include "board/status.h"
 #include "frontend/coordinate_moves.h"
 #include "frontend/line_words.h"
-#include "frontend/ply_count.h"
 
 namespace {
 
@@ -45,50 +44,43 @@ bool readRequest(std::string_view text, PositionRequest& request, std::string& r
     return true;
 }
 
-bool setUpStart(Position& board, const PositionRequest& request, int32_t& ply,
-                std::string& reason) {
+bool setUpStart(Position& board, const PositionRequest& request, std::string& reason) {
     if (!request.fromFen) {
         board.newGame();
-        ply = 0;
         return true;
     }
     if (setup::Refusal refusal = setup::loadFen(request.fen.c_str(), board)) {
         reason = std::string("fen refused: ") + refusal;
         return false;
     }
-    ply = board.m_gamePly;
     return true;
 }
 
-bool setUp(Position& board, const PositionRequest& request, int32_t& ply, std::string& reason) {
-    if (!setUpStart(board, request, ply, reason)) return false;
+bool setUp(Position& board, const PositionRequest& request, std::string& reason) {
+    if (!setUpStart(board, request, reason)) return false;
     for (const std::string_view text : request.moves) {
         MoveWord move = 0;
-        if (!readCoordinateMove(board, whiteToMoveAt(ply), text, UCI_MOVES, move, reason))
+        if (!readCoordinateMove(board, board.whiteToMove(), text, UCI_MOVES, move, reason))
             return false;
-        bool kingCaptured = false;
-        if (board.forwardMove(move, kingCaptured) != MOVE_OK) {
+        if (board.playMove(move) != MOVE_OK) {
             reason = "illegal move: " + std::string(text);
             return false;
         }
-        board.m_record.push(move);
-        ply = nextPly(ply);
     }
     return true;
 }
 
 }  // namespace
 
-bool applyPositionCommand(Position& board, Position& scratch, std::string_view text, int32_t& ply,
+bool applyPositionCommand(Position& board, Position& scratch, std::string_view text,
                           std::string& reason) {
     PositionRequest request;
     if (!readRequest(text, request, reason)) return false;
-    int32_t scratchPly = 0;
     // A refused step is the interface's news, in `reason`, and not the log's.
     const QuietLog quiet(scratch);
-    if (!setUp(scratch, request, scratchPly, reason)) return false;
+    if (!setUp(scratch, request, reason)) return false;
     // The same steps that held on the scratch board hold here.
     std::string unused;
-    setUp(board, request, ply, unused);
+    setUp(board, request, unused);
     return true;
 }

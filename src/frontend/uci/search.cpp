@@ -3,7 +3,6 @@
 #include <chrono>
 #include <string>
 
-#include "frontend/ply_count.h"
 #include "frontend/protocol_output.h"
 #include "frontend/uci/go.h"
 #include "frontend/uci/output.h"
@@ -175,12 +174,11 @@ void secureTheTimer(Engine& engine, SearchControl& control, const TimeBudget& bu
 
 }  // namespace
 
-bool runUciSearch(Engine& engine, InputReader* input, HearDuringSearch hear, int32_t ply,
+bool runUciSearch(Engine& engine, InputReader* input, HearDuringSearch hear,
                   const UciOptions& options, const GoRequest& asked) {
     const SearchClock::time_point start = SearchClock::now();
     GoRequest request = asked;
-    const bool white = whiteToMoveAt(ply);
-    engine.setPly(ply);
+    const bool white = engine.position().whiteToMove();
     engine.searcher().setRule(options.classicSearch ? SearchRule::LINE_SUM : SearchRule::LEAF);
     const RestrictedRoot restriction(engine.searcher(), request);
     const bool unbounded = request.infinite || request.ponder;

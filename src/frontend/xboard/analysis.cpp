@@ -96,7 +96,7 @@ void AnalysisStatus::send(FILE* log, const RootProgress& progress) const {
     sendLine(log, (line + "\n").c_str());
 }
 
-bool runAnalysis(Engine& engine, InputReader& input, int32_t ply, bool post, AnalysisStatus& status,
+bool runAnalysis(Engine& engine, InputReader& input, bool post, AnalysisStatus& status,
                  const AnswerAtOnce& answer) {
     const XboardClock::time_point start = XboardClock::now();
     status.begin(start);
@@ -106,14 +106,14 @@ bool runAnalysis(Engine& engine, InputReader& input, int32_t ply, bool post, Ana
     SearchEnd end = SearchEnd::Found;
     for (uint32_t depth = 1; depth <= MAX_DEPTH; ++depth) {
         uint64_t depthWork = 0;
-        end = searchAnalysisDepth(engine, ply, depth, watch.stopFlag(), depthWork);
+        end = searchAnalysisDepth(engine, depth, watch.stopFlag(), depthWork);
         if (end != SearchEnd::Found) break;
         work += depthWork;
         // The status moves on before the line goes out: a request that the line
         // prompts already sees the next depth under way.
         status.depthDone(depthWork);
         if (depth < MAX_DEPTH) status.depthStarted(depth + 1);
-        reportAnalysisDepth(engine, ply, depth, start, work, post);
+        reportAnalysisDepth(engine, depth, start, work, post);
     }
     status.end();
     // The engine's games value lines by its own rule.

@@ -47,8 +47,8 @@ class AnalysisStatus {
 // the handler; true when it has answered the line, which then never reaches the queue.
 using AnswerAtOnce = std::function<bool(const char* line)>;
 
-// Analyses for the side `ply` names until every depth is searched, the side to move
+// Analyses for the side to move until every depth is searched, the side to move
 // has no move, or a line (or the end of input) stops it. True in the first two
 // cases: the analysis is complete.
-bool runAnalysis(Engine& engine, InputReader& input, int32_t ply, bool post, AnalysisStatus& status,
+bool runAnalysis(Engine& engine, InputReader& input, bool post, AnalysisStatus& status,
                  const AnswerAtOnce& answer);

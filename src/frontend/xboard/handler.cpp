@@ -8,7 +8,6 @@
 #include "frontend/coordinate_moves.h"
 #include "frontend/depth_text.h"
 #include "frontend/input_reader.h"
-#include "frontend/ply_count.h"
 #include "frontend/protocol_limits.h"
 #include "frontend/protocol_output.h"
 #include "frontend/quit_watch.h"
@@ -23,7 +22,7 @@ bool isMoveNowLine(const char* line) {
     return std::strcmp(line, "?\n") == 0;
 }
 
-// The engine moves for the side `ply` names. When it has no move, the result line
+// The engine moves for the side to move. When it has no move, the result line
 // is sent and the handler waits in force mode. A search stopped by quit or the end
 // of input leaves all as it was; one cut short by Move Now plays what it found.
 void makeEngineMove(XboardSession& session) {
@@ -32,18 +31,18 @@ void makeEngineMove(XboardSession& session) {
     {
         const QuitWatch watch(session.engine, session.input, isQuitLine, session.quitHeard,
                               isMoveNowLine, &moveNow);
-        end = searchEngineMove(session.engine, session.ply, session.post);
+        end = searchEngineMove(session.engine, session.post);
     }
     if (end == SearchEnd::Stopped && moveNow.load() && !session.quitHeard.load()) {
-        end = playMoveNow(session.engine, session.ply);
+        end = playMoveNow(session.engine);
     }
     if (end == SearchEnd::Stopped) return;
     if (end == SearchEnd::NoMove) {
-        sendResult(session.engine.log(), session.engine.position(), whiteToMoveAt(session.ply));
+        sendResult(session.engine.log(), session.engine.position(),
+                   session.engine.position().whiteToMove());
         session.forceMode = true;
         return;
     }
-    session.ply = nextPly(session.ply);
     char reply[REPLY_BUFFER_SIZE];
     std::snprintf(reply, sizeof reply, "move %s\n", session.engine.getMoveText());
     sendLine(session.engine.log(), reply);
@@ -64,8 +63,7 @@ bool makeUserMove(XboardSession& session, const char* moveText) {
     Position& board = session.engine.position();
     MoveWord move = 0;
     std::string reason;  // every refusal gets the same answer
-    return readCoordinateMove(board, whiteToMoveAt(session.ply), moveText, XBOARD_MOVES, move,
-                              reason) &&
+    return readCoordinateMove(board, board.whiteToMove(), moveText, XBOARD_MOVES, move, reason) &&
            !isMoveRefused(board.userMove(move));
 }
 
@@ -77,7 +75,6 @@ void playUserMove(XboardSession& session, const char* moveText) {
         refuseMove(session, moveText);
         return;
     }
-    session.ply = nextPly(session.ply);
     positionChanged(session);
     if (!session.forceMode) makeEngineMove(session);
 }
@@ -85,8 +82,9 @@ void playUserMove(XboardSession& session, const char* moveText) {
 // Takes back up to `count` moves of the game, each one half-move off the count, so
 // the side to move stays right; nothing before the game's start or the last set-up.
 void takeBackMoves(XboardSession& session, int count) {
-    for (int i = 0; i < count && session.engine.takeBack(); ++i)
-        session.ply = previousPly(session.ply);
+    int taken = 0;
+    while (taken < count && session.engine.takeBack())
+        ++taken;
     positionChanged(session);
 }
 
@@ -119,7 +117,7 @@ LineResult onEditLine(XboardSession& session, const char* line) {
         const bool quit = std::strncmp(line, QUIT_WORD, std::strlen(QUIT_WORD)) == 0;
         return quit ? LineResult::Quit : LineResult::Continue;
     }
-    // Edit mode keeps the side to move, so the count keeps its parity.
+    // Edit mode keeps the side to move, so the count starts again with its parity.
     if (step == setup::EditMode::Step::DONE) {
         const setup::Description position = session.edit->position();
         session.edit.reset();
@@ -129,13 +127,15 @@ LineResult onEditLine(XboardSession& session, const char* line) {
 }
 
 LineResult onBlack(XboardSession& session, const char*) {
-    if (whiteToMoveAt(session.ply)) session.ply = nextPly(session.ply);
+    Position& board = session.engine.position();
+    if (board.whiteToMove()) board.passTurn();
     positionChanged(session);
     return LineResult::Continue;
 }
 
 LineResult onWhite(XboardSession& session, const char*) {
-    if (!whiteToMoveAt(session.ply)) session.ply = nextPly(session.ply);
+    Position& board = session.engine.position();
+    if (!board.whiteToMove()) board.passTurn();
     positionChanged(session);
     return LineResult::Continue;
 }
@@ -147,7 +147,7 @@ LineResult onForce(XboardSession& session, const char*) {
 
 // Edit mode starts from the board as it stands; the side to move stays.
 LineResult onEdit(XboardSession& session, const char*) {
-    session.edit.emplace(session.engine.position(), whiteToMoveAt(session.ply));
+    session.edit.emplace(session.engine.position(), session.engine.position().whiteToMove());
     return LineResult::Continue;
 }
 
@@ -173,7 +173,6 @@ LineResult onGo(XboardSession& session, const char*) {
 // result line would never be answered; analyze mode stays, and analyses the new game.
 LineResult onNew(XboardSession& session, const char*) {
     session.engine.newGame();
-    session.ply = 0;
     session.forceMode = session.analyzing;
     session.positionRefused = false;
     positionChanged(session);
@@ -182,9 +181,7 @@ LineResult onNew(XboardSession& session, const char*) {
 
 // The count starts again from the parity of the position's side to move.
 LineResult onSetboard(XboardSession& session, const char* fen) {
-    if (finishSetUp(session, setup::loadFen(fen, session.engine.position()))) {
-        session.ply = session.engine.position().m_gamePly;
-    }
+    finishSetUp(session, setup::loadFen(fen, session.engine.position()));
     return LineResult::Continue;
 }
 
@@ -369,8 +366,8 @@ void xboardLoop(XboardSession& session, InputReader& input) {
     InputPiece line;
     for (;;) {
         if (session.analyzing && session.analysisDue && !session.edit && !session.positionRefused) {
-            session.analysisDue = !runAnalysis(session.engine, input, session.ply, session.post,
-                                               session.analysis, answer);
+            session.analysisDue =
+                !runAnalysis(session.engine, input, session.post, session.analysis, answer);
         }
         if (!input.next(line)) return;
         if (handleXboardLine(session, line) == LineResult::Quit) return;

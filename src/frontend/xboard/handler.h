@@ -14,7 +14,6 @@
 struct XboardSession {
     explicit XboardSession(Engine& playing) : engine(playing) {}
     Engine& engine;
-    int32_t ply = 0;         // half-moves played; even: White to move
     bool forceMode = false;  // the engine makes no move of its own until "go"
     // Between "edit" and ".": the position being set up. Its lines are subcommands.
     std::optional<setup::EditMode> edit;

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "board/move_text.h"
-#include "frontend/ply_count.h"
 #include "frontend/protocol_limits.h"
 #include "frontend/protocol_output.h"
 #include "frontend/search_score.h"
@@ -15,21 +14,17 @@
 namespace {
 
 // The line's moves from `first` on, as far as they are real continuations from the
-// board, whose side to move is the one `ply` names; `real` counts the moves before
-// `first` too.
+// board; `real` counts the moves before `first` too.
 struct ShownLine {
     std::string text;
     RealLine real;
 };
 
-ShownLine shownLine(Position& board, const SearchLine& line, uint32_t first, int32_t ply) {
+ShownLine shownLine(Position& board, const SearchLine& line, uint32_t first) {
     SearchLine rest;
     for (uint32_t i = first; i < line.length; ++i)
         rest.moves[rest.length++] = line.moves[i];
-    const int32_t searched = board.m_gamePly;
-    board.setPly(ply);
     ShownLine shown{"", realLine(board, rest)};
-    board.setPly(searched);
     for (uint32_t i = 0; i < shown.real.length; ++i) {
         shown.text += ' ';
         shown.text += moveToText(rest.moves[i], false).c_str();
@@ -54,17 +49,16 @@ int64_t centisecondsBetween(XboardClock::time_point start, XboardClock::time_poi
     return std::chrono::duration_cast<Centiseconds>(end - start).count();
 }
 
-SearchEnd searchEngineMove(Engine& engine, int32_t ply, bool post) {
+SearchEnd searchEngineMove(Engine& engine, bool post) {
     const XboardClock::time_point start = XboardClock::now();
     Searcher& searcher = engine.searcher();
-    engine.setPly(ply);
     searcher.setRule(SearchRule::LINE_SUM);
     engine.think();
     if (searcher.wasStopped()) return SearchEnd::Stopped;
     if (engine.isGameOver()) return SearchEnd::NoMove;
     if (post) {
         // The move is on the board already: its line goes on from the reply's position.
-        ShownLine pv = shownLine(engine.position(), searcher.chosenLine(), 1, nextPly(ply));
+        ShownLine pv = shownLine(engine.position(), searcher.chosenLine(), 1);
         pv.text = std::string(" ") + engine.getMoveText() + pv.text;
         sendThinkingLine(engine.log(), searcher, engine.getMaxDepth(),
                          centisecondsBetween(start, XboardClock::now()), searcher.work(), pv);
@@ -76,9 +70,9 @@ namespace {
 
 // The first root move the search takes that it may play: its generators' order, the
 // order of the legal moves' list.
-MoveWord firstPlayableMove(Engine& engine, int32_t ply) {
+MoveWord firstPlayableMove(Engine& engine) {
     LegalMoves legal;
-    listLegalMoves(engine.position(), whiteToMoveAt(ply), legal);
+    listLegalMoves(engine.position(), engine.position().whiteToMove(), legal);
     for (int32_t i = 0; i < legal.count; ++i) {
         if (!engine.searcher().refusedAtRoot(legal.moves[i])) return legal.moves[i];
     }
@@ -87,21 +81,20 @@ MoveWord firstPlayableMove(Engine& engine, int32_t ply) {
 
 }  // namespace
 
-SearchEnd playMoveNow(Engine& engine, int32_t ply) {
+SearchEnd playMoveNow(Engine& engine) {
     Searcher& searcher = engine.searcher();
     MoveWord move = searcher.bestRootMoveSoFar();
-    if (move == 0) move = firstPlayableMove(engine, ply);
+    if (move == 0) move = firstPlayableMove(engine);
     if (move == 0) return SearchEnd::Stopped;
     searcher.playChosenMove(move);
     if (engine.position().m_log != nullptr) searcher.writeCutThinking();
     return SearchEnd::Found;
 }
 
-SearchEnd searchAnalysisDepth(Engine& engine, int32_t ply, uint32_t depth,
-                              const std::atomic<bool>* stop, uint64_t& work) {
+SearchEnd searchAnalysisDepth(Engine& engine, uint32_t depth, const std::atomic<bool>* stop,
+                              uint64_t& work) {
     Searcher& searcher = engine.searcher();
     const uint32_t gameDepth = searcher.getMaxDepth();
-    engine.setPly(ply);
     searcher.setMaxDepth(static_cast<int32_t>(depth));
     searcher.setRule(SearchRule::LEAF);
     searcher.setStopFlag(stop);
@@ -114,14 +107,14 @@ SearchEnd searchAnalysisDepth(Engine& engine, int32_t ply, uint32_t depth,
     return SearchEnd::Found;
 }
 
-void reportAnalysisDepth(Engine& engine, int32_t ply, uint32_t depth, XboardClock::time_point start,
+void reportAnalysisDepth(Engine& engine, uint32_t depth, XboardClock::time_point start,
                          uint64_t work, bool post) {
     const auto hold = holdProtocolOutput();
     const Searcher& searcher = engine.searcher();
     if (post) {
         sendThinkingLine(engine.log(), searcher, depth,
                          centisecondsBetween(start, XboardClock::now()), work,
-                         shownLine(engine.position(), searcher.chosenLine(), 0, ply));
+                         shownLine(engine.position(), searcher.chosenLine(), 0));
     }
     if (engine.position().m_log != nullptr) searcher.writeThinking();
 }
