@@ -56,11 +56,18 @@ class KeySet {
 
 // Walks the tree below `board` to `depth`, as the search from ply 0 would with the
 // side to move maximised for, counting each distinct node of each ply once and going
-// below it once.
+// below it once. With `deepestToo` false the deepest ply's nodes are counted below
+// each distinct parent instead, as a walk that caches every ply but the deepest
+// meets them: the deepest ply holds most of the nodes, and a set of them gigabytes.
 class DistinctNodes {
   public:
-    DistinctNodes(Position& board, uint32_t depth, bool leafRule)
-        : m_board(board), m_depth(depth), m_leafRule(leafRule), m_seen(depth), m_plies(depth) {}
+    DistinctNodes(Position& board, uint32_t depth, bool leafRule, bool deepestToo)
+        : m_board(board),
+          m_depth(depth),
+          m_leafRule(leafRule),
+          m_setPlies(deepestToo ? depth : depth - 1),
+          m_seen(depth),
+          m_plies(depth) {}
 
     const std::vector<PlyCensus>& count() {
         const bool white = m_board.m_gamePly % 2 == 0;
@@ -70,10 +77,12 @@ class DistinctNodes {
 
   private:
     void visit(uint32_t ply, bool whiteMoves, bool whiteMaximized) {
-        const node_key::Node node{m_depth - ply, ply, whiteMoves, whiteMaximized, m_leafRule};
-        const uint64_t key =
-            node_key::keyOf(m_board.m_whitePieces, m_board.m_blackPieces, m_board.m_board, node);
-        if (!m_seen[ply].insert(key)) return;
+        if (ply < m_setPlies) {
+            const node_key::Node node{m_depth - ply, ply, whiteMoves, whiteMaximized, m_leafRule};
+            const uint64_t key = node_key::keyOf(m_board.m_whitePieces, m_board.m_blackPieces,
+                                                 m_board.m_board, node);
+            if (!m_seen[ply].insert(key)) return;
+        }
         PlyCensus& census = m_plies[ply];
         ++census.distinct;
         const ChessPiece* side = whiteMoves ? m_board.m_whitePieces : m_board.m_blackPieces;
@@ -96,6 +105,7 @@ class DistinctNodes {
     Position& m_board;
     const uint32_t m_depth;
     const bool m_leafRule;
+    const uint32_t m_setPlies;  // the plies whose nodes are told apart
     std::vector<KeySet> m_seen;
     std::vector<PlyCensus> m_plies;
 };

@@ -4,7 +4,7 @@
 // and the moves per second.
 //
 //   quorvel_search_bench [--position NAME]... [--depth N]... [--repeat R] [--seed S]
-//                        [--distinct]
+//                        [--distinct | --distinct-all]
 //   quorvel_search_bench --uci-position NAME
 //
 // Without --position every position runs, without --depth the depths 4, 5 and 6.
@@ -15,9 +15,10 @@
 //
 // With --distinct each search is followed by its distinct-node bound (distinct_nodes.h),
 // ply by ply: the distinct nodes, the moves generated at them, and the moves the
-// walk generated there in one more search, with its share of the bound. The bound
-// takes memory and time of its own: start depth 8 or a middlegame at depth 7 take
-// minutes and gigabytes.
+// walk generated there in one more search, with its share of the bound. The deepest
+// ply's nodes are counted below each distinct parent; with --distinct-all they are
+// told apart too, which takes gigabytes beyond start depth 7. The bound takes
+// minutes of its own at start depth 8 or a middlegame at depth 7.
 
 #include <sys/resource.h>
 
@@ -47,12 +48,14 @@ struct Options {
     uint32_t seed = DEFAULT_SEED;
     const BenchPosition* printMoves = nullptr;
     bool distinct = false;
+    bool distinctDeepest = false;
 };
 
 void usage() {
     std::fputs(
         "usage: quorvel_search_bench [--position NAME]... [--depth 1..41]... "
-        "[--repeat R] [--seed S] [--distinct]\n       quorvel_search_bench --uci-position NAME\n"
+        "[--repeat R] [--seed S] [--distinct | --distinct-all]\n       quorvel_search_bench "
+        "--uci-position NAME\n"
         "positions:",
         stderr);
     for (const BenchPosition& position : POSITIONS)
@@ -63,8 +66,9 @@ void usage() {
 bool parseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         const char* option = argv[i];
-        if (std::strcmp(option, "--distinct") == 0) {
+        if (std::strcmp(option, "--distinct") == 0 || std::strcmp(option, "--distinct-all") == 0) {
             options.distinct = true;
+            options.distinctDeepest = std::strcmp(option, "--distinct-all") == 0;
             continue;
         }
         if (i + 1 >= argc) return false;
@@ -106,12 +110,13 @@ double share(uint64_t part, uint64_t whole) {
 
 // The bound of the search and the walk's counts against it, ply by ply, then summed
 // over the plies above the deepest and over all.
-bool printBound(const BenchPosition& position, int32_t depth, uint32_t seed) {
+bool printBound(const BenchPosition& position, int32_t depth, uint32_t seed, bool deepestToo) {
     Engine board;
     board.setLogFile(nullptr);
     if (setUp(board, position) < 0) return false;
     const uint32_t plies = static_cast<uint32_t>(depth);
-    DistinctNodes bound(board.position(), plies, board.searcher().rule() == SearchRule::LEAF);
+    DistinctNodes bound(board.position(), plies, board.searcher().rule() == SearchRule::LEAF,
+                        deepestToo);
     const std::vector<PlyCensus> census = bound.count();
     walk_census::start();
     Timing ignored;
@@ -167,7 +172,9 @@ int main(int argc, char** argv) {
                         best.movesConsidered.decimal().text, best.seconds,
                         best.movesConsidered.approximate() / best.seconds, best.move);
             std::fflush(stdout);
-            if (options.distinct && !printBound(*position, depth, options.seed)) return 1;
+            if (options.distinct &&
+                !printBound(*position, depth, options.seed, options.distinctDeepest))
+                return 1;
         }
     }
     rusage usage{};

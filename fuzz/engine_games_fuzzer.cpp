@@ -262,7 +262,7 @@ void searchOnce(Engine& engine, Searched searched, uint32_t seed, SearchRecord& 
     }
     record.movesConsidered = searcher.movesConsidered();
     record.random = searcher.tieBreakState();
-    record.gameOver = engine.position().m_gameOver;
+    record.gameOver = engine.isGameOver();
     record.lineCount = 0;
     for (uint32_t i = 0; i < searcher.bestLineCount(); ++i) {
         const SearchLine& line = searcher.bestLine(i);

@@ -18,7 +18,6 @@ struct CopiedLayout {
     int32_t dimension;
     int32_t gamePly;
     FILE* log;
-    bool gameOver;
     int32_t moveSerial;
     MoveRecord<2 * PIECES_PER_SIDE*(MAX_HISTORY - 1)> record;
 };
@@ -106,7 +105,6 @@ bool Position::copyFrom(const Position& from) {
     m_dimension = from.m_dimension;
     m_gamePly = from.m_gamePly;
     m_log = from.m_log;
-    m_gameOver = from.m_gameOver;
     m_moveSerial = from.m_moveSerial;
     m_record = from.m_record;
     return true;

@@ -40,7 +40,6 @@ class Position {
     // Where refusals and other diagnostics are written: nowhere (null, as a position
     // starts) or the stream set.
     int32_t setLogFile(FILE* stream);
-    bool isGameOver() const { return m_gameOver; }
 
     // This position becomes a copy of `from`, its pieces in its own records, which
     // must exist (after newGame or startEmptyGame). Every member is copied, so a
@@ -111,8 +110,6 @@ class Position {
     int32_t m_dimension = BOARD_EDGE;
     int32_t m_gamePly = 0;
     FILE* m_log = nullptr;
-    // Set when the last root search found no move; a take-back reopens the game.
-    bool m_gameOver = false;
     int32_t m_moveSerial = 0;
     // The game's moves, for take-backs. Every move pushes one entry onto its mover's
     // history, so no game holds more moves than all histories have room for.

@@ -94,7 +94,6 @@ bool Position::takeBack() {
     MoveWord move = m_record.pop();
     reverseMove(move);
     m_gamePly = previousPly(m_gamePly);
-    m_gameOver = false;
     return true;
 }
 

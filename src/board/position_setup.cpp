@@ -322,7 +322,6 @@ Refusal applyPosition(const Description& position, Position& board, Admit admit)
         }
     }
     board.m_moveSerial = latest;
-    board.m_gameOver = false;
     board.setPly(position.whiteToMove ? 0 : 1);
     return nullptr;
 }

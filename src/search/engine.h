@@ -32,7 +32,7 @@ class Engine {
     int32_t userMove(const char* text) { return m_position.userMove(text); }
     bool takeBack() { return m_position.takeBack(); }
     int32_t think() { return m_searcher.think(); }
-    bool isGameOver() const { return m_position.isGameOver(); }
+    bool isGameOver() const { return m_searcher.isGameOver(); }
     const char* getMoveText() const { return m_searcher.getMoveText(); }
     int32_t printBoard(FILE* stream) const { return m_position.printBoard(stream); }
     // Where the position and the search write their diagnostics: nowhere (the

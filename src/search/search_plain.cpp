@@ -92,7 +92,7 @@ int32_t Searcher::searchPlain(bool& kingCaptured) {
     if (visitSideMoves(side, position.m_board, searchPiece)) return 0;
 
     if (foundNoCandidate(bestValue)) {
-        if (ply == 0) position.m_gameOver = true;
+        if (ply == 0) m_gameOver = true;
         return ply == 0 ? 0 : noCandidateValue(ply, whiteMoves, maximizing);
     }
     if (ply == 0) {

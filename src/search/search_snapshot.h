@@ -12,7 +12,7 @@ struct SearchSnapshot {
     explicit SearchSnapshot(const Searcher& searcher)
         : random(searcher.m_random.state()),
           moves(searcher.m_movesConsidered),
-          gameOver(searcher.m_position.m_gameOver),
+          gameOver(searcher.m_gameOver),
           chosenLine(searcher.m_chosenLine) {
         std::copy(searcher.m_pvMoves, searcher.m_pvMoves + MAX_LINE, pvMoves);
         std::copy(searcher.m_pvScores, searcher.m_pvScores + MAX_LINE, pvScores);
@@ -24,7 +24,7 @@ struct SearchSnapshot {
     void restore(Searcher& searcher) const {
         searcher.m_random.seed(random);
         searcher.m_movesConsidered = moves;
-        searcher.m_position.m_gameOver = gameOver;
+        searcher.m_gameOver = gameOver;
         searcher.m_chosenLine = chosenLine;
         std::copy(pvMoves, pvMoves + MAX_LINE, searcher.m_pvMoves);
         std::copy(pvScores, pvScores + MAX_LINE, searcher.m_pvScores);

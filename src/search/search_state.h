@@ -52,6 +52,8 @@ struct SearchState {
     // The root moves the search may choose from; empty: all of them.
     RootRestriction m_rootRestriction;
     SearchLine m_chosenLine;
+    // Set when the last root search found no move: the side to move has none.
+    bool m_gameOver = false;
     bool m_stopped = false;
     SplitReport m_splitReport;
     uint64_t m_uncachedReruns = 0;

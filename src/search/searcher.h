@@ -68,8 +68,8 @@ class Searcher : private SearchState {
     // and flags, the side to move from the ply, reset best lines.
     void prepareSearch(uint32_t seed);
     // think's search without its move: the chosen move is returned and not made, the
-    // best lines and the count stay for the caller, and nothing is written. 0 with
-    // the position's game over when there is no move.
+    // best lines and the count stay for the caller, and nothing is written. 0, and
+    // isGameOver true, when there is no move.
     MoveWord chooseMove(uint32_t seed);
     // The thinking output of the last search on the diagnostics stream.
     void writeThinking() const;
@@ -119,6 +119,9 @@ class Searcher : private SearchState {
     const std::atomic<bool>* stopFlag() const { return m_stopFlag; }
     // The last think or search was cut short by the stop flag or the move budget.
     bool wasStopped() const { return m_stopped; }
+    // The last think or search found no move for the side to move: the game is over.
+    // The next search, not a take-back or a set-up, clears it.
+    bool isGameOver() const { return m_gameOver; }
     // A search that has considered this many moves stops as if the stop flag were
     // set, at the same points: so deep searches can be cut short at a place that
     // repeats, as the fuzz targets need. 0 (the default): no budget.

@@ -547,7 +547,7 @@ bool need(SplitWorkers& state, SubtreeTag tag) {
 void walkAbove(Searcher& searcher, SubtreeHook& hook) {
     walkOf(searcher).m_stopped = false;
     walkOf(searcher).m_searchPly = 0;
-    walkOf(searcher).m_position.m_gameOver = false;
+    walkOf(searcher).m_gameOver = false;
     bool kingCaptured = false;
     TreeWalk walk(searcher, hook);
     walk.run(kingCaptured);

@@ -22,7 +22,7 @@ int32_t Searcher::think() {
 
 void Searcher::prepareSearch(uint32_t seed) {
     m_random.seed(seed);
-    m_position.m_gameOver = false;
+    m_gameOver = false;
     m_searchPly = 0;
     m_movesConsidered = 0;
     m_work = 0;
@@ -44,7 +44,7 @@ int32_t Searcher::thinkSeeded(uint32_t seed) {
     MoveWord best = chooseMove(seed);
     // A stopped search has no move to play and nothing to show.
     if (m_stopped) return 1;
-    if (!m_position.m_gameOver) playChosenMove(best);
+    if (!m_gameOver) playChosenMove(best);
     if (m_position.m_log) writeThinking();
     return 1;
 }

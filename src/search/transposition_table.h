@@ -46,7 +46,10 @@ struct SubtreeSummary {
 class TranspositionTable {
   public:
     static constexpr size_t BYTES_PER_MIB = size_t{1} << 20;
-    static constexpr uint32_t DEFAULT_MIB = 64;
+    // Enough for depth 8 from the opening and depth 7 in a middlegame, whose walks
+    // 64 MiB held a third above the plies they need; resident at start-up in a few
+    // hundredths of a second, and small beside a small machine's memory.
+    static constexpr uint32_t DEFAULT_MIB = 256;
     // At most 16 GiB: 2^34 bytes, so that any 64-bit count of bytes or 32-bit count
     // of buckets holds the size without overflowing.
     static constexpr uint32_t MAX_MIB = 16384;

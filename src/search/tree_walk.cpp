@@ -473,7 +473,7 @@ void TreeWalk::consider(NodeBest& best, uint32_t ply, MoveWord move, const Candi
 // arrays and returns its value. A node without candidates leaves them alone.
 int32_t TreeWalk::finishNode(const NodeBest& best, uint32_t ply) {
     if (foundNoCandidate(best.value)) {
-        if (ply == 0) m_position.m_gameOver = true;
+        if (ply == 0) m_searcher.m_gameOver = true;
         return 0;
     }
     if (ply == 0) {

@@ -28,10 +28,13 @@ def threads_option() -> str:
     return f"option name Threads type spin default {default} min 1 max {most}\n"
 
 
+DEFAULT_HASH_MIB = 256
+
+
 def hash_option(environment: dict = os.environ) -> str:
-    """The table's size in MiB: 64, or what QUORVEL_HASH asks for from 0 to 16384."""
+    """The table's size in MiB: the default, or what QUORVEL_HASH asks for from 0 to 16384."""
     asked = environment.get("QUORVEL_HASH", "")
-    default = int(asked) if asked.isdigit() and int(asked) <= 16384 else 64
+    default = int(asked) if asked.isdigit() and int(asked) <= 16384 else DEFAULT_HASH_MIB
     return f"option name Hash type spin default {default} min 0 max 16384\n"
 
 
@@ -90,9 +93,10 @@ class HashDefault(QuorvelTestCase):
 
     def test_default_follows_the_environment(self):
         # Read as every number the engine reads: a sign and digits, nothing more.
-        for asked, shown in (("8", 8), ("+8", 8), ("0", 0), ("16385", 64), ("x", 64),
-                             (" 8", 64), ("8 ", 64), ("-0", 0), (" -1", 64),
-                             ("18446744073709551624", 64)):
+        default = DEFAULT_HASH_MIB
+        for asked, shown in (("8", 8), ("+8", 8), ("0", 0), ("16385", default), ("x", default),
+                             (" 8", default), ("8 ", default), ("-0", 0), (" -1", default),
+                             ("18446744073709551624", default)):
             with self.subTest(asked=asked):
                 result = run(stdin="uci\nquit\n", environment={"QUORVEL_HASH": asked})
                 self.assertIn(f"option name Hash type spin default {shown} min 0 max 16384\n",

@@ -41,7 +41,7 @@ TEST_F(UciHandler, UciNamesTheEngineAndItsOptions) {
               "option name MultiPV type spin default 1 min 1 max 8\n" +
                   threadsOption(engine) +
                   "option name Depth type spin default 41 min 1 max 41\n"
-                  "option name Hash type spin default 64 min 0 max 16384\n"
+                  "option name Hash type spin default 256 min 0 max 16384\n"
                   "option name Clear Hash type button\n"
                   "option name Ponder type check default false\n"
                   "option name Move Overhead type spin default 50 min 0 max 10000\n"
@@ -118,11 +118,11 @@ struct OptionCase {
 
 TEST_F(UciHandler, SetOptionTakesNamesInAnyCase) {
     const OptionCase cases[] = {
-        {"setoption name MultiPV value 3\n", 3, 41, 64, false, 50},
-        {"setoption name multipv value 8\n", 8, 41, 64, false, 50},
-        {"setoption name DEPTH value 1\n", 8, 1, 64, false, 50},
-        {"setoption  name   Depth   value  12 \r\n", 8, 12, 64, false, 50},
-        {"setoption name MultiPV value +2\n", 2, 12, 64, false, 50},
+        {"setoption name MultiPV value 3\n", 3, 41, DEFAULT_HASH_MIB, false, 50},
+        {"setoption name multipv value 8\n", 8, 41, DEFAULT_HASH_MIB, false, 50},
+        {"setoption name DEPTH value 1\n", 8, 1, DEFAULT_HASH_MIB, false, 50},
+        {"setoption  name   Depth   value  12 \r\n", 8, 12, DEFAULT_HASH_MIB, false, 50},
+        {"setoption name MultiPV value +2\n", 2, 12, DEFAULT_HASH_MIB, false, 50},
         {"setoption name Hash value 0\n", 2, 12, 0, false, 50},
         {"setoption name hash value 128\n", 2, 12, 128, false, 50},
         {"setoption name Ponder value true\n", 2, 12, 128, true, 50},

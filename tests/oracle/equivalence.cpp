@@ -17,7 +17,7 @@ SearchOutcome searchOn(Engine& board, Implementation engine, uint32_t seed, uint
     LogCapture capture(board);
     SearchState& state = WalkAccess::of(board.searcher());
     state.m_random.seed(seed);
-    board.position().m_gameOver = false;
+    state.m_gameOver = false;
     state.m_searchPly = ply;
     state.m_movesConsidered = 0;
     state.m_whiteToMove = board.position().m_gamePly % 2 == 0;

@@ -162,7 +162,7 @@ int32_t referenceSearch(Engine& board, bool& kingCaptured) {
     }
 
     if (bestValue <= MAXIMIZING_START || bestValue >= MINIMIZING_START) {
-        if (ply == 0) board.position().m_gameOver = true;
+        if (ply == 0) walkOf(board).m_gameOver = true;
         // Under the leaf rule a side without a move is mated when its king is
         // attacked, the sooner the worse, and else drawn.
         if (ply == 0 || !leafRule || !isKingAttacked(board.position(), whiteMoves)) return 0;
@@ -185,7 +185,7 @@ int32_t referenceThinkSeeded(Engine& board, uint32_t seed) {
 
     bool kingCaptured = false;
     MoveWord best = static_cast<MoveWord>(referenceSearch(board, kingCaptured));
-    if (!board.position().m_gameOver) {
+    if (!walkOf(board).m_gameOver) {
         board.position().forwardMove(best, kingCaptured);
         const MoveText text = moveToText(best, false);
         std::memset(walkOf(board).m_moveText, 0, MOVE_TEXT_SIZE);

@@ -109,7 +109,7 @@ inline SearchOutcome outcomeOf(const Engine& board, int32_t result, std::string 
     const SearchState& walk = WalkAccess::of(board.searcher());
     out.searchPly = walk.m_searchPly;
     out.whiteToMove = walk.m_whiteToMove;
-    out.gameOver = board.position().m_gameOver;
+    out.gameOver = walk.m_gameOver;
     out.movesConsidered = board.searcher().movesConsidered();
     out.moveText.assign(walk.m_moveText, MOVE_TEXT_SIZE);
     out.randomState = board.searcher().tieBreakState();

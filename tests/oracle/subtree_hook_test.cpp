@@ -50,7 +50,7 @@ SearchOutcome hookedSearchOn(Engine& board, uint32_t seed, SubtreeHook& hook) {
     LogCapture capture(board);
     SearchState& state = WalkAccess::of(board.searcher());
     state.m_random.seed(seed);
-    board.position().m_gameOver = false;
+    state.m_gameOver = false;
     state.m_searchPly = 0;
     state.m_movesConsidered = 0;
     state.m_whiteToMove = board.position().m_gamePly % 2 == 0;

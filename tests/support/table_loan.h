@@ -23,7 +23,8 @@ class TableLoan {
 };
 
 // Sizes the tests run at: a few buckets, so that entries replace each other all the
-// time, and the engine's default.
+// time, and a table with room for every test search. That one is smaller than the
+// engine's default: the tests make hundreds, each resident when made, and a search
+// does not tell a roomy table from a bigger one.
 constexpr size_t TINY_TABLE_BYTES = 4 * TranspositionTable::BUCKET_BYTES;
-constexpr size_t DEFAULT_TABLE_BYTES =
-    static_cast<size_t>(TranspositionTable::DEFAULT_MIB) * TranspositionTable::BYTES_PER_MIB;
+constexpr size_t DEFAULT_TABLE_BYTES = size_t{64} * TranspositionTable::BYTES_PER_MIB;

@@ -336,7 +336,7 @@ function checkQuorvelOptions(step, ids, options) {
     // The options interfaces set: the cache's size and its button, the sign that the
     // engine ponders, and the reserve for the answer's way to the clock.
     const others = {
-        'hash': {type: 'spin', min: 0, max: 16384, default: 64},
+        'hash': {type: 'spin', min: 0, max: 16384, default: 256},
         'clear hash': {type: 'button'},
         'ponder': {type: 'check'},
         'move overhead': {type: 'spin', min: 0, max: 10000, default: 50},
