@@ -1,12 +1,12 @@
 #include "frontend/protocol_choice.h"
 
-#include <csignal>
 #include <string_view>
 
 #include "frontend/input_reader.h"
 #include "frontend/line_words.h"
 #include "frontend/uci/handler.h"
 #include "frontend/xboard/handler.h"
+#include "platform/stop_requests.h"
 
 bool isBlankLine(const char* line) {
     return LineWords(line).atEnd();
@@ -19,7 +19,7 @@ bool selectsUci(const char* line) {
 void protocolLoop(Engine& engine, InputReader& input) {
     // Under a protocol the diagnostics and the thinking go to the log.
     engine.setLogFile(engine.log());
-    std::signal(SIGINT, SIG_IGN);
+    ignoreInterrupts();
     InputPiece line;
     XboardSession session(engine);
     session.input = &input;

@@ -7,7 +7,7 @@ const fs = require("fs");
 const path = require("path");
 
 const dist = path.join(__dirname, "..", "dist");
-const flavours = ["quorvel.js", "quorvel-single.js"].map((name) => path.join(dist, name));
+const flavours = ["quorvel.js", path.join("single", "quorvel.js")].map((name) => path.join(dist, name));
 const loader = flavours.find((file) => fs.existsSync(file));
 if (!loader) {
   process.stderr.write(`quorvel: no build in ${dist}: run cmake --preset web && cmake --build --preset web\n`);

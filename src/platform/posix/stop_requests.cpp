@@ -30,6 +30,13 @@ extern "C" void onStopSignal(int signalNumber) {
 
 }  // namespace
 
+void ignoreInterrupts() {
+    struct sigaction action = {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+}
+
 void catchStopRequests() {
     struct sigaction action = {};
     action.sa_handler = onStopSignal;

@@ -13,6 +13,13 @@ int quorvel_host_keeps_files();
 // The processors the engine may use; 0 when the host does not say.
 int quorvel_host_processors();
 
+// Standard input may be fed again (see quorvel_host_input); asked from any thread,
+// run later on the host's.
+void quorvel_host_input_wanted();
+
+// Has node pass over SIGINT from now on; a page sends none.
+void quorvel_host_ignore_interrupts();
+
 // Has the host note stop requests from outside (quorvel_note_stop_request).
 void quorvel_host_catch_stop_requests();
 

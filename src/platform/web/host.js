@@ -35,17 +35,20 @@ if (!Module["ENVIRONMENT_IS_PTHREAD"]) {
     var ready = false;
     var early = [];
     function giveInput(bytes) {
-      if (!ready) return early.push(bytes);
+      if (!ready) return early.push(bytes && bytes.slice());
       if (!Module["_quorvel_host_input"]) return;  // a program that reads no input
       if (bytes === null) return Module["_quorvel_host_input_end"]();
       var at = Module["_malloc"](Math.max(bytes.length, 1));
       HEAPU8.set(bytes, at);
-      Module["_quorvel_host_input"](at, bytes.length);
+      var full = Module["_quorvel_host_input"](at, bytes.length);
       Module["_free"](at);
+      if (full && Module["pauseInput"]) Module["pauseInput"]();
     }
+    var whenReady = [];
     Module["onRuntimeInitialized"] = function () {
       ready = true;
       early.splice(0).forEach(giveInput);
+      whenReady.forEach(function (start) { start(); });
     };
     if (IS_NODE) {
       var fs = require("fs");
@@ -83,9 +86,33 @@ if (!Module["ENVIRONMENT_IS_PTHREAD"]) {
         FS.mount(NODEFS, {root: directory}, directory);
         FS.chdir(directory);
       }];
-      process.stdin.on("data", function (chunk) { giveInput(new Uint8Array(chunk)); });
-      process.stdin.on("end", function () { giveInput(null); });
-      process.stdin.on("error", function () { giveInput(null); });
+      // Standard input is read into one buffer, again and again, once the module
+      // is there, and not while the engine's channel is full: what it has no room
+      // for yet waits in the pipe, and a flood leaves no garbage behind.
+      var chunk = Buffer.alloc(65536);
+      var reading = false;
+      var paused = false;
+      var inputEnded = false;
+      function readInput() {
+        if (reading || paused || inputEnded) return;
+        reading = true;
+        fs.read(0, chunk, 0, chunk.length, null, function (error, count) {
+          reading = false;
+          if (error && error.code === "EAGAIN") return setTimeout(readInput, 10);
+          if (error || count === 0) {
+            inputEnded = true;
+            return giveInput(null);
+          }
+          giveInput(new Uint8Array(chunk.buffer, chunk.byteOffset, count));
+          readInput();
+        });
+      }
+      Module["pauseInput"] = function () { paused = true; };
+      Module["resumeInput"] = function () {
+        paused = false;
+        readInput();
+      };
+      whenReady.push(readInput);
     } else if (typeof self == "object" && typeof importScripts == "function") {
       // In a page's worker each message is a line of input, and each line of output
       // goes back as a message without its newline. What is not a string is no line.

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/standard_streams.h"
+#include "platform/web/host.h"
 #include "platform/web/host_channel.h"
 
 namespace {
@@ -32,14 +33,15 @@ std::shared_ptr<HostChannel> hostChannel(int channel) {
     std::lock_guard<std::mutex> lock(all.mutex);
     auto found = all.open.find(channel);
     if (found != all.open.end()) return found->second;
-    auto created = std::make_shared<HostChannel>();
     // Standard input is there from the start; a closed or unknown channel has ended.
     if (channel == STANDARD_INPUT_DESCRIPTOR) {
-        all.open.emplace(channel, created);
-    } else {
-        created->end();
+        auto input = std::make_shared<HostChannel>(quorvel_host_input_wanted);
+        all.open.emplace(channel, input);
+        return input;
     }
-    return created;
+    auto ended = std::make_shared<HostChannel>();
+    ended->end();
+    return ended;
 }
 
 int openHostChannel() {
@@ -64,9 +66,10 @@ void closeHostChannel(int channel) {
     all.open.erase(channel);
 }
 
-// The loader's way in to standard input, on the host's thread.
-extern "C" EMSCRIPTEN_KEEPALIVE void quorvel_host_input(const char* bytes, std::size_t size) {
-    feedHostChannel(STANDARD_INPUT_DESCRIPTOR, bytes, size);
+// The loader's way in to standard input, on the host's thread: 1 when the loader
+// should feed no more until quorvel_host_input_wanted.
+extern "C" EMSCRIPTEN_KEEPALIVE int quorvel_host_input(const char* bytes, std::size_t size) {
+    return hostChannel(STANDARD_INPUT_DESCRIPTOR)->feed(bytes, size) ? 1 : 0;
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void quorvel_host_input_end() {

@@ -14,6 +14,20 @@ mergeInto(LibraryManager.library, {
     return typeof navigator == "object" ? navigator.hardwareConcurrency | 0 : 0;
   },
 
+  // Node's standard input, paused while the engine's channel is full, reads on.
+  quorvel_host_input_wanted__proxy: "async",
+  quorvel_host_input_wanted: function () {
+    if (Module["resumeInput"]) Module["resumeInput"]();
+  },
+
+  // A listener that does nothing takes the place of node's own ending at a SIGINT.
+  quorvel_host_ignore_interrupts__proxy: "sync",
+  quorvel_host_ignore_interrupts: function () {
+    if (!ENVIRONMENT_IS_NODE) return;
+    process.removeAllListeners("SIGINT");
+    process.on("SIGINT", function () {});
+  },
+
   // Node's SIGINT and SIGTERM: the first is noted, a second one takes the handlers
   // away and sends the signal again, so node ends as if it had not been caught. A
   // page sends none: it ends its worker.

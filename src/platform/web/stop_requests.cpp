@@ -20,6 +20,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void quorvel_note_stop_request(int signalNumber)
     g_stopSignal.store(signalNumber);
 }
 
+// The host's signals are node's own, not the module's.
+void ignoreInterrupts() {
+    quorvel_host_ignore_interrupts();
+}
+
 void catchStopRequests() {
     quorvel_host_catch_stop_requests();
 }

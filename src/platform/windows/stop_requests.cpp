@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <csignal>
 
 namespace {
 
@@ -20,6 +21,11 @@ BOOL WINAPI onConsoleControl(DWORD event) {
 }
 
 }  // namespace
+
+// The C library's SIGINT is the console's Ctrl+C.
+void ignoreInterrupts() {
+    std::signal(SIGINT, SIG_IGN);
+}
 
 void catchStopRequests() {
     // A process started in a group of its own has Ctrl+C turned off; self-play
