@@ -37,6 +37,8 @@ class Position {
     bool whiteToMove() const { return whiteToMoveAt(m_gamePly); }
     // The other side is to move, and no move is made: the count moves on by one.
     void passTurn() { m_gamePly = nextPly(m_gamePly); }
+    // Where refusals and other diagnostics are written: nowhere (null, as a position
+    // starts) or the stream set.
     int32_t setLogFile(FILE* stream);
 
     // This position becomes a copy of `from`, its pieces in its own records, which

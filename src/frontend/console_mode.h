@@ -26,6 +26,6 @@ void showConsoleStartup(const Engine& engine);
 // input during the engine's search stops it (see quit_watch.h): no board is shown.
 LineResult handleConsoleLine(ConsoleSession& session, const char* line);
 
-// Reads and handles lines until q or the end of input. The engine's thinking stays
-// on standard output.
+// Reads and handles lines until q or the end of input. The engine's diagnostics and
+// thinking are shown on standard output.
 void consoleLoop(Engine& engine, InputReader& input);

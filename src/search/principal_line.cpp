@@ -1,5 +1,7 @@
 #include "search/principal_line.h"
 
+#include <memory>
+
 #include "board/status.h"
 #include "rules/full_rules.h"
 #include "rules/interface_rules.h"
@@ -13,14 +15,18 @@ bool capturesKing(const Position& board, MoveWord move) {
 
 }  // namespace
 
-uint32_t realLineLength(Position& board, const SearchLine& line) {
+uint32_t realLineLength(const Position& board, const SearchLine& line) {
     return realLine(board, line).length;
 }
 
-RealLine realLine(Position& board, const SearchLine& line) {
-    MoveWord made[MAX_LINE];
+RealLine realLine(const Position& shown, const SearchLine& line) {
+    // On the heap: a position's record of moves is too big for a small stack.
+    const auto copy = std::make_unique<Position>();
+    Position& board = *copy;
+    board.startEmptyGame();
+    if (!board.copyFrom(shown)) return {};
     uint32_t length = 0;
-    bool white = board.m_gamePly % 2 == 0;
+    bool white = board.whiteToMove();
     while (length < line.length && length < MAX_LINE) {
         const MoveWord planned = line.moves[length];
         MoveWord move = 0;
@@ -30,13 +36,11 @@ RealLine realLine(Position& board, const SearchLine& line) {
         }
         bool kingCaptured = false;
         if (board.forwardMove(move, kingCaptured) != MOVE_OK) break;
-        made[length++] = move;
+        ++length;
         white = !white;
     }
     LegalMoves legal;
     listLegalMoves(board, white, legal);
     const bool mated = legal.count == 0 && isKingAttacked(board, white);
-    for (uint32_t i = length; i > 0; --i)
-        board.reverseMove(made[i - 1]);
     return {length, mated};
 }

@@ -14,8 +14,8 @@
 
 // The number of leading plies of `line` that are real continuations from the
 // position on the board, with the side to move that the board's ply count names.
-// The board is left as it was found.
-uint32_t realLineLength(Position& board, const SearchLine& line);
+// The line is followed on a copy: the board itself is never moved.
+uint32_t realLineLength(const Position& board, const SearchLine& line);
 
 // The same, and whether the side to move at the end of it is mated: it has no legal
 // move and its king is attacked.
@@ -23,4 +23,4 @@ struct RealLine {
     uint32_t length = 0;
     bool endsInMate = false;
 };
-RealLine realLine(Position& board, const SearchLine& line);
+RealLine realLine(const Position& board, const SearchLine& line);

@@ -61,7 +61,7 @@ uint32_t orderLines(const Searcher& searcher, const SearchLine** order) {
 
 }  // namespace
 
-void sendDepthInfo(FILE* log, const Searcher& searcher, Position& board, uint32_t depth,
+void sendDepthInfo(FILE* log, const Searcher& searcher, const Position& board, uint32_t depth,
                    uint32_t multiPv, uint64_t work, int64_t elapsedMs) {
     const auto hold = holdProtocolOutput();
     const SearchLine* order[BEST_LINE_COUNT] = {};

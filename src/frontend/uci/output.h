@@ -29,7 +29,7 @@ constexpr unsigned UCI_REPLY_SIZE = 1024;
 // cut to its real continuation. The first line is the chosen move's, so that it is
 // the move "bestmove" names; the other best lines follow in their order. The lines
 // are the searcher's, of its search of `board`.
-void sendDepthInfo(FILE* log, const Searcher& searcher, Position& board, uint32_t depth,
+void sendDepthInfo(FILE* log, const Searcher& searcher, const Position& board, uint32_t depth,
                    uint32_t multiPv, uint64_t work, int64_t elapsedMs);
 
 // After them, the depth's exhaustive count: "info string moves considered N", and a

@@ -20,7 +20,7 @@ struct ShownLine {
     RealLine real;
 };
 
-ShownLine shownLine(Position& board, const SearchLine& line, uint32_t first) {
+ShownLine shownLine(const Position& board, const SearchLine& line, uint32_t first) {
     SearchLine rest;
     for (uint32_t i = first; i < line.length; ++i)
         rest.moves[rest.length++] = line.moves[i];
