@@ -37,19 +37,53 @@ struct InputReader::State {
     // A complete piece goes to the hook, or to the queue if the hook leaves it.
     void deliver(const StoredPiece& piece) {
         if (closed) return;
+        if (!hear(piece)) return;
+        queue.push_back(piece);
+        if (full() && whenFull) whenFull();
+    }
+
+    // The hook's verdict on a piece: true when it stays queued, after the pieces held
+    // for it, which `placeHeld` puts in their place.
+    template <typename PlaceHeld>
+    bool hear(const StoredPiece& piece, PlaceHeld placeHeld) {
         const Arrival verdict = hook ? hook(piece.text.data(), piece.length) : Arrival::Leave;
         if (verdict == Arrival::Hold) {
             held.push_back(piece);
-            return;
+            return false;
         }
         if (verdict == Arrival::Consume) {
             held.clear();
-            return;
+            return false;
         }
-        queueHeld();
-        queue.push_back(piece);
+        placeHeld();
         closed = verdict == Arrival::EndAfter;
-        if (full() && whenFull) whenFull();
+        if (verdict == Arrival::LeaveRest) hook = nullptr;
+        return true;
+    }
+    bool hear(const StoredPiece& piece) {
+        return hear(piece, [this] { queueHeld(); });
+    }
+
+    // The queued pieces, from the first, until the hook leaves the rest. They are
+    // heard where they are: what stays is moved only to close the gap of one taken or
+    // held, and what the hook has not heard is not touched, so that a hook installed
+    // after each piece the loop takes costs what it hears, not the whole queue.
+    void offerQueue() {
+        std::size_t kept = 0;  // the pieces before it stay queued
+        std::size_t heard = 0;
+        while (hook && !closed && heard < queue.size()) {
+            const std::size_t at = heard++;
+            const bool stays = hear(queue[at], [this, &kept] {
+                for (StoredPiece& piece : held)
+                    queue[kept++] = piece;
+                held.clear();
+            });
+            if (!stays) continue;
+            if (kept != at) queue[kept] = queue[at];
+            if (++kept >= MAX_QUEUED_PIECES && whenFull) whenFull();
+        }
+        const auto gap = queue.begin() + static_cast<std::ptrdiff_t>(kept);
+        queue.erase(gap, closed ? queue.end() : gap + static_cast<std::ptrdiff_t>(heard - kept));
     }
 
     // The pieces held go on to the loop, as they came.
@@ -176,13 +210,12 @@ void InputReader::setArrivalHook(ArrivalHook hook, Backlog backlog, QueueFullHoo
         if (m_state->full() && m_state->whenFull) m_state->whenFull();
         return;
     }
-    std::deque<StoredPiece> waiting;
-    waiting.swap(m_state->queue);
-    for (const StoredPiece& piece : waiting)
-        m_state->deliver(piece);
+    m_state->offerQueue();
+    // What the hook left unheard is left as well.
+    if (!m_state->hook && m_state->full() && m_state->whenFull) m_state->whenFull();
     if (m_state->ended && !m_state->closed) {
         m_state->queueHeld();
-        m_state->hook(nullptr, 0);
+        if (m_state->hook) m_state->hook(nullptr, 0);
     }
     // The hook may have taken some, or ended the input.
     m_state->room.notify_all();
