@@ -190,21 +190,42 @@ class Running:
     def signal(self, number: int) -> None:
         self.process.send_signal(number)
 
-    def finish(self, timeout: float = STOP_TIMEOUT) -> Run:
+    def finish(self, timeout: float = STOP_TIMEOUT, close_input: bool = True) -> Run:
         """Waits for the child's end, reading what it still writes. A child that does
-        not end in time is killed and the test fails."""
-        self.close_input()
+        not end in time is killed and the test fails. Without `close_input` the child
+        must end with its input still open, as after a quit an interface sends."""
+        if close_input:
+            self.close_input()
         try:
-            rest, _ = self.process.communicate(timeout=timeout)
+            self._read_to_end(time.monotonic() + timeout)
         except subprocess.TimeoutExpired:
             self.process.kill()
-            self.process.communicate()
+            self.process.wait()
+            self._close_pipes()
             self._clean_up()
             raise AssertionError(f"the child did not end within {timeout} s")
-        result = Run((self.seen + rest).decode("latin-1"), self.process.returncode,
+        self._close_pipes()
+        result = Run(self.seen.decode("latin-1"), self.process.returncode,
                      _read_log(self.directory))
         self._clean_up()
         return result
+
+    def _read_to_end(self, deadline: float) -> None:
+        """Reads standard output to its end and waits for the child, by the deadline;
+        the child's input stays as it is (communicate would close it)."""
+        while True:
+            remaining = deadline - time.monotonic()
+            if remaining <= 0 or not select.select([self.process.stdout], [], [], remaining)[0]:
+                raise subprocess.TimeoutExpired(self.process.args, 0)
+            chunk = self.process.stdout.read1(65536)
+            if not chunk:
+                break
+            self.seen += chunk
+        self.process.wait(max(deadline - time.monotonic(), 0))
+
+    def _close_pipes(self) -> None:
+        self.close_input()
+        self.process.stdout.close()
 
     def _clean_up(self) -> None:
         if self._directory:
