@@ -37,24 +37,46 @@ struct InputReader::State {
     // A complete piece goes to the hook, or to the queue if the hook leaves it.
     void deliver(const StoredPiece& piece) {
         if (closed) return;
-        const Arrival verdict = hook ? hook(piece.text.data(), piece.length) : Arrival::Leave;
-        if (verdict == Arrival::Hold) {
-            held.push_back(piece);
-            return;
-        }
-        if (verdict == Arrival::Consume) {
-            held.clear();
-            return;
-        }
-        queueHeld();
+        if (!hear(piece, queue)) return;
         queue.push_back(piece);
-        closed = verdict == Arrival::EndAfter;
         if (full() && whenFull) whenFull();
     }
 
+    // The hook's verdict on a piece: true when the piece goes on to `left`, after the
+    // pieces held for it.
+    bool hear(const StoredPiece& piece, std::deque<StoredPiece>& left) {
+        const Arrival verdict = hook ? hook(piece.text.data(), piece.length) : Arrival::Leave;
+        if (verdict == Arrival::Hold) {
+            held.push_back(piece);
+            return false;
+        }
+        if (verdict == Arrival::Consume) {
+            held.clear();
+            return false;
+        }
+        moveHeld(left);
+        closed = verdict == Arrival::EndAfter;
+        if (verdict == Arrival::LeaveRest) hook = nullptr;
+        return true;
+    }
+
+    // The queued pieces, from the first, until the hook leaves the rest: what it has
+    // not heard stays where it is, so that a hook installed after each piece the loop
+    // takes costs what it hears, not the whole queue each time.
+    void offerQueue() {
+        std::deque<StoredPiece> heard;
+        while (hook && !closed && !queue.empty()) {
+            if (hear(queue.front(), heard)) heard.push_back(queue.front());
+            queue.pop_front();
+        }
+        if (closed) queue.clear();
+        queue.insert(queue.begin(), heard.begin(), heard.end());
+    }
+
     // The pieces held go on to the loop, as they came.
-    void queueHeld() {
-        queue.insert(queue.end(), held.begin(), held.end());
+    void queueHeld() { moveHeld(queue); }
+    void moveHeld(std::deque<StoredPiece>& to) {
+        to.insert(to.end(), held.begin(), held.end());
         held.clear();
     }
 
@@ -176,13 +198,11 @@ void InputReader::setArrivalHook(ArrivalHook hook, Backlog backlog, QueueFullHoo
         if (m_state->full() && m_state->whenFull) m_state->whenFull();
         return;
     }
-    std::deque<StoredPiece> waiting;
-    waiting.swap(m_state->queue);
-    for (const StoredPiece& piece : waiting)
-        m_state->deliver(piece);
+    m_state->offerQueue();
+    if (m_state->full() && m_state->whenFull) m_state->whenFull();
     if (m_state->ended && !m_state->closed) {
         m_state->queueHeld();
-        m_state->hook(nullptr, 0);
+        if (m_state->hook) m_state->hook(nullptr, 0);
     }
     // The hook may have taken some, or ended the input.
     m_state->room.notify_all();

@@ -14,20 +14,23 @@ using InputPiece = char[LINE_BUFFER_SIZE];
 
 // What an arrival hook does with a piece.
 enum class Arrival {
-    Leave,     // queued as if no hook had been installed, handed out by next() in order
-    Consume,   // taken by the hook: next() never hands it out
-    EndAfter,  // queued as the last piece: the input ends after it, later ones are dropped
-    Hold,      // kept aside: the next verdict that is no Hold is theirs too, Consume taking
-               // them all and the others queuing them in order before that piece. The
-               // hook bounds how many it holds; the end of input or the hook's removal
-               // queues what it still holds.
+    Leave,      // queued as if no hook had been installed, handed out by next() in order
+    Consume,    // taken by the hook: next() never hands it out
+    EndAfter,   // queued as the last piece: the input ends after it, later ones are dropped
+    Hold,       // kept aside: the next verdict that is no Hold is theirs too, Consume taking
+                // them all and the others queuing them in order before that piece. The
+                // hook bounds how many it holds; the end of input or the hook's removal
+                // queues what it still holds.
+    LeaveRest,  // queued as with Leave, and so is all that follows, the end included:
+                // the hook has heard enough and is not called again
 };
 
 // Called on the reader thread for each piece as it is read, with its length, which
-// counts any NUL bytes in it, and once with null at the end of input (whose verdict is not looked
-// at: next() still reports the end), unless a piece has ended the input before. It runs under the
-// reader's lock, so it must not call the reader itself; what it writes goes through
-// protocol_output, whose writers take one lock.
+// counts any NUL bytes in it, and once with null at the end of input (whose verdict is
+// not looked at: next() still reports the end), unless a piece has ended the input or
+// the hook has left the rest before. It runs under the reader's lock, so it must not
+// call the reader itself; what it writes goes through protocol_output, whose writers
+// take one lock.
 using ArrivalHook = std::function<Arrival(const char* piece, std::size_t length)>;
 
 // Once this many pieces wait, the reader reads no more until the loop has taken
@@ -42,7 +45,8 @@ using QueueFullHook = std::function<void()>;
 // What a newly installed hook is shown of the input read before it.
 enum class Backlog {
     Keep,   // nothing: it only hears what arrives from now on
-    Offer,  // the queued pieces in order, then the end if it was read, as if arriving now
+    Offer,  // the queued pieces in order, then the end if it was read, as if arriving now,
+            // until the hook leaves the rest
 };
 
 // Reads a descriptor on a thread of its own and queues the pieces in the order read,

@@ -302,6 +302,63 @@ TEST_F(Backlogged, OfferedBacklogIsShownInOrderWithTheEnd) {
     EXPECT_EQ(drain(reader), (Pieces{"stop\n"}));
 }
 
+// A hook that takes "isready" and leaves the rest from the first other piece on.
+class FirstOtherEndsHearing {
+  public:
+    ArrivalHook hook() {
+        return [this](const char* piece, std::size_t length) {
+            m_seen.push_back(piece == nullptr ? "<end>" : std::string(piece, length));
+            const bool taken = piece != nullptr && std::strcmp(piece, "isready\n") == 0;
+            return taken ? Arrival::Consume : Arrival::LeaveRest;
+        };
+    }
+    const Pieces& seen() const { return m_seen; }
+
+  private:
+    Pieces m_seen;
+};
+
+// The pieces offered, those that arrive later and the end all stay in order for the
+// loop, and the hook is shown none of them once it has left the rest.
+TEST(InputReader, AHookThatLeavesTheRestHearsNoMore) {
+    InputPipe pipe;
+    InputReader reader(pipe.readEnd());
+    pipe.write("isready\nsd 3\nisready\nforce\n");
+    FirstOtherEndsHearing watch;
+    reader.setArrivalHook(watch.hook(), Backlog::Offer);
+    pipe.write("isready\ngo\n");
+    pipe.closeInput();
+    EXPECT_EQ(drain(reader), (Pieces{"sd 3\n", "isready\n", "force\n", "isready\n", "go\n"}));
+    reader.clearArrivalHook();
+    EXPECT_EQ(watch.seen(), (Pieces{"isready\n", "sd 3\n"}));
+}
+
+// A loop that installs such a hook again after each piece it takes, as analyze mode
+// does after each command, is offered each queued piece once, not the whole backlog
+// each time: n pieces cost n offers and the end, not n * n / 2.
+TEST(InputReader, AHookInstalledAfterEachPieceIsOfferedEachOnce) {
+    constexpr std::size_t BACKLOG = MAX_QUEUED_PIECES - 1;
+    InputPipe pipe;
+    InputReader reader(pipe.readEnd());
+    pipe.write(std::string(BACKLOG, '\n'));
+    pipe.closeInput();
+    std::size_t offers = 0;
+    const ArrivalHook stopAtOnce = [&offers](const char*, std::size_t) {
+        ++offers;
+        return Arrival::LeaveRest;
+    };
+    std::size_t taken = 0;
+    InputPiece piece;
+    for (;;) {
+        reader.setArrivalHook(stopAtOnce, Backlog::Offer);
+        reader.clearArrivalHook();
+        if (!reader.next(piece)) break;
+        ++taken;
+    }
+    EXPECT_EQ(taken, BACKLOG);
+    EXPECT_EQ(offers, BACKLOG + 1);
+}
+
 TEST(InputReader, ClearedHookHearsNothingMore) {
     InputPipe pipe;
     InputReader reader(pipe.readEnd());

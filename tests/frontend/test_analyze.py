@@ -181,6 +181,13 @@ class CommandsDuringADepth(QuorvelTestCase):
             with self.subTest(command=command, before=before):
                 self.restarted(before, command, root_moves, first_move)
 
+    def test_queued_commands_each_stop_the_analysis_started_again(self):
+        # Each blank line restarts the analysis, and the queue behind it must stop
+        # every restart in turn: the ping and the move are heard all the same.
+        flood = "\n" * 1000
+        self.restarted("", flood + "ping 5\n" + flood + "usermove e2e4\n", OPENING_ROOT_MOVES,
+                       BLACK_MOVE, replies=["pong 5"])
+
     def test_a_refused_move_is_answered_and_the_position_analysed_again(self):
         self.restarted("", "usermove e2e5\n", OPENING_ROOT_MOVES, WHITE_MOVE,
                        replies=["Illegal move: e2e5"])

@@ -27,22 +27,20 @@ class AnalysisWatch {
     AnalysisWatch& operator=(const AnalysisWatch&) = delete;
 
     const std::atomic<bool>* stopFlag() const { return &m_stop; }
-    bool stopped() const { return m_stop.load(std::memory_order_relaxed); }
 
   private:
     // Runs on the reader thread. Only a whole line can be answered: the pieces of a
-    // longer one are a command for the handler.
+    // longer one are a command for the handler. Once stopped the watch hears no more,
+    // so a queue of commands costs each restart only the line that stops it.
     Arrival hear(const char* piece, std::size_t length) {
-        if (piece == nullptr || stopped()) {
-            m_stop.store(true, std::memory_order_relaxed);
-            return Arrival::Leave;
+        if (piece != nullptr) {
+            const bool endsLine = length > 0 && piece[length - 1] == '\n';
+            const bool wholeLine = m_atLineStart && endsLine;
+            m_atLineStart = endsLine;
+            if (wholeLine && m_answer(piece)) return Arrival::Consume;
         }
-        const bool endsLine = length > 0 && piece[length - 1] == '\n';
-        const bool wholeLine = m_atLineStart && endsLine;
-        m_atLineStart = endsLine;
-        if (wholeLine && m_answer(piece)) return Arrival::Consume;
         m_stop.store(true, std::memory_order_relaxed);
-        return Arrival::Leave;
+        return Arrival::LeaveRest;
     }
 
     InputReader& m_input;
