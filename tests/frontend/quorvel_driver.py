@@ -151,8 +151,13 @@ class Running:
         self.process.stdin.flush()
 
     def close_input(self) -> None:
+        # What is still buffered for a child that has ended goes nowhere: the pipe is
+        # closed all the same.
         if self.process.stdin:
-            self.process.stdin.close()
+            try:
+                self.process.stdin.close()
+            except BrokenPipeError:
+                pass
             self.process.stdin = None
 
     def read_until(self, text: str) -> None:
