@@ -24,6 +24,8 @@ PROGRAM_NAME = "Z:" + WINE_PROGRAM.replace("/", "\\") if UNDER_WINE else "quorve
 # A cross build's program runs under an emulator (Wine, or qemu-user for ARM), whose
 # own threads and processes the host sees beside the program's.
 UNDER_EMULATOR = bool(os.environ.get("QUORVEL_EMULATED"))
+# The web build runs under node, which has a memory and a start of its own.
+UNDER_NODE = os.environ.get("QUORVEL_UNDER_NODE") == "1"
 RUN_TIMEOUT = 120
 STOP_TIMEOUT = 30  # how long a stopped or closed child may take to end
 
