@@ -35,15 +35,13 @@ constexpr int FUZZ_MAX_LINES = 400;
 
 // Standard output goes into memory, emptied before every line, so each line's
 // replies can be read back; the log and the engine's diagnostics go to a real
-// stream, so their formatting runs.
+// stream, so their formatting runs. The memory grows with what is written: a long
+// input's replies are read back whole, never cut where a fixed buffer would end.
 class ReplyCapture {
   public:
-    static constexpr size_t SIZE = 1 << 16;
-
     void install() {
-        FILE* stream = fmemopen(m_buffer, SIZE, "w");
+        FILE* stream = open_memstream(&m_buffer, &m_size);
         if (stream == nullptr) std::abort();
-        std::setvbuf(stream, nullptr, _IOFBF, SIZE);
         stdout = stream;
     }
     // Forgets what was written so far.
@@ -59,7 +57,8 @@ class ReplyCapture {
     }
 
   private:
-    char m_buffer[SIZE];
+    char* m_buffer = nullptr;  // the stream's, valid after each flush
+    size_t m_size = 0;
 };
 
 inline ReplyCapture g_replies;

@@ -37,14 +37,15 @@ struct InputReader::State {
     // A complete piece goes to the hook, or to the queue if the hook leaves it.
     void deliver(const StoredPiece& piece) {
         if (closed) return;
-        if (!hear(piece, queue)) return;
+        if (!hear(piece)) return;
         queue.push_back(piece);
         if (full() && whenFull) whenFull();
     }
 
-    // The hook's verdict on a piece: true when the piece goes on to `left`, after the
-    // pieces held for it.
-    bool hear(const StoredPiece& piece, std::deque<StoredPiece>& left) {
+    // The hook's verdict on a piece: true when it stays queued, after the pieces held
+    // for it, which `placeHeld` puts in their place.
+    template <typename PlaceHeld>
+    bool hear(const StoredPiece& piece, PlaceHeld placeHeld) {
         const Arrival verdict = hook ? hook(piece.text.data(), piece.length) : Arrival::Leave;
         if (verdict == Arrival::Hold) {
             held.push_back(piece);
@@ -54,29 +55,40 @@ struct InputReader::State {
             held.clear();
             return false;
         }
-        moveHeld(left);
+        placeHeld();
         closed = verdict == Arrival::EndAfter;
         if (verdict == Arrival::LeaveRest) hook = nullptr;
         return true;
     }
+    bool hear(const StoredPiece& piece) {
+        return hear(piece, [this] { queueHeld(); });
+    }
 
-    // The queued pieces, from the first, until the hook leaves the rest: what it has
-    // not heard stays where it is, so that a hook installed after each piece the loop
-    // takes costs what it hears, not the whole queue each time.
+    // The queued pieces, from the first, until the hook leaves the rest. They are
+    // heard where they are: what stays is moved only to close the gap of one taken or
+    // held, and what the hook has not heard is not touched, so that a hook installed
+    // after each piece the loop takes costs what it hears, not the whole queue.
     void offerQueue() {
-        std::deque<StoredPiece> heard;
-        while (hook && !closed && !queue.empty()) {
-            if (hear(queue.front(), heard)) heard.push_back(queue.front());
-            queue.pop_front();
+        std::size_t kept = 0;  // the pieces before it stay queued
+        std::size_t heard = 0;
+        while (hook && !closed && heard < queue.size()) {
+            const std::size_t at = heard++;
+            const bool stays = hear(queue[at], [this, &kept] {
+                for (StoredPiece& piece : held)
+                    queue[kept++] = piece;
+                held.clear();
+            });
+            if (!stays) continue;
+            if (kept != at) queue[kept] = queue[at];
+            if (++kept >= MAX_QUEUED_PIECES && whenFull) whenFull();
         }
-        if (closed) queue.clear();
-        queue.insert(queue.begin(), heard.begin(), heard.end());
+        const auto gap = queue.begin() + static_cast<std::ptrdiff_t>(kept);
+        queue.erase(gap, closed ? queue.end() : gap + static_cast<std::ptrdiff_t>(heard - kept));
     }
 
     // The pieces held go on to the loop, as they came.
-    void queueHeld() { moveHeld(queue); }
-    void moveHeld(std::deque<StoredPiece>& to) {
-        to.insert(to.end(), held.begin(), held.end());
+    void queueHeld() {
+        queue.insert(queue.end(), held.begin(), held.end());
         held.clear();
     }
 
@@ -199,7 +211,8 @@ void InputReader::setArrivalHook(ArrivalHook hook, Backlog backlog, QueueFullHoo
         return;
     }
     m_state->offerQueue();
-    if (m_state->full() && m_state->whenFull) m_state->whenFull();
+    // What the hook left unheard is left as well.
+    if (!m_state->hook && m_state->full() && m_state->whenFull) m_state->whenFull();
     if (m_state->ended && !m_state->closed) {
         m_state->queueHeld();
         if (m_state->hook) m_state->hook(nullptr, 0);

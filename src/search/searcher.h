@@ -7,6 +7,7 @@
 #include "board/move_word.h"
 #include "board/position.h"
 #include "board/root_restriction.h"
+#include "platform/host_turns.h"
 #include "search/move_count.h"
 #include "search/root_progress.h"
 #include "search/search_line.h"
@@ -130,8 +131,10 @@ class Searcher : private SearchState {
     }
     bool hasMoveBudget() const { return m_moveBudget != NO_MOVE_BUDGET; }
     // True once the stop flag is set or the search, having considered `considered`
-    // moves, has used up its budget; the search then unwinds.
+    // moves, has used up its budget; the search then unwinds. Where threads take
+    // turns, the others may have theirs here.
     bool stopRequested(MoveCount considered) const {
+        allowHostTurn();
         return (m_moveBudget != NO_MOVE_BUDGET && considered >= MoveCount(m_moveBudget)) ||
                (m_stopFlag != nullptr && m_stopFlag->load(std::memory_order_relaxed));
     }

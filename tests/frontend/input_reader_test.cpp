@@ -224,23 +224,28 @@ TEST(InputReader, HookHearsEachArrivalAndTheEnd) {
     }
 }
 
-// A hook that holds the pieces of a line until its end and then takes a line that
-// holds "isready", leaving the others: the held pieces share the verdict of the
-// line's last piece, and what is still held at the end of input goes to the queue.
+// Holds the pieces of a line in `line` until its end, then takes a line that holds
+// "isready", leaves the rest from a "stop" line on, and leaves the others.
+ArrivalHook wholeLineHook(std::string& line) {
+    return [&line](const char* piece, std::size_t length) {
+        if (piece == nullptr) return Arrival::Leave;
+        line.append(piece, length);
+        if (line.back() != '\n') return Arrival::Hold;
+        const bool taken = line.find("isready") != std::string::npos;
+        const bool stop = line == "stop\n";
+        line.clear();
+        if (stop) return Arrival::LeaveRest;
+        return taken ? Arrival::Consume : Arrival::Leave;
+    };
+}
+
+// The held pieces share the verdict of the line's last piece, and what is still held
+// at the end of input goes to the queue.
 TEST(InputReader, HeldPiecesShareTheVerdictOfALaterPiece) {
     InputPipe pipe;
     InputReader reader(pipe.readEnd());
     std::string line;
-    reader.setArrivalHook(
-        [&line](const char* piece, std::size_t length) {
-            if (piece == nullptr) return Arrival::Leave;
-            line.append(piece, length);
-            if (line.back() != '\n') return Arrival::Hold;
-            const bool taken = line.find("isready") != std::string::npos;
-            line.clear();
-            return taken ? Arrival::Consume : Arrival::Leave;
-        },
-        Backlog::Keep);
+    reader.setArrivalHook(wholeLineHook(line), Backlog::Keep);
     const std::string padding(200, ' ');
     pipe.write(LONG_LINE + padding + "isready\n" + "tail");
     pipe.closeInput();
@@ -300,6 +305,38 @@ TEST_F(Backlogged, OfferedBacklogIsShownInOrderWithTheEnd) {
     reader.setArrivalHook(recorder.hook(), Backlog::Offer);
     EXPECT_EQ(recorder.seen(), (Pieces{"isready\n", "stop\n", "<end>"}));
     EXPECT_EQ(drain(reader), (Pieces{"stop\n"}));
+}
+
+// A backlog offered to the whole-line hook: the pieces stay in order around those
+// taken or held, whatever their places.
+struct OfferCase {
+    const char* name;
+    std::string backlog;  // written before the hook goes in, then the input is closed
+    Pieces left;
+};
+
+const OfferCase OFFER_CASES[] = {
+    {"taken first", "isready\nsd 3\nforce\n", {"sd 3\n", "force\n"}},
+    {"taken between", "sd 3\nisready\nforce\nisready\n", {"sd 3\n", "force\n"}},
+    {"held, then left after a taken one",
+     "isready\n" + LONG_LINE + "go\n",
+     {std::string(127, 'x'), std::string(127, 'x'), std::string(46, 'x') + "\n", "go\n"}},
+    {"held, then taken", "sd 3\n" + std::string(200, ' ') + "isready\ngo\n", {"sd 3\n", "go\n"}},
+    {"held at the end", "isready\n" + std::string(127, 'x'), {std::string(127, 'x')}},
+    {"the rest left", "isready\nstop\nisready\n", {"stop\n", "isready\n"}},
+};
+
+TEST(InputReader, AnOfferedBacklogKeepsItsOrder) {
+    for (const OfferCase& c : OFFER_CASES) {
+        InputPipe pipe;
+        InputReader reader(pipe.readEnd());
+        pipe.write(c.backlog);
+        pipe.closeInput();
+        std::string line;
+        reader.setArrivalHook(wholeLineHook(line), Backlog::Offer);
+        EXPECT_EQ(drain(reader), c.left) << c.name;
+        reader.clearArrivalHook();
+    }
 }
 
 // A hook that takes "isready" and leaves the rest from the first other piece on.
