@@ -18,6 +18,13 @@
 # follow: an earlier version measured beside this one under the same load. With
 # $EMULATOR (such as qemu-aarch64) BENCH_BINARY runs under it, so a cross build is
 # measured against a native BASELINE.
+#
+# With $CASES the rounds run a list of searches instead, each named
+# POSITION:DEPTH:THREADS (THREADS "one" or "all"), such as
+# "start:7:one start:8:all sicilian:7:all", and Stockfish's run is the same in every
+# round: "go perft" of $STOCKFISH_AT ("POSITION DEPTH", "start 7" unless set). Each
+# case's ratio is to that one run. With DISTINCT=1 each case's distinct-node bound
+# (quorvel_search_bench --distinct) follows, counted once after the rounds.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -63,8 +70,8 @@ wall() {
     awk -v a="$start" -v b="$stop" 'BEGIN { printf "%.4f\n", b - a }'
 }
 
-run_all() { launch "$1" --position "$position" --depth "$depth"; }
-run_one() { QUORVEL_THREADS=1 launch "$1" --position "$position" --depth "$depth"; }
+run_all() { launch "$1" --position "$position" --depth "$depth" "${@:2}"; }
+run_one() { QUORVEL_THREADS=1 launch "$1" --position "$position" --depth "$depth" "${@:2}"; }
 run_stockfish() {
     printf 'position %s\ngo perft %d\nquit\n' "$where" "$depth" |
         "$stockfish"
@@ -98,6 +105,75 @@ compare() { # label, name of the first series, name of the second
     printf 'ratio %s: of the medians %.3f; round by round median %.3f, spread %.3f..%.3f\n' \
         "$1" "$(ratio "$a" "$b")" "$r_median" "$r_low" "$r_high"
 }
+
+# The rounds of $CASES: every case, then Stockfish's one run, round after round.
+run_cases() {
+    local cases=($CASES) at=(${STOCKFISH_AT:-start 7}) i c
+    local -a names positions case_depths threads
+    for c in "${cases[@]}"; do
+        IFS=: read -r p d t <<<"$c"
+        if [[ $t != one && $t != all ]]; then
+            echo "case $c: its threads are one or all" >&2
+            exit 2
+        fi
+        names+=("$c")
+        positions+=("$p")
+        case_depths+=("$d")
+        threads+=("$t")
+    done
+    local reference
+    reference=$(launch "$bench" --uci-position "${at[0]}")
+    for ((c = 0; c < ${#names[@]}; ++c)); do
+        declare -ga "times_$c=()"
+    done
+    stockfish_times=()
+    for ((i = 1; i <= runs; ++i)); do
+        local line="run $i:"
+        for ((c = 0; c < ${#names[@]}; ++c)); do
+            position=${positions[$c]} depth=${case_depths[$c]}
+            local -n times=times_$c
+            if [[ ${threads[$c]} == one ]]; then
+                times+=("$(wall run_one "$bench")")
+            else
+                times+=("$(wall run_all "$bench")")
+            fi
+            line+=" ${names[$c]} ${times[-1]} s,"
+            unset -n times
+        done
+        if [[ -n $stockfish ]]; then
+            where=$reference depth=${at[1]}
+            stockfish_times+=("$(wall run_stockfish)")
+            line+=" stockfish go perft ${at[1]} of ${at[0]} ${stockfish_times[-1]} s"
+        fi
+        echo "$line"
+    done
+    for ((c = 0; c < ${#names[@]}; ++c)); do
+        local -n times=times_$c
+        report "quorvel ${names[$c]}" "${times[@]}"
+        unset -n times
+    done
+    if [[ -n $stockfish ]]; then
+        report "stockfish go perft ${at[1]} of ${at[0]}" "${stockfish_times[@]}"
+        for ((c = 0; c < ${#names[@]}; ++c)); do
+            compare "quorvel ${names[$c]} / stockfish" "times_$c" stockfish_times
+        done
+    fi
+    [[ ${DISTINCT:-0} == 1 ]] || return 0
+    for ((c = 0; c < ${#names[@]}; ++c)); do
+        position=${positions[$c]} depth=${case_depths[$c]}
+        echo "distinct-node bound, ${names[$c]}:"
+        if [[ ${threads[$c]} == one ]]; then
+            run_one "$bench" --distinct
+        else
+            run_all "$bench" --distinct
+        fi | grep -E "walk / bound|^ +(ply|[0-9]+) "
+    done
+}
+
+if [[ -n ${CASES:-} ]]; then
+    run_cases
+    exit 0
+fi
 
 for depth in $depths; do
     all_times=()

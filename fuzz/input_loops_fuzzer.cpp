@@ -30,6 +30,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "frontend/console_mode.h"
@@ -214,13 +215,28 @@ void checkXboardAnswers(const std::vector<std::string>& pieces, const std::strin
     fuzzRequire(refusedMoves <= moves, "a line that was no move was refused as one", output);
 }
 
-bool selectsUciFirst(const std::vector<std::string>& pieces) {
-    for (const std::string& piece : pieces) {
-        const std::string text = piece.substr(0, piece.find('\0'));
+// The piece with which the loop chose UCI: the first that is not blank, read up to
+// a NUL as the choice reads it, when it says "uci". None (the count of pieces) when
+// the loop chose xboard.
+std::size_t uciChoiceOf(const std::vector<std::string>& pieces) {
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const std::string text = pieces[i].substr(0, pieces[i].find('\0'));
         if (LineWords(text).atEnd()) continue;
-        return LineWords(text).rest() == "uci";
+        return LineWords(text).rest() == "uci" ? i : pieces.size();
     }
-    return false;
+    return pieces.size();
+}
+
+// The lines the UCI loop reads: the choosing piece, then the rest of the input. What
+// came before was read as blank lines, even a command after a NUL there.
+std::vector<std::string> uciLinesAfter(const std::vector<std::string>& pieces, std::size_t choice) {
+    std::string rest;
+    for (std::size_t i = choice + 1; i < pieces.size(); ++i)
+        rest += pieces[i];
+    std::vector<std::string> lines{pieces[choice].substr(0, pieces[choice].find('\0'))};
+    for (std::string& line : uciLinesOf(rest))
+        lines.push_back(std::move(line));
+    return lines;
 }
 
 // Writes each read and waits until the reader has taken it, so that the next is a
@@ -282,8 +298,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkBoardAfter(engine.position(), "a loop");
     if (loop == Loop::Console) return 0;
     const std::vector<std::string> pieces = piecesOf(stream);
-    if (selectsUciFirst(pieces)) {
-        checkUciAnswers(uciLinesOf(stream), output);
+    const std::size_t choice = uciChoiceOf(pieces);
+    if (choice < pieces.size()) {
+        checkUciAnswers(uciLinesAfter(pieces, choice), output);
     } else {
         checkXboardAnswers(pieces, output);
     }

@@ -7,22 +7,19 @@
 
 namespace {
 
-// The members copyFrom copies, in the order Position declares them: a member
-// added to Position changes its size, and the check below asks for it here and
-// in copyFrom.
-struct CopiedLayout {
-    ChessPiece* board[SQUARE_COUNT];
-    ChessPiece* whitePieces;
-    ChessPiece* blackPieces;
-    ChessPiece* jail[JAIL_SIZE];
-    int32_t dimension;
-    int32_t gamePly;
-    FILE* log;
-    int32_t moveSerial;
-    MoveRecord<2 * PIECES_PER_SIDE*(MAX_HISTORY - 1)> record;
-};
-static_assert(sizeof(Position) == sizeof(CopiedLayout),
-              "copyFrom must copy every member of Position");
+// The links copyFrom knows: the squares and jail slots, which it points at the
+// copy's own pieces, and the two sets, which it keeps and fills. A member added to
+// PieceLinks grows it past this count, as it holds pointers only.
+constexpr size_t LINK_COUNT = SQUARE_COUNT + 2 + JAIL_SIZE;
+static_assert(sizeof(PieceLinks) == LINK_COUNT * sizeof(ChessPiece*),
+              "copyFrom must point every member of PieceLinks at the copy's own pieces");
+
+// Position declares no member of its own. PieceLinks, its last base, ends on a
+// pointer with no padding behind it, so a member Position declared would lie past
+// it and make Position larger than its bases together.
+struct PositionBases : PositionValues, PieceLinks {};
+static_assert(sizeof(Position) == sizeof(PositionBases),
+              "a member of Position belongs in PositionValues or in PieceLinks");
 
 }  // namespace
 
@@ -102,10 +99,6 @@ bool Position::copyFrom(const Position& from) {
         m_blackPieces[i] = from.m_blackPieces[i];
         m_blackPieces[i].m_pDimension = &m_dimension;
     }
-    m_dimension = from.m_dimension;
-    m_gamePly = from.m_gamePly;
-    m_log = from.m_log;
-    m_moveSerial = from.m_moveSerial;
-    m_record = from.m_record;
+    static_cast<PositionValues&>(*this) = from;
     return true;
 }

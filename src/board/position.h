@@ -12,14 +12,40 @@
 constexpr int32_t PIECES_PER_SIDE = 16;
 constexpr uint32_t JAIL_SIZE = 32;
 
+// What a copy of a position takes as it stands: plain values, copied by `=`. A
+// member added here is copied with no more work; a pointer into the position's own
+// piece sets belongs in PieceLinks instead.
+struct PositionValues {
+    int32_t m_dimension = BOARD_EDGE;
+    int32_t m_gamePly = 0;
+    FILE* m_log = nullptr;
+    int32_t m_moveSerial = 0;
+    // The game's moves, for take-backs. Every move pushes one entry onto its mover's
+    // history, so no game holds more moves than all histories have room for.
+    MoveRecord<2 * PIECES_PER_SIDE*(MAX_HISTORY - 1)> m_record;
+};
+
+// The position's own piece sets and what points into them: a copy keeps its own
+// sets, takes the pieces' values into them and points its squares and jail slots at
+// its own pieces (Position::copyFrom). Pointers only, and counted: one added here
+// fails to compile until copyFrom points it too.
+struct PieceLinks {
+    ChessPiece* m_board[SQUARE_COUNT] = {};
+    ChessPiece* m_whitePieces = nullptr;
+    ChessPiece* m_blackPieces = nullptr;
+    ChessPiece* m_jail[JAIL_SIZE] = {};
+};
+
 // The game model: the squares, both piece sets with their histories, the jail of
 // captured pieces, the record of the game's moves, the half-move count that names
 // the side to move, making and taking back moves, and the diagram. It knows nothing of the search:
 // the search (search/searcher.h) works on a position through these members and methods.
 //
 // The state is public because the rules, the search, the tests and the reference
-// search read and build positions directly.
-class Position {
+// search read and build positions directly. It lives in the two bases alone, so
+// that copyFrom copies every member: Position declares none of its own
+// (position.cpp checks it).
+class Position : public PositionValues, public PieceLinks {
   public:
     Position() = default;
     ~Position();
@@ -42,9 +68,10 @@ class Position {
     int32_t setLogFile(FILE* stream);
 
     // This position becomes a copy of `from`, its pieces in its own records, which
-    // must exist (after newGame or startEmptyGame). Every member is copied, so a
-    // copy searches exactly as the original would. False, and this position
-    // unspecified, when a square or jail slot of `from` points outside its own sets.
+    // must exist (after newGame or startEmptyGame): the values by `=`, the squares
+    // and jail slots pointed at its own pieces. So a copy plays and searches exactly
+    // as the original would. False, and this position unspecified, when a square or
+    // jail slot of `from` points outside its own sets.
     bool copyFrom(const Position& from);
 
     // Making and taking back moves (position_moves.cpp). forwardMove and reverseMove
@@ -102,18 +129,6 @@ class Position {
     static constexpr Square enPassantVictim(bool whiteMover, Square dst) {
         return whiteMover ? dst - BOARD_EDGE : dst + BOARD_EDGE;
     }
-
-    ChessPiece* m_board[SQUARE_COUNT] = {};
-    ChessPiece* m_whitePieces = nullptr;
-    ChessPiece* m_blackPieces = nullptr;
-    ChessPiece* m_jail[JAIL_SIZE] = {};
-    int32_t m_dimension = BOARD_EDGE;
-    int32_t m_gamePly = 0;
-    FILE* m_log = nullptr;
-    int32_t m_moveSerial = 0;
-    // The game's moves, for take-backs. Every move pushes one entry onto its mover's
-    // history, so no game holds more moves than all histories have room for.
-    MoveRecord<2 * PIECES_PER_SIDE*(MAX_HISTORY - 1)> m_record;
 
   private:
     // A made move of the game: onto the record, and the other side to move.

@@ -219,18 +219,36 @@ TEST(TimeBudget, MoreTimeMoreIncrementFewerMovesGiveMore) {
 }
 
 TEST(TimeBudget, TheNextDepthGrowsAsTheLastOneDid) {
-    EXPECT_DOUBLE_EQ(predictNextDepth(0.5, 0, 3000, 100), 15.0);
-    EXPECT_DOUBLE_EQ(predictNextDepth(2.0, 0, 100, 100), 2.0);
+    // The depth before took long enough to be timed, and the time grew as the moves.
+    EXPECT_DOUBLE_EQ(predictNextDepth(0.5, 0.05, 1000, 100), 5.0);
+    EXPECT_DOUBLE_EQ(predictNextDepth(2.0, 1.0, 100, 100), 2.0);
     // With one depth done, a typical growth stands in.
     EXPECT_GT(predictNextDepth(0.01, 0, 30, 0), 0.1);
 }
 
-// With the transposition table the time grows less than the moves considered.
+// With the transposition table the time grows less than the moves considered. When
+// the depth before took too little time to be timed, the growth in time seen in
+// play (25 times) stands in for the measured one, and the growth in moves, when
+// smaller, still counts.
 TEST(TimeBudget, TheSmallerOfTheGrowthsInMovesAndInTimeCounts) {
-    EXPECT_DOUBLE_EQ(predictNextDepth(0.5, 0.05, 3000, 100), 5.0);
-    EXPECT_DOUBLE_EQ(predictNextDepth(0.5, 0.01, 3000, 100), 15.0);
-    // A depth before that took too little time to be timed says nothing.
-    EXPECT_DOUBLE_EQ(predictNextDepth(0.5, 0.001, 3000, 100), 15.0);
+    struct Case {
+        double lastSeconds, previousSeconds, lastMoves, previousMoves, predicted;
+    };
+    const Case cases[] = {
+        {0.5, 0.05, 3000, 100, 5.0},    // timed: 10 times, less than the moves' 30
+        {0.5, 0.01, 3000, 100, 15.0},   // timed: 50 times, more than the moves' 30
+        {0.5, 0.001, 3000, 100, 12.5},  // untimed: 25 times, less than the moves' 30
+        {0.5, 0, 4200, 100, 12.5},      // untimed: the moves grew 42 times
+        {0.5, 0.001, 2000, 100, 10.0},  // untimed: the moves' 20 times is smaller
+        {0.01, 0, 30, 0, 0.25},         // one depth done: the typical 30 or 25
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(
+            predictNextDepth(c.lastSeconds, c.previousSeconds, c.lastMoves, c.previousMoves),
+            c.predicted)
+            << c.lastSeconds << " s after " << c.previousSeconds << " s, " << c.lastMoves
+            << " moves after " << c.previousMoves;
+    }
 }
 
 TEST(TimeBudget, ADepthStartsOnlyWhenItFits) {

@@ -248,6 +248,11 @@ int64_t afterOverhead(int64_t ms, int64_t overheadMs) {
 constexpr double TYPICAL_GROWTH = 30.0;
 // A depth that took less is too short for its time to say how the next one grows.
 constexpr double SHORTEST_TIMED_DEPTH_S = 0.005;
+// How the time grows when the depth before was too short to time. The growth in
+// moves overstates it: in play, depth 5 took the median 16 times depth 4 with the
+// table and 25 times without it (the tenth in ten 41 and 35 times), while the moves
+// had grown 42 times from depth 3 to 4.
+constexpr double UNTIMED_TIME_GROWTH = 25.0;
 
 }  // namespace
 
@@ -276,8 +281,9 @@ double predictNextDepth(double lastSeconds, double previousSeconds, double lastM
                         double previousMoves) {
     const double growth =
         previousMoves > 0 && lastMoves > 0 ? lastMoves / previousMoves : TYPICAL_GROWTH;
-    const double timeGrowth =
-        previousSeconds >= SHORTEST_TIMED_DEPTH_S ? lastSeconds / previousSeconds : growth;
+    const double timeGrowth = previousSeconds >= SHORTEST_TIMED_DEPTH_S
+                                  ? lastSeconds / previousSeconds
+                                  : UNTIMED_TIME_GROWTH;
     return lastSeconds * std::min(growth, timeGrowth);
 }
 

@@ -72,8 +72,8 @@ TimeBudget budgetFor(const GoRequest& request, bool white, int64_t overheadMs);
 // considered from the depth before it to the last one. Before there are two depths
 // to compare, an exhaustive search's typical growth stands in. The transposition
 // table makes a deeper search cheaper per move considered, so when the time grew
-// less than the moves, and the depth before took long enough to be timed, the
-// growth in time stands in.
+// less than the moves, the growth in time stands in: the one measured when the
+// depth before took long enough to be timed, else the growth in time seen in play.
 double predictNextDepth(double lastSeconds, double previousSeconds, double lastMoves,
                         double previousMoves);
 
