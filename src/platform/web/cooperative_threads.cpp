@@ -22,6 +22,9 @@
 // A mutex needs no lock here: a fiber gives the thread up only inside a wait, which
 // lets its mutex go anyway, or at a stop poll, where the search holds none.
 
+// Lets the host's event loop run once (turns_library.js).
+extern "C" void quorvel_host_pause();
+
 namespace {
 
 constexpr std::size_t FIBER_STACK_BYTES = 1 << 20;
@@ -151,7 +154,7 @@ void takeHostTurnIfDue() {
     Fibers& state = fibers();
     const double nowMs = emscripten_get_now();
     if (nowMs - state.lastTurnMs < SEARCH_SLICE_MS) return;
-    emscripten_sleep(0);
+    quorvel_host_pause();
     passTurn();
     state.lastTurnMs = emscripten_get_now();
 }
