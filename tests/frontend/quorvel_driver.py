@@ -24,6 +24,8 @@ PROGRAM_NAME = "Z:" + WINE_PROGRAM.replace("/", "\\") if UNDER_WINE else "quorve
 # A cross build's program runs under an emulator (Wine, or qemu-user for ARM), whose
 # own threads and processes the host sees beside the program's.
 UNDER_EMULATOR = bool(os.environ.get("QUORVEL_EMULATED"))
+# The web build runs under node, which has a memory and a start of its own.
+UNDER_NODE = os.environ.get("QUORVEL_UNDER_NODE") == "1"
 RUN_TIMEOUT = 120
 STOP_TIMEOUT = 30  # how long a stopped or closed child may take to end
 
@@ -151,8 +153,13 @@ class Running:
         self.process.stdin.flush()
 
     def close_input(self) -> None:
+        # What is still buffered for a child that has ended goes nowhere: the pipe is
+        # closed all the same.
         if self.process.stdin:
-            self.process.stdin.close()
+            try:
+                self.process.stdin.close()
+            except BrokenPipeError:
+                pass
             self.process.stdin = None
 
     def read_until(self, text: str) -> None:
@@ -190,21 +197,42 @@ class Running:
     def signal(self, number: int) -> None:
         self.process.send_signal(number)
 
-    def finish(self, timeout: float = STOP_TIMEOUT) -> Run:
+    def finish(self, timeout: float = STOP_TIMEOUT, close_input: bool = True) -> Run:
         """Waits for the child's end, reading what it still writes. A child that does
-        not end in time is killed and the test fails."""
-        self.close_input()
+        not end in time is killed and the test fails. Without `close_input` the child
+        must end with its input still open, as after a quit an interface sends."""
+        if close_input:
+            self.close_input()
         try:
-            rest, _ = self.process.communicate(timeout=timeout)
+            self._read_to_end(time.monotonic() + timeout)
         except subprocess.TimeoutExpired:
             self.process.kill()
-            self.process.communicate()
+            self.process.wait()
+            self._close_pipes()
             self._clean_up()
             raise AssertionError(f"the child did not end within {timeout} s")
-        result = Run((self.seen + rest).decode("latin-1"), self.process.returncode,
+        self._close_pipes()
+        result = Run(self.seen.decode("latin-1"), self.process.returncode,
                      _read_log(self.directory))
         self._clean_up()
         return result
+
+    def _read_to_end(self, deadline: float) -> None:
+        """Reads standard output to its end and waits for the child, by the deadline;
+        the child's input stays as it is (communicate would close it)."""
+        while True:
+            remaining = deadline - time.monotonic()
+            if remaining <= 0 or not select.select([self.process.stdout], [], [], remaining)[0]:
+                raise subprocess.TimeoutExpired(self.process.args, 0)
+            chunk = self.process.stdout.read1(65536)
+            if not chunk:
+                break
+            self.seen += chunk
+        self.process.wait(max(deadline - time.monotonic(), 0))
+
+    def _close_pipes(self) -> None:
+        self.close_input()
+        self.process.stdout.close()
 
     def _clean_up(self) -> None:
         if self._directory:

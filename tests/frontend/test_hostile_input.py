@@ -13,8 +13,8 @@ import time
 import unittest
 from unittest import mock
 
-from quorvel_driver import (BANNER, BINARY, EXIT_LOOP_ENDED, RUN_TIMEOUT, UNDER_WINE,
-                            QuorvelTestCase, Running, _read_log, run)
+from quorvel_driver import (BANNER, BINARY, EXIT_LOOP_ENDED, RUN_TIMEOUT, UNDER_NODE,
+                            UNDER_WINE, QuorvelTestCase, Running, _read_log, run)
 from test_uci import LOGGED_UCI_REPLY, UCI_REPLY
 
 # The longest line an xboard interface's piece holds: 127 characters, the newline
@@ -52,12 +52,16 @@ class EndOfInputDuringAUciSearch(QuorvelTestCase):
     """Nobody is left to wait for the answer: the search ends with its move."""
 
     def test_every_go_is_cut_short(self):
-        # Each would search for minutes from the start position.
-        for go in ("go depth 12", "go", "go movetime -1", "go wtime 3600000 btime 3600000"):
+        # Each but the unreadable time would search for minutes from the start position;
+        # that one plays as on a short clock, within which node's first search, run
+        # before node has compiled the module's code for speed, ends at a lower depth.
+        cases = (("go depth 12", 3), ("go", 3), ("go movetime -1", 1 if UNDER_NODE else 3),
+                 ("go wtime 3600000 btime 3600000", 3))
+        for go, depth in cases:
             with self.subTest(go=go):
                 child = Running([], with_input=True)
                 child.send(f"uci\nposition startpos\n{go}\n")
-                child.read_until("info depth 3 ")
+                child.read_until(f"info depth {depth} ")
                 result = child.finish()
                 self.assertEqual(result.code, EXIT_LOOP_ENDED)
                 self.assertEqual(len(re.findall(r"^bestmove [a-h][1-8][a-h][1-8]\n",
@@ -138,13 +142,34 @@ def peak_memory_mib(pid: int) -> int:
     return int(line.split()[1]) // 1024
 
 
+# How long the peak stays put before the engine counts as started.
+SETTLED = 0.5
+
+
+def settled_peak_memory_mib(pid: int) -> int:
+    """The peak once the engine has started: natively at once, under node once every
+    search thread's worker has loaded, which takes seconds on a busy machine."""
+    deadline = time.monotonic() + RUN_TIMEOUT
+    peak = peak_memory_mib(pid)
+    while time.monotonic() < deadline:
+        time.sleep(SETTLED)
+        later = peak_memory_mib(pid)
+        if later == peak:
+            break
+        peak = later
+    return peak
+
+
 @unittest.skipIf(UNDER_WINE, "reads the child's memory in /proc")
 class Floods(QuorvelTestCase):
     """What no interface sends, a flood of input, costs the engine no memory."""
 
     FLOOD_MIB = 64
     # Far less than the flood: what the engine's memory may grow by while it comes.
-    MOST_GROWTH_MIB = 16
+    # Node reads each chunk of its input into a buffer of its own, which only a later
+    # collection of its garbage frees: some 40 MiB of a flood of one endless line are
+    # in node's memory at its peak. An engine that kept the flood would add all of it.
+    MOST_GROWTH_MIB = 48 if UNDER_NODE else 16
 
     @staticmethod
     def start() -> Running:
@@ -167,7 +192,7 @@ class Floods(QuorvelTestCase):
         child = self.start()
         child.send("uci\nposition startpos\ngo infinite\n")
         child.read_until("info depth 2 ")
-        before = peak_memory_mib(child.process.pid)
+        before = settled_peak_memory_mib(child.process.pid)
         self.flood(child, b"\0" * 65536).join()
         # The line is refused once the search has answered.
         child.send("\nstop\nisready\n")
@@ -181,8 +206,7 @@ class Floods(QuorvelTestCase):
     def test_lines_during_an_xboard_search_wait_in_the_pipe(self):
         child = self.start()
         child.send("xboard\nsd 41\ngo\n")
-        time.sleep(0.5)
-        before = peak_memory_mib(child.process.pid)
+        before = settled_peak_memory_mib(child.process.pid)
         writer = self.flood(child, b"nop\n" * 16384)
         writer.join(timeout=3)
         # The engine reads no more than its queue holds: the rest waits in the pipe.

@@ -543,7 +543,7 @@ class QuitDuringSearch(QuorvelTestCase):
             child.send(then)
         if close:
             child.close_input()
-        result = child.finish(timeout=PROMPT_END)
+        result = child.finish(timeout=PROMPT_END, close_input=close)
         self.assertLess(time.monotonic() - begun, PROMPT_END)
         return result
 
@@ -595,6 +595,22 @@ class QuitDuringSearch(QuorvelTestCase):
         child.send("quit\n")
         self.assertRun(child.finish(timeout=PROMPT_END), BANNER, EXIT_LOOP_ENDED,
                        logged_lines(self.XBOARD_START) + "--> quit\n")
+
+
+class QuitWithInputOpen(QuorvelTestCase):
+    """An interface sends quit and waits for the engine to end before it closes the
+    pipe, or never closes it: the engine ends at the quit in every mode."""
+
+    def test_each_mode(self):
+        cases = [([], "xboard\nprotover 2\nquit\n"), ([], "uci\nisready\nquit\n"),
+                 ([], "quit\n"), (["-i"], "q\n")]
+        for args, script in cases:
+            with self.subTest(args=args, script=script):
+                child = Running(args, with_input=True)
+                child.send(script)
+                result = child.finish(close_input=False)
+                self.assertEqual(result.code, EXIT_LOOP_ENDED)
+                self.assertTrue(result.log.endswith(script.splitlines()[-1] + "\n"), result.log)
 
 
 class MoveNow(QuorvelTestCase):

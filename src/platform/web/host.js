@@ -86,31 +86,25 @@ if (!Module["ENVIRONMENT_IS_PTHREAD"]) {
         FS.mount(NODEFS, {root: directory}, directory);
         FS.chdir(directory);
       }];
-      // Standard input is read into one buffer, again and again, once the module
-      // is there, and not while the engine's channel is full: what it has no room
-      // for yet waits in the pipe, and a flood leaves no garbage behind.
-      var chunk = Buffer.alloc(65536);
-      var reading = false;
-      var paused = false;
+      // Standard input is node's stream, once the module is there, and paused while
+      // the engine's channel is full: what it has no room for yet waits in the pipe.
+      // A read of node's own file system would not do: it blocks a thread of node's
+      // pool in the pipe, and node's exit waits for that thread, so the program
+      // would end at `quit` only once the interface closed the pipe.
       var inputEnded = false;
-      function readInput() {
-        if (reading || paused || inputEnded) return;
-        reading = true;
-        fs.read(0, chunk, 0, chunk.length, null, function (error, count) {
-          reading = false;
-          if (error && error.code === "EAGAIN") return setTimeout(readInput, 10);
-          if (error || count === 0) {
-            inputEnded = true;
-            return giveInput(null);
-          }
-          giveInput(new Uint8Array(chunk.buffer, chunk.byteOffset, count));
-          readInput();
-        });
+      function endInput() {
+        if (inputEnded) return;
+        inputEnded = true;
+        giveInput(null);
       }
-      Module["pauseInput"] = function () { paused = true; };
+      function readInput() {
+        process.stdin.on("data", function (bytes) { giveInput(new Uint8Array(bytes)); });
+        process.stdin.on("end", endInput);
+        process.stdin.on("error", endInput);
+      }
+      Module["pauseInput"] = function () { process.stdin.pause(); };
       Module["resumeInput"] = function () {
-        paused = false;
-        readInput();
+        if (!inputEnded) process.stdin.resume();
       };
       whenReady.push(readInput);
     } else if (typeof self == "object" && typeof importScripts == "function") {
