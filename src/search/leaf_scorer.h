@@ -17,7 +17,7 @@
 // Every move that takes as much as the best so far draws for the best place, so the
 // node's draws are its ties, and which move wins depends only on the draws of the
 // ties with the node's final best gain, which come last. The scorer counts the
-// draws and keeps those last ties; choose() looks at their draws from the last one
+// draws and keeps those last ties; chosen() looks at their draws from the last one
 // back and stops at the first that takes the place.
 //
 // The best move is kept as source and destination entry only; the jail slot and the
@@ -102,10 +102,19 @@ class LeafScorer {
         return state.count > 0 && state.bestGain >= CAPTURE_GAIN.of[piece_id::WHITE_KING];
     }
 
-    // The move the node keeps; `random` moves on by the node's draws.
-    static MoveWord choose(const State& state, const TieRun* ties, uint32_t& random) {
-        random = TieBreakRandom::advance(random, static_cast<uint32_t>(state.draws));
-        return lastTieToWin(state, ties, random);
+    // The move the node keeps, once the random state has moved on by the node's
+    // draws to `last`: the last tie whose draw takes the best place, or else the first
+    // best move. The draws before the last are found by stepping the generator back,
+    // one multiply each.
+    static MoveWord chosen(const State& state, const TieRun* ties, uint32_t last) {
+        uint32_t drawn = last;
+        for (int32_t t = state.tiesEnd - 1; t >= state.tiesBegin; --t) {
+            for (int32_t i = ties[t].count - 1; i >= 0; --i) {
+                if (tieTakesBest(TieBreakRandom::drawOf(drawn))) return ties[t].moves[i];
+                drawn = TieBreakRandom::stepBack(drawn);
+            }
+        }
+        return state.first;
     }
 
   private:
@@ -123,20 +132,6 @@ class LeafScorer {
             ++m_state.draws;
             m_ties[m_state.tiesEnd++] = {move, 1};
         }
-    }
-
-    // The last tie whose draw takes the best place, or else the first best move.
-    // `last` is the state of the node's last draw; the draws before it are found
-    // by stepping the generator back, one multiply each.
-    static MoveWord lastTieToWin(const State& state, const TieRun* ties, uint32_t last) {
-        uint32_t drawn = last;
-        for (int32_t t = state.tiesEnd - 1; t >= state.tiesBegin; --t) {
-            for (int32_t i = ties[t].count - 1; i >= 0; --i) {
-                if (tieTakesBest(TieBreakRandom::drawOf(drawn))) return ties[t].moves[i];
-                drawn = TieBreakRandom::stepBack(drawn);
-            }
-        }
-        return state.first;
     }
 
     State m_state;

@@ -227,7 +227,9 @@ constexpr uint32_t ALL_PIECES = (1u << PIECES_PER_SIDE) - 1;
 template <bool White, bool Maximizing>
 int32_t TreeWalk::start(uint32_t ply, int32_t material, bool& kingCaptured) {
     if (ply + 1 == m_depth && ply != 0) {
-        return frontier<White, Maximizing>(ply, material, kingCaptured, ALL_PIECES);
+        const int32_t value = frontier<White, Maximizing>(ply, material, kingCaptured, ALL_PIECES);
+        resolveLeaf();
+        return value;
     }
     const int32_t result = node<White, Maximizing>(ply, material, kingCaptured);
     if (ply != 0 && !m_stopped) walkPending<White, Maximizing>(ply, material, ply);
@@ -268,8 +270,13 @@ int32_t TreeWalk::node(uint32_t ply, int32_t material, bool& kingCaptured) {
             Candidate candidate;
             const bool tried = tryMove<White, Maximizing>(ply, material, move, entries[e],
                                                           kingCaptured, candidate);
-            // The move is taken back already; a stop leaves the node's result unspecified.
-            if (m_stopped) return 0;
+            // The move is taken back already; a stop leaves the node's result
+            // unspecified, but the lines written so far stand.
+            if (m_stopped) {
+                resolveLeaf();
+                return 0;
+            }
+            if (ply == 0) resolveLeaf();
             if (ply == 0 && m_lastWriter == 1) {
                 // The root move's line is complete, whether the move is a candidate
                 // or dropped: the subtrees it notes are walked down from it, and
@@ -293,6 +300,10 @@ int32_t TreeWalk::node(uint32_t ply, int32_t material, bool& kingCaptured) {
         }
     }
     if (ply == 0 && best.lineUnsure != 0) m_unsureOutput = true;
+    // Without candidates the deepest entry stays as the last leaf wrote it; with them
+    // the best line replaces it.
+    if (foundNoCandidate(best.value)) resolveLeaf();
+    m_leaf.open = false;
     if (foundNoCandidate(best.value) && ply != 0) {
         return m_searcher.noCandidateValue(ply, White, Maximizing);
     }
@@ -451,6 +462,7 @@ void TreeWalk::consider(NodeBest& best, uint32_t ply, MoveWord move, const Candi
         takes = tieTakesBest(TieBreakRandom::drawOf(m_random));
     }
     if (takes) {
+        resolveLeaf();
         best.value = value;
         best.move = move;
         best.score = candidate.score;

@@ -167,6 +167,12 @@ class TreeWalk {
     LeafScorer::State scoreRelisting(uint32_t relist, LeafScorer::TieRun* ties, MoveWord* moves,
                                      int32_t* gains);
     void scoreCached(LeafScorer& scorer, int32_t from, int32_t to) const;
+    // The line entry of the deepest ply's last node with moves, chosen only when it
+    // is read: most of those nodes' lines are never kept. Called on the board of that
+    // node's parent or its own, by the parent when it keeps the line or ends (a node
+    // without candidates leaves the entry for its own parent to copy), and by the
+    // root, whose every line enters the best lines.
+    void resolveLeaf();
     MoveWord finishLeafMove(MoveWord move) const;
 
     Searcher& m_searcher;
@@ -204,6 +210,20 @@ class TreeWalk {
     uint32_t m_hookPly = NO_HOOK;
     static constexpr uint32_t NO_HOOK = MAX_LINE;
     int8_t m_ids[SQUARE_COUNT];
+    // The deepest ply's last node with moves, as scored (resolveLeaf); its ties point
+    // into the reply cache or into the relisted moves here, which stay until the next
+    // such node.
+    struct OpenLeaf {
+        LeafScorer::State state;
+        const LeafScorer::TieRun* ties = nullptr;
+        uint32_t random = 0;      // the random state after the node's draws
+        uint32_t jail = NO_JAIL;  // the lowest free jail slot on its board, if it may capture
+        uint32_t ply = 0;
+        bool open = false;
+    };
+    OpenLeaf m_leaf;
+    LeafScorer::TieRun m_leafTies[LeafScorer::MAX_TIE_RUNS];
+    MoveWord m_leafMoves[LeafScorer::MAX_MOVES];
     // Filled for the side that moves at the deepest ply, by its parent; one such
     // parent runs at a time.
     ReplyCache m_replies;

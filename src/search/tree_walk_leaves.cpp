@@ -87,8 +87,9 @@ LeafScorer::State TreeWalk::scoreRelisting(uint32_t relist, LeafScorer::TieRun* 
     LeafScorer scorer(ties);
     int32_t listed = 0;
     int32_t next = 0;  // the first piece not scored yet
-    for (int32_t index = 0; index < PIECES_PER_SIDE; ++index) {
-        if ((relist & (1u << index)) == 0) continue;
+    // Bit by bit: a node relists one or two pieces, at bits that vary from move to move.
+    for (uint32_t rest = relist; rest != 0; rest &= rest - 1) {
+        const int32_t index = __builtin_ctz(rest);
         scoreCached(scorer, next, index);
         const int32_t count = listAfresh<White>(index, moves + listed, gains + listed);
         scorer.addMoves(moves + listed, gains + listed, count);
@@ -101,25 +102,30 @@ LeafScorer::State TreeWalk::scoreRelisting(uint32_t relist, LeafScorer::TieRun* 
 
 template <bool White, bool Maximizing>
 int32_t TreeWalk::frontier(uint32_t ply, int32_t material, bool& kingCaptured, uint32_t relist) {
-    // The ties point into these until the choice is made.
-    LeafScorer::TieRun ownTies[LeafScorer::MAX_TIE_RUNS];
-    MoveWord moves[LeafScorer::MAX_MOVES];
     int32_t gains[LeafScorer::MAX_MOVES];
     // Without relisted pieces the cache's own scoring is the node's.
     const bool cachedOnly = relist == 0;
-    const LeafScorer::State result = cachedOnly
-                                         ? m_replies.after[PIECES_PER_SIDE - 1]
-                                         : scoreRelisting<White>(relist, ownTies, moves, gains);
-    const LeafScorer::TieRun* const ties = cachedOnly ? m_replies.runs : ownTies;
+    const LeafScorer::State result =
+        cachedOnly ? m_replies.after[PIECES_PER_SIDE - 1]
+                   : scoreRelisting<White>(relist, m_leafTies, m_leafMoves, gains);
     m_movesConsidered += static_cast<uint64_t>(result.count);
     if (m_census) walk_census::add(ply, static_cast<uint64_t>(result.count));
     if (LeafScorer::kingTaken(result)) kingCaptured = true;
-    const MoveWord chosen = LeafScorer::choose(result, ties, m_random);
+    m_random = TieBreakRandom::advance(m_random, static_cast<uint32_t>(result.draws));
     m_draws += static_cast<uint32_t>(result.draws);
     if (result.count == 0) return m_searcher.noCandidateValue(ply, White, Maximizing);
     const int32_t gained = Maximizing ? material + result.bestGain : material - result.bestGain;
     const int32_t best = staticScore(gained, Maximizing, ply);
-    m_searcher.m_pvMoves[ply] = finishLeafMove(chosen);
+    // Only a capture takes a jail slot; a promotion alone gains something too.
+    const uint32_t jail = result.bestGain > 0 ? m_position.lowestFreeJailSlot() : NO_JAIL;
+    // Field by field: a whole new record would be built on the stack and copied, in
+    // stores of other widths than its loads.
+    m_leaf.state = result;
+    m_leaf.ties = cachedOnly ? m_replies.runs : m_leafTies;
+    m_leaf.random = m_random;
+    m_leaf.jail = jail;
+    m_leaf.ply = ply;
+    m_leaf.open = true;
     m_searcher.m_pvScores[ply] = best;
     m_unsure &= ~(uint64_t{1} << ply);
     m_pending = Pending{};
@@ -128,19 +134,38 @@ int32_t TreeWalk::frontier(uint32_t ply, int32_t material, bool& kingCaptured, u
     return valueWithoutReplies(m_rule, best, gained);
 }
 
+void TreeWalk::resolveLeaf() {
+    if (!m_leaf.open) return;
+    m_leaf.open = false;
+    const MoveWord move = LeafScorer::chosen(m_leaf.state, m_leaf.ties, m_leaf.random);
+    m_searcher.m_pvMoves[m_leaf.ply] = finishLeafMove(move);
+}
+
+namespace {
+
+static_assert(CAPTURE_GAIN.of[piece_id::EMPTY] == 0 && CAPTURE_GAIN.of[piece_id::WHITE_PAWN] > 0 &&
+                  CAPTURE_GAIN.of[piece_id::BLACK_PAWN] > 0,
+              "a move gains more than its promotion exactly when it takes a piece");
+
+}  // namespace
+
 // The word as making and taking back the move leaves it: a capture on the
 // destination keeps the jail slot the captured piece went to, an en passant capture
-// (onto an empty square) ends with none, and a promotion carries its marker.
+// (onto an empty square) ends with none, and a promotion carries its marker. Asked on
+// the board of the leaf's parent, whose mover's square holds the same piece and whose
+// destination may not: the move's gain says whether it takes a piece there.
 MoveWord TreeWalk::finishLeafMove(MoveWord move) const {
     const Square src = moveSrc(move);
     const Square dst = moveDst(move);
+    const bool promotes = Position::promotes(m_ids[src], dst);
+    const int32_t taken = m_leaf.state.bestGain - (promotes ? PROMOTION_GAIN : 0);
     uint32_t jail = NO_JAIL;
-    if (m_ids[dst] != piece_id::EMPTY) {
-        jail = m_position.lowestFreeJailSlot();
+    if (taken > 0 && !isEnPassantMove(move)) {
+        jail = m_leaf.jail;
         CHESSBOARD_CHECK(jail < JAIL_SIZE, "i < 32");
     }
     move = withJail(move, jail);
-    if (Position::promotes(m_ids[src], dst)) move = withPromotion(move);
+    if (promotes) move = withPromotion(move);
     return move;
 }
 
