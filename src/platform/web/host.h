@@ -20,9 +20,6 @@ void quorvel_host_input_wanted();
 // Has node pass over SIGINT from now on; a page sends none.
 void quorvel_host_ignore_interrupts();
 
-// Has the host note stop requests from outside (quorvel_note_stop_request).
-void quorvel_host_catch_stop_requests();
-
 // Has the host end the process as the noted request would have ended it.
 void quorvel_host_end_as_stop_requested();
 }

@@ -78,6 +78,24 @@ if (!Module["ENVIRONMENT_IS_PTHREAD"]) {
           }
         }
       };
+      // SIGINT and SIGTERM are heard from the start, so none slips past before the
+      // engine catches them: until it does, one ends node as if it had no listener;
+      // after, the first is noted and a second ends node the same way. The engine
+      // says it catches them in its memory, which this thread reads without waiting
+      // for its own turn.
+      function endBySignal(name) {
+        process.removeAllListeners(name);
+        process.kill(process.pid, name);
+      }
+      var stopSignals = {SIGINT: 2, SIGTERM: 15};
+      Object.keys(stopSignals).forEach(function (name) {
+        process.on(name, function () {
+          var caught = Module["_quorvel_stop_requests_caught"];
+          if (!ready || !caught || !caught() || Module["stopNoted"]) return endBySignal(name);
+          Module["stopNoted"] = name;
+          Module["_quorvel_note_stop_request"](stopSignals[name]);
+        });
+      });
       Module["preRun"] = [function () {
         Object.assign(ENV, process.env);
         // The working directory is the host's, at the same path, so the log goes there.

@@ -28,27 +28,6 @@ mergeInto(LibraryManager.library, {
     process.on("SIGINT", function () {});
   },
 
-  // Node's SIGINT and SIGTERM: the first is noted, a second one takes the handlers
-  // away and sends the signal again, so node ends as if it had not been caught. A
-  // page sends none: it ends its worker.
-  quorvel_host_catch_stop_requests__proxy: "sync",
-  quorvel_host_catch_stop_requests__deps: ["quorvel_note_stop_request"],
-  quorvel_host_catch_stop_requests: function () {
-    if (!ENVIRONMENT_IS_NODE) return;
-    var numbers = {SIGINT: 2, SIGTERM: 15};
-    Object.keys(numbers).forEach(function (name) {
-      process.on(name, function () {
-        if (!Module["stopNoted"]) {
-          Module["stopNoted"] = name;
-          _quorvel_note_stop_request(numbers[name]);
-          return;
-        }
-        process.removeAllListeners(name);
-        process.kill(process.pid, name);
-      });
-    });
-  },
-
   quorvel_host_end_as_stop_requested__proxy: "sync",
   quorvel_host_end_as_stop_requested: function () {
     var name = Module["stopNoted"];
