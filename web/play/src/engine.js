@@ -100,8 +100,9 @@ export class Engine {
       const refusals = await this.ready();
       if (refusals.length) throw new Error(`the engine refused the position: ${refusals.join("; ")}`);
       if (job.cancelled) return null;
+      // Once given up, the search's last lines belong to a position no longer shown.
       const best = this.waitFor((line) => {
-        if (line.startsWith("info ") && / pv /.test(line)) onInfo(line);
+        if (!job.cancelled && line.startsWith("info ") && / pv /.test(line)) onInfo(line);
         return line.startsWith("bestmove");
       });
       this.send(`go ${go}`);
